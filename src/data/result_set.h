@@ -1,0 +1,38 @@
+// The result set: the weights, the vectors and a log of the final errors,
+// written at the end of a run under one fresh base name beside the pattern file.
+//
+// The base name keeps the pattern file's directory and takes eight characters
+// from its file name: "." becomes "_", the name is cut or padded with "0" to
+// eight characters, and characters 6 to 8 become a counter 000..999, the first
+// for which no file with extension .wt, .vec or .log exists:
+//
+//     data/zinnen.txt  ->  data/zinne000.wt, data/zinne000.vec, data/zinne000.log
+//
+// The log file:
+//
+//     # symprop -p data/zinnen.txt -m 500
+//     # 500 epochs
+//     Fouten over 60 patronen * 24 uitvoercellen:
+//       Totaal:                   12.34
+//       Gemiddeld:                0.00857
+//       Standaarddeviatie s(n-1): 0.0123
+//       Aantal groter dan 0.05:   17
+#pragma once
+
+#include <string>
+
+#include "data/text_file.h"
+#include "run/run_state.h"
+
+// The base name before any counter is tried: "zinne000" for "zinnen.txt".
+std::string result_stem(const std::string& pattern_file);
+
+// The first base name none of whose three files exists; "Geen vrije naam voor
+// de resultaten van %s" when the counters are all taken.
+std::string choose_result_base(const std::string& pattern_file);
+
+// The log: the command line, the epochs trained and the error statistics.
+void write_log(OutputFile& file, const RunState& run, int argc, char** argv);
+
+// Writes the result set, unless settings.no_save.
+void save_results(const RunState& run, int argc, char** argv);

@@ -1,0 +1,56 @@
+// The weights file: writer and reader (format in net_files.h).
+#include <optional>
+
+#include "data/net_files.h"
+#include "run/numerals.h"
+#include "run/report.h"
+
+void write_weights(OutputFile& file, const Network& net) {
+    file.print("# Net :\n");
+    file.print(" %li %li %li\n", net.input_units, net.hidden_units, net.output_units);
+    for (long i = 0; i <= net.input_units; ++i) {
+        file.print("# In [%li] -> Hidden [1, %li] :\n", i, net.hidden_units);
+        for (long j = 1; j <= net.hidden_units; ++j)
+            file.print("%16f\n", net.W1[i][j]);
+    }
+    for (long j = 0; j <= net.hidden_units; ++j) {
+        file.print("# Hidden [%li] -> Out [1, %li] :\n", j, net.output_units);
+        for (long k = 1; k <= net.output_units; ++k)
+            file.print("%16f\n", net.W2[j][k]);
+    }
+}
+
+namespace {
+
+// Reads the weights of rows 0..W.rows-1, columns 1..W.columns-1 in order.
+void read_weight_rows(InputFile& file, std::string& line, Table<float>& W) {
+    for (long r = 0; r < W.rows; ++r) {
+        for (long c = 1; c < W.columns; ++c) {
+            std::string_view rest = next_data_line(file, line);
+            const RealNumeral weight = scan_real(rest);
+            if (!weight.found || !weight.finite) fatal("Error in %s", file.name().c_str());
+            W[r][c] = weight.value;
+        }
+    }
+}
+
+}  // namespace
+
+void load_weights(Network& net, const std::string& name) {
+    InputFile file = open_input(name);
+    std::string line;
+    std::string_view rest = next_data_line(file, line);
+    std::string sizes[3];
+    for (std::string& size : sizes) {
+        const std::optional<std::string> numeral = scan_unsigned(rest);
+        if (!numeral) fatal("Error in %s", name.c_str());
+        size = *numeral;
+    }
+    if (!numeral_equals(sizes[0], net.input_units) || !numeral_equals(sizes[1], net.hidden_units) ||
+        !numeral_equals(sizes[2], net.output_units)) {
+        fatal("Invalid net (%s/%s/%s) in %s", sizes[0].c_str(), sizes[1].c_str(), sizes[2].c_str(),
+              name.c_str());
+    }
+    read_weight_rows(file, line, net.W1);
+    read_weight_rows(file, line, net.W2);
+}

@@ -1,0 +1,34 @@
+// How symprop computes: values are stored as floats, every expression is
+// evaluated in extended precision (long double, a 64-bit mantissa on x86-64)
+// and rounded to float once, where its result is stored. The elementary
+// functions take and return doubles, so an extended argument is rounded to
+// double on the way in.
+#pragma once
+
+#include <cmath>
+
+using extended = long double;
+
+// Rounds an extended result to the float it is stored as.
+inline float store(extended value) {
+    return static_cast<float>(value);
+}
+
+inline double exp_of(double x) {
+    return std::exp(x);
+}
+inline double log_of(double x) {
+    return std::log(x);
+}
+inline double sqrt_of(double x) {
+    return std::sqrt(x);
+}
+inline double fabs_of(double x) {
+    return std::fabs(x);
+}
+
+// The square of a difference as the power function with exponent 2 gives it:
+// the difference rounded to double, squared in double.
+inline double square_of(double d) {
+    return d * d;
+}

@@ -1,0 +1,64 @@
+// The forward pass and the evaluation of every pattern against the network.
+#include <algorithm>
+#include <cstdio>
+
+#include "net/extended.h"
+#include "net/network.h"
+#include "run/run_state.h"
+
+namespace {
+
+// Copies the vectors of a row of slot symbols into units[1...], slot after slot.
+void present_slots(const SymbolTable& symbols, const long* slots, long slot_count, float* units) {
+    const long vector_length = symbols.vectors.columns;
+    for (long s = 0; s < slot_count; ++s) {
+        const float* vector = symbols.vectors[slots[s]];
+        std::copy(vector, vector + vector_length, units + 1 + s * vector_length);
+    }
+}
+
+}  // namespace
+
+void forward_pass(Network& net, const SymbolTable& symbols, const PatternSet& patterns, long p) {
+    present_slots(symbols, patterns.input_symbols[p], patterns.input_slots, net.input.data());
+    present_slots(symbols, patterns.output_symbols[p], patterns.output_slots, net.target.data());
+
+    // Each accumulator collects the negated weighted sum, bias first; the
+    // unit's activation is then 1 / (1 + exp(accumulator)), the sigmoid of the sum.
+    for (long j = 1; j <= net.hidden_units; ++j) {
+        float accumulator = 0.0f;
+        for (long i = 0; i <= net.input_units; ++i) {
+            accumulator = store(accumulator - extended(net.W1[i][j]) * net.input[i]);
+        }
+        net.hidden[j] = store(1.0L / (1.0L + exp_of(accumulator)));
+    }
+    for (long k = 1; k <= net.output_units; ++k) {
+        float accumulator = 0.0f;
+        for (long j = 0; j <= net.hidden_units; ++j) {
+            accumulator = store(accumulator - extended(net.W2[j][k]) * net.hidden[j]);
+        }
+        net.output[k] = store(1.0L / (1.0L + exp_of(accumulator)));
+    }
+}
+
+float evaluate_all(RunState& run) {
+    if (run.errors_valid) return run.max_error;
+    Network& net = run.network;
+    PatternSet& patterns = run.patterns;
+    run.max_error = 0.0f;
+    for (long p = 0; p < patterns.pattern_count; ++p) {
+        if (run.settings.verbosity == 2) {
+            std::printf("%3li\r", p);
+            std::fflush(stdout);
+        }
+        forward_pass(net, run.symbols, patterns, p);
+        float* errors = patterns.error_table[p];
+        for (long k = 1; k <= net.output_units; ++k) {
+            const float e = store(fabs_of(extended(net.output[k]) - net.target[k]));
+            errors[k - 1] = e;
+            if (e > run.max_error) run.max_error = e;
+        }
+    }
+    run.errors_valid = true;
+    return run.max_error;
+}

@@ -1,0 +1,64 @@
+// The network: three layers of sigmoid units with a bias unit below each of the
+// upper two, its activations, deltas and weights; how it is sized and given its
+// first weights, the forward pass, the training step and the statistics line.
+#pragma once
+
+#include <vector>
+
+#include "data/table.h"
+
+struct RunState;
+struct SymbolTable;
+struct PatternSet;
+
+struct Network {
+    long input_units = 0;   // vector_length x input_slots
+    long hidden_units = 0;  // settled by resolve_hidden_units()
+    long output_units = 0;  // vector_length x output_slots
+
+    // Activations are indexed from 1; element 0 of `input` and `hidden` is the
+    // bias unit, 1.0 for good. Component c of input slot s is
+    // input[1 + s * vector_length + c]; target is laid out like output.
+    std::vector<float> input;   // 0..input_units
+    std::vector<float> hidden;  // 0..hidden_units
+    std::vector<float> output;  // 1..output_units (element 0 unused)
+    std::vector<float> target;  // 1..output_units (element 0 unused)
+
+    // Error signals, indexed from 1 (element 0 unused).
+    std::vector<float> delta_in;      // 1..input_units
+    std::vector<float> delta_hidden;  // 1..hidden_units
+    std::vector<float> delta_out;     // 1..output_units
+
+    // W1[i][j]: weight from input unit i to hidden unit j; rows 0..input_units
+    // (row 0 = bias), columns 1..hidden_units (column 0 unused).
+    Table<float> W1;
+    // W2[j][k]: weight from hidden unit j to output unit k; rows 0..hidden_units
+    // (row 0 = bias), columns 1..output_units (column 0 unused).
+    Table<float> W2;
+};
+
+// hidden_units 0 (the default) becomes input_units / 2; fewer than 2 becomes 2.
+long resolve_hidden_units(long hidden_units, long input_units);
+
+// Allocates every array for the given layer sizes (input_units and
+// output_units already set) and sets both bias activations to 1.0.
+void build_network(Network& network, long hidden_units);
+
+// Every used weight becomes unit_random(d) x weight_range, one draw each: W1
+// row by row, then W2 row by row.
+void random_weights(RunState& run);
+
+// Fills input, target, hidden and output for pattern p (file order).
+void forward_pass(Network& network, const SymbolTable& symbols, const PatternSet& patterns, long p);
+
+// The largest error of the error table, refreshing the table first unless it
+// still matches the network (errors_valid).
+float evaluate_all(RunState& run);
+
+// One learning step on pattern p, right after forward_pass(p). Returns true
+// when the weights, the input units and the vectors of the pattern's input
+// symbols were changed; false when every output was within tolerance.
+bool train_pattern(RunState& run, long p);
+
+// Prints one statistics line on standard output and flushes it.
+void print_epoch_stats(const RunState& run);

@@ -1,0 +1,91 @@
+// The training step: backpropagation on both weight matrices, then the error
+// carried one layer further down, into the input units, which move in logit
+// space and are written back into the vectors of the pattern's input symbols.
+// That last move is how the symbols' representations are learned.
+#include <algorithm>
+#include <limits>
+
+#include "net/extended.h"
+#include "net/network.h"
+#include "run/run_state.h"
+
+namespace {
+
+// The nearest float strictly inside (0, 1), so that the logit is finite: an
+// input read from a file as 0, or driven to 1 by float limits, has none.
+float inside_unit_interval(float x) {
+    constexpr float smallest = std::numeric_limits<float>::denorm_min();         // 2^-149
+    constexpr float largest = 1.0f - std::numeric_limits<float>::epsilon() / 2;  // 1 - 2^-24
+    if (!(x > 0.0f)) return smallest;                                            // also NaN
+    if (x >= 1.0f) return largest;
+    return x;
+}
+
+}  // namespace
+
+bool train_pattern(RunState& run, long p) {
+    Network& net = run.network;
+    const float eta = run.settings.eta;
+    run.errors_valid = false;
+
+    // Output errors and output deltas.
+    float* errors = run.patterns.error_table[p];
+    bool outside_tolerance = false;
+    for (long k = 1; k <= net.output_units; ++k) {
+        const float diff = store(extended(net.target[k]) - net.output[k]);
+        errors[k - 1] = store(fabs_of(diff));
+        if (fabs_of(diff) > run.settings.quit_error) outside_tolerance = true;
+        net.delta_out[k] = store(extended(net.output[k]) * (1 - extended(net.output[k])) * diff);
+    }
+    if (!outside_tolerance) return false;
+
+    // Hidden deltas, then input deltas, both from the weights before this step.
+    for (long j = 1; j <= net.hidden_units; ++j) {
+        float sum = 0.0f;
+        for (long k = 1; k <= net.output_units; ++k) {
+            sum = store(sum + extended(net.W2[j][k]) * net.delta_out[k]);
+        }
+        net.delta_hidden[j] = store(extended(net.hidden[j]) * (1 - extended(net.hidden[j])) * sum);
+    }
+    for (long i = 1; i <= net.input_units; ++i) {
+        float sum = 0.0f;
+        for (long j = 1; j <= net.hidden_units; ++j) {
+            sum = store(sum + extended(net.W1[i][j]) * net.delta_hidden[j]);
+        }
+        net.delta_in[i] = store(extended(net.input[i]) * (1 - extended(net.input[i])) * sum);
+    }
+
+    // Weight updates, bias rows first.
+    for (long j = 0; j <= net.hidden_units; ++j) {
+        for (long k = 1; k <= net.output_units; ++k) {
+            net.W2[j][k] = store(net.W2[j][k] + extended(net.delta_out[k]) * eta * net.hidden[j]);
+        }
+    }
+    for (long i = 0; i <= net.input_units; ++i) {
+        for (long j = 1; j <= net.hidden_units; ++j) {
+            net.W1[i][j] = store(net.W1[i][j] + extended(net.delta_hidden[j]) * eta * net.input[i]);
+        }
+    }
+
+    // Every input unit moves in logit space: t = logit(input), t += delta x eta,
+    // input = sigmoid(t).
+    for (long i = 1; i <= net.input_units; ++i) {
+        const float x = inside_unit_interval(net.input[i]);
+        float t = store(-log_of(1 / extended(x) - 1));
+        t = store(t + extended(net.delta_in[i]) * eta);
+        net.input[i] = store(1 / (1 + extended(exp_of(-t))));
+    }
+
+    // Write-back into the vectors of the input symbols; a symbol in two slots
+    // keeps the later slot's values. The reserved symbols keep theirs.
+    SymbolTable& symbols = run.symbols;
+    const long vector_length = symbols.vectors.columns;
+    const long* slots = run.patterns.input_symbols[p];
+    for (long s = 0; s < run.patterns.input_slots; ++s) {
+        const long y = slots[s];
+        if (y == nill_index || y == any_index) continue;
+        const float* first = net.input.data() + 1 + s * vector_length;
+        std::copy(first, first + vector_length, symbols.vectors[y]);
+    }
+    return true;
+}

@@ -1,0 +1,39 @@
+// The run state: the settings of the command line and everything a run builds
+// from them. One RunState lives from configuration until the process ends;
+// every procedure takes it (or the piece it needs) by reference.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "data/symbols.h"
+#include "net/network.h"
+#include "run/random_source.h"
+
+// Every value the command line can set, with its default.
+struct RunSettings {
+    std::optional<std::string> pattern_file;  // -p, required
+    long hidden_units = 0;                    // -h, 0 = derive from input_units
+    long vector_length = 6;                   // -v
+    float eta = 0.5f;                         // -e, learning constant
+    std::optional<std::string> weights_file;  // -w, weights saved by an earlier run
+    std::optional<std::string> vectors_file;  // -l, vectors saved by an earlier run
+    float weight_range = 0.3f;                // -r, bound of the random initial weights
+    float vector_range = 0.3f;                // -n, bound of the initial vector logits
+    long max_epochs = 10000;                  // -m
+    long stats_interval = 1;                  // -s, epochs between statistics lines
+    float quit_error = 0.05f;                 // -q, error tolerance
+    bool no_save = false;                     // -x, write no result set
+    int verbosity = 1;                        // -z sets 0, -V sets 2
+};
+
+struct RunState {
+    RunSettings settings;
+    SymbolTable symbols;
+    PatternSet patterns;
+    Network network;
+    long epoch = -1;            // epochs completed; -1 before training
+    bool errors_valid = false;  // the error table matches the current network
+    float max_error = 0.0f;     // largest error of the table when last evaluated
+    RandomSource random;
+};
