@@ -1,0 +1,126 @@
+#include "run/epoch_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/capture.h"
+#include "support/small_run.h"
+
+namespace {
+
+std::string header_for(const char* threshold) {
+    return std::string(" Epoch   Totaal  Hoogste >") + threshold +
+           "  Dev.W1  Dev.W2  Gem.W1  Gem.W2 Dev.Vec Gem.Vec\n";
+}
+const std::string header = header_for("0.15");
+
+// Runs the loop in a child; its output, then "|" and the final epoch.
+Outcome loop(RunState& run) {
+    return run_captured([&] {
+        evaluate_all(run);
+        run_epochs(run);
+        std::printf("|%li", run.epoch);
+    });
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+TEST(RunEpochs, NoEpochLimitOrNothingToLearnEndsAtTheFirstBoundary) {
+    TempDir dir;
+    for (const bool limit : {true, false}) {
+        RunState run = small_run(dir, "a / b\nb / a\n", 2);
+        run.settings.verbosity = 1;
+        if (limit) {
+            run.settings.max_epochs = 0;
+        } else {
+            run.settings.quit_error = 0.99f;
+        }
+        const Outcome outcome = loop(run);
+        EXPECT_EQ(header_for(limit ? "0.15" : "2.97") + "\a|0", outcome.out);
+    }
+}
+
+TEST(RunEpochs, AnEpochLimitOfThreeTrainsEpochsZeroToTwo) {
+    TempDir dir;
+    RunState run = small_run(dir, "a / b\nb / a\n", 2);
+    run.settings.verbosity = 1;
+    run.settings.max_epochs = 3;
+    run.settings.quit_error = 0.0f;
+    const std::vector<std::string> lines = lines_of(loop(run).out);
+    ASSERT_EQ(5u, lines.size());
+    EXPECT_EQ(header_for("0.00"), lines[0] + "\n");
+    EXPECT_EQ("     0", lines[1].substr(0, 6));
+    EXPECT_EQ("     1", lines[2].substr(0, 6));
+    EXPECT_EQ("     2", lines[3].substr(0, 6));
+    EXPECT_EQ("\a|3", lines[4]);
+}
+
+TEST(RunEpochs, HeaderComesAgainAfterTwentyThreeStatisticsLines) {
+    TempDir dir;
+    RunState run = small_run(dir, "a / b\n", 1);
+    run.settings.verbosity = 1;
+    run.settings.max_epochs = 120;
+    run.settings.stats_interval = 5;
+    run.settings.quit_error = 0.0f;
+    const std::vector<std::string> lines = lines_of(loop(run).out);
+    ASSERT_EQ(27u, lines.size());  // header, 0..110, header, 115, bell
+    EXPECT_EQ(header_for("0.00"), lines[0] + "\n");
+    EXPECT_EQ("   110", lines[23].substr(0, 6));
+    EXPECT_EQ(header_for("0.00"), lines[24] + "\n");  // printed at the boundary of epoch 111
+    EXPECT_EQ("   115", lines[25].substr(0, 6));
+    EXPECT_EQ("\a|120", lines[26]);
+}
+
+TEST(RunEpochs, AnEpochThatChangesNothingEndsTraining) {
+    TempDir dir;
+    RunState run = small_run(dir, "a / b\nb / a\n", 2);
+    run.settings.quit_error = 0.01f;
+    run.settings.max_epochs = 30000;
+    evaluate_all(run);
+    run_epochs(run);
+    EXPECT_GT(run.epoch, 1);
+    EXPECT_LT(run.epoch, 30000);
+    // The last epoch presented every pattern within tolerance.
+    for (float e : run.patterns.error_table.cells) EXPECT_LE(e, 0.01f);
+}
+
+TEST(RunEpochs, VerboseProgressCountsEpochAndPosition) {
+    TempDir dir;
+    RunState run = small_run(dir, "a / b\nb / a\n", 2);
+    run.settings.verbosity = 2;
+    run.settings.max_epochs = 1;
+    run.settings.quit_error = 0.0f;
+    const Outcome outcome = loop(run);
+    const std::string start = "  0\r  1\r" + header_for("0.00") + "     0";
+    EXPECT_EQ(start, outcome.out.substr(0, start.size()));
+    EXPECT_NE(std::string::npos, outcome.out.find("\n     0   0\r     0   1\r\a|1"));
+}
+
+TEST(ShuffleOrder, ExchangesEachPlaceFromTheTopWithARandomOneBelow) {
+    PatternSet patterns;
+    patterns.pattern_count = 4;
+    patterns.order = {0, 1, 2, 3};
+    RandomSource random;
+    random.state = 0;
+    // Draws from state 0: 0, 346, 130. n = 3: j = 0 % 4 = 0 -> 3 1 2 0;
+    // n = 2: j = 346 % 3 = 1 -> 3 2 1 0; n = 1: j = 130 % 2 = 0 -> 2 3 1 0.
+    shuffle_order(patterns, random);
+    EXPECT_EQ((std::vector<long>{2, 3, 1, 0}), patterns.order);
+
+    PatternSet single;
+    single.pattern_count = 1;
+    single.order = {0};
+    random.state = 7;
+    shuffle_order(single, random);
+    EXPECT_EQ(7u, random.state);  // one pattern takes no draw
+}

@@ -1,0 +1,148 @@
+#include "run/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run/run_sequence.h"
+#include "support/capture.h"
+
+namespace {
+
+// argv for a list of arguments after the invocation path.
+struct Arguments {
+    std::vector<std::string> texts;
+    std::vector<char*> pointers;
+
+    explicit Arguments(std::vector<std::string> after_path) : texts(std::move(after_path)) {
+        texts.insert(texts.begin(), "symprop");
+        for (std::string& text : texts) pointers.push_back(text.data());
+        pointers.push_back(nullptr);
+    }
+    int argc() const { return static_cast<int>(texts.size()); }
+    char** argv() { return pointers.data(); }
+};
+
+RunSettings parsed(std::vector<std::string> arguments) {
+    Arguments args(std::move(arguments));
+    RunSettings settings;
+    parse_options(settings, args.argc(), args.argv());
+    return settings;
+}
+
+Outcome configured(std::vector<std::string> arguments) {
+    return run_captured([&] {
+        Arguments args(arguments);
+        RunState run;
+        configure_run(run, args.argc(), args.argv());
+    });
+}
+
+}  // namespace
+
+TEST(Options, RefusedArgumentsGiveTheirMessage) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* message;
+    } cases[] = {
+        {{"-h", "1"}, "Ongeldige waarde voor -h"},
+        {{"-h0"}, "Ongeldige waarde voor -h"},
+        {{"-m", "-1"}, "Ongeldige waarde voor -m"},
+        {{"-m", "40000"}, "Ongeldige waarde voor -m"},
+        {{"-q", "1"}, "Ongeldige waarde voor -q"},
+        {{"-q1.5"}, "Ongeldige waarde voor -q"},
+        {{"-q", "-0.1"}, "Ongeldige waarde voor -q"},
+        {{"-e", "abc"}, "Ongeldige waarde voor -e"},
+        {{"-e", "1e99"}, "Ongeldige waarde voor -e"},
+        {{"-r", "0"}, "Ongeldige waarde voor -r"},
+        {{"-n", "-1"}, "Ongeldige waarde voor -n"},
+        {{"-v0"}, "Ongeldige waarde voor -v"},
+        {{"-s", "0"}, "Ongeldige waarde voor -s"},
+        {{"-p", "x.pat", "-h"}, "Argument voor optie '-h' ontbreekt"},
+        {{"x.pat"}, "Illegal argument"},
+        {{""}, "Illegal argument"},
+        {{"-a"}, "Illegal option '-a'"},
+        {{"-P", "x.pat"}, "Illegal option '-P'"},
+        {{"-"}, "Illegal option '-'"},
+        {{"-p", "x.pat", "-abc", "-h1"}, "Illegal option '-abc'"},
+        {{"-h1", "-a"}, "Ongeldige waarde voor -h"},
+        {{"-z"}, "Naam van file met patronen ontbreekt"},
+        {{"-a", "-z"}, "Illegal option '-a'"},
+        {{"-p", ""}, "Bestand niet gevonden: "},
+        {{"-p", "/nonexistent/x.pat"}, "Bestand niet gevonden: /nonexistent/x.pat"},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = configured(c.arguments);
+        EXPECT_EQ(1, outcome.status) << c.message;
+        EXPECT_EQ(report(c.message), outcome.err);
+        EXPECT_EQ("", outcome.out);
+    }
+}
+
+TEST(Options, ValuesAttachedOrSeparateAndLaterOnesWin) {
+    EXPECT_EQ(20, parsed({"-h20"}).hidden_units);
+    EXPECT_EQ(20, parsed({"-h", "20"}).hidden_units);
+    EXPECT_EQ(12, parsed({"-h12x"}).hidden_units);
+    EXPECT_EQ(7, parsed({"-h", "5", "-h7"}).hidden_units);
+    EXPECT_EQ(0, parsed({"-m", "abc"}).max_epochs);
+    EXPECT_EQ(5, parsed({"-m", "0005"}).max_epochs);
+    EXPECT_EQ(0.0f, parsed({"-q", "0"}).quit_error);
+    EXPECT_EQ(1e-40f, parsed({"-e", "1e-40"}).eta);
+    EXPECT_EQ("-x", parsed({"-p", "-x"}).pattern_file);
+    EXPECT_EQ("w.wt", parsed({"-ww.wt"}).weights_file);
+    EXPECT_EQ("v.vec", parsed({"-l", "v.vec"}).vectors_file);
+
+    const RunSettings flags = parsed({"-xz"});
+    EXPECT_TRUE(flags.no_save);
+    EXPECT_EQ(1, flags.verbosity);  // characters after the letter are ignored
+    EXPECT_EQ(2, parsed({"-z", "-V"}).verbosity);
+    EXPECT_EQ(0, parsed({"-V", "-z"}).verbosity);
+}
+
+TEST(Options, DefaultsHoldWithoutOptions) {
+    const RunSettings settings = parsed({});
+    EXPECT_FALSE(settings.pattern_file);
+    EXPECT_EQ(0, settings.hidden_units);
+    EXPECT_EQ(6, settings.vector_length);
+    EXPECT_EQ(0.5f, settings.eta);
+    EXPECT_EQ(0.3f, settings.weight_range);
+    EXPECT_EQ(0.3f, settings.vector_range);
+    EXPECT_EQ(10000, settings.max_epochs);
+    EXPECT_EQ(1, settings.stats_interval);
+    EXPECT_EQ(0.05f, settings.quit_error);
+    EXPECT_FALSE(settings.no_save);
+    EXPECT_EQ(1, settings.verbosity);
+}
+
+TEST(Usage, WithoutArgumentsTheUsageTextGoesToStandardError) {
+    const Outcome outcome = configured({});
+    EXPECT_EQ(1, outcome.status);
+    EXPECT_EQ("", outcome.out);
+    EXPECT_EQ(
+        "\n"
+        "symprop: backpropagation met lerende representaties van symbolen\n"
+        "\n"
+        "Traint een netwerk op symbolische patronen en leert de vectoren van de woorden\n"
+        "\n"
+        "Syntax:\tsymprop -p string [-h int] [-v int] [-e float]\n"
+        "\t[-w string] [-l string ]\n"
+        "\t[-r float] [-n float] [-m int] [-s int]\n"
+        "\t[-q float] [-x] [-z | -V]\n"
+        "\n"
+        "-p : naam bestand met patronen\n"
+        "-h : aantal verborgen cellen\n"
+        "-v : vectorlengte\n"
+        "-e : eta (leerconstante)\n"
+        "-w : naam bestand met gewichten, zoals bewaard door symprop\n"
+        "-l : naam bestand met waarden van vectoren, zoals bewaard door symprop\n"
+        "-r : maximale beginwaarde van de gewichten\n"
+        "-n : maximale beginwaarde van de vectoren: 1 / (1 + e ^ -float)\n"
+        "-m : maximaal aantal epochs\n"
+        "-s : aantal epochs tussen uitvoer naar het scherm\n"
+        "-q : quit wanneer grootste fout onder deze waarde komt\n"
+        "-x : resultaten na training van netwerk niet bewaren\n"
+        "-z : stil\n"
+        "-V : verbose\n",
+        outcome.err);
+}

@@ -1,0 +1,57 @@
+#include "run/report.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <vector>
+
+#include "support/capture.h"
+
+TEST(ProgramName, TakesTheFileNamePartOfTheInvocationPath) {
+    const struct {
+        const char* path;
+        const char* name;
+    } cases[] = {
+        {"C:\\BIN\\TRAIN.EXE", "TRAIN"},
+        {"./build/symprop", "symprop"},
+        {"/usr/local/bin/symprop", "symprop"},
+        {"C:TRAIN.EXE", "TRAIN"},
+        {"symprop", "symprop"},
+        {"langenaam", "langenaa"},
+        {"archive.tar.gz", "archive."},
+        {"dir.d/prog", "prog"},
+        {"mixed\\dos/unix\\last.exe", "last"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.name, program_name_of(c.path)) << c.path;
+}
+
+TEST(Fatal, WritesTheReportOnStandardErrorAndExitsWithOne) {
+    const Outcome outcome = run_captured([] {
+        std::printf("buffered");
+        set_program_name("C:\\BIN\\TRAIN.EXE");
+        fatal("Bestand niet gevonden: %s", "x.pat");
+    });
+    EXPECT_EQ(1, outcome.status);
+    EXPECT_EQ("\nError TRAIN: Bestand niet gevonden: x.pat\n\n", outcome.err);
+    EXPECT_EQ("buffered", outcome.out);  // flushed by the normal exit
+}
+
+TEST(Fatal, KeepsAMessageThatEndsInANewline) {
+    const Outcome outcome = run_captured([] { fatal("Ongeldige vector: %s", "a / b / c\n"); });
+    EXPECT_EQ("\nError symprop: Ongeldige vector: a / b / c\n\n\n", outcome.err);
+}
+
+#ifndef __SANITIZE_ADDRESS__
+TEST(OutOfMemory, AFailedAllocationIsReportedThroughFatal) {
+    const Outcome outcome = run_captured([] {
+        set_aside_reserve();
+        const rlimit limit{256L << 20, 256L << 20};
+        setrlimit(RLIMIT_AS, &limit);
+        std::vector<float> huge(1L << 30);
+        std::printf("%f", huge[12345]);
+    });
+    EXPECT_EQ(1, outcome.status);
+    EXPECT_EQ(report("Out of memory"), outcome.err);
+}
+#endif

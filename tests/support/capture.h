@@ -1,0 +1,26 @@
+// Running code the way a user meets it: in a child process whose standard
+// output, standard error and exit status are captured, so that a fatal()
+// report can be compared byte for byte.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct Outcome {
+    int status = -1;  // exit status, or -1 when the child did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// Runs `body` in a child process; the program name is "symprop" there. A body
+// that returns exits with status 0.
+Outcome run_captured(const std::function<void()>& body);
+
+// Runs the program at `binary` with the given arguments in directory `cwd`
+// (the current one when empty); `env` entries ("NAME=value") are added.
+Outcome run_program_at(const std::string& binary, const std::vector<std::string>& arguments,
+                       const std::string& cwd = "", const std::vector<std::string>& env = {});
+
+// The report fatal() makes for `message`.
+std::string report(const std::string& message);
