@@ -1,0 +1,76 @@
+#!/usr/bin/env python3
+"""Generates rollen.pat: Dutch sentences and the case roles of their words.
+
+Each line is a sentence, "/", and its role frame in five slots:
+agent, handeling (act), patient, instrument, modifier. A role the sentence
+does not fill is "!NILL"; trailing empty roles are left out, and symprop pads
+them. "met" is ambiguous: with a tool it marks the instrument, with food the
+modifier. Nouns like "bal" and "hamer" are instruments in one sentence and
+agents' tools or patients in another.
+
+    python3 examples/make_rollen.py > examples/rollen.pat
+
+The output is the same on every run (fixed seed); change SEED or the word
+lists to make variants.
+"""
+import random
+
+SEED = 2026
+COUNT = 120
+
+PEOPLE = ["jongen", "meisje", "man", "vrouw"]
+FOODS = ["soep", "pasta", "brood", "vlees"]
+TOOLS = ["lepel", "vork"]
+TOPPINGS = ["kaas", "saus"]
+BREAKABLES = ["raam", "vaas", "bord"]
+HITTERS = ["hamer", "steen", "bal"]
+ANIMALS = ["hond", "kat"]
+
+# Words that take "het" rather than "de".
+HET = {"meisje", "brood", "vlees", "raam", "bord"}
+
+
+def np(noun):
+    return ("het " if noun in HET else "de ") + noun
+
+
+def sentences():
+    for p in PEOPLE:
+        for f in FOODS:
+            yield f"{np(p)} eet {np(f)}", [p, "eet", f]
+            for t in TOOLS:
+                yield f"{np(p)} eet {np(f)} met {np(t)}", [p, "eet", f, t]
+            for m in TOPPINGS:
+                yield f"{np(p)} eet {np(f)} met {np(m)}", [p, "eet", f, "!NILL", m]
+        for b in BREAKABLES:
+            yield f"{np(p)} breekt {np(b)}", [p, "breekt", b]
+            for h in HITTERS:
+                yield f"{np(p)} breekt {np(b)} met {np(h)}", [p, "breekt", b, h]
+        for other in PEOPLE + ANIMALS:
+            if other != p:
+                yield f"{np(p)} ziet {np(other)}", [p, "ziet", other]
+        for a in ANIMALS:
+            for h in HITTERS:
+                yield f"{np(p)} slaat {np(a)} met {np(h)}", [p, "slaat", a, h]
+    for h in HITTERS:
+        for b in BREAKABLES:
+            yield f"{np(h)} breekt {np(b)}", ["!NILL", "breekt", b, h]
+    for b in BREAKABLES:
+        yield f"{np(b)} breekt", ["!NILL", "breekt", b]
+    for a in ANIMALS:
+        for f in FOODS:
+            yield f"{np(a)} eet {np(f)}", [a, "eet", f]
+        yield f"{np(a)} eet", [a, "eet"]
+
+
+def main():
+    every = list(sentences())
+    chosen = random.Random(SEED).sample(every, COUNT)
+    print("# Zinnen en hun rollen: agent handeling patient instrument modifier")
+    print("# Gemaakt door make_rollen.py")
+    for sentence, roles in chosen:
+        print(f"{sentence} / {' '.join(roles)}")
+
+
+if __name__ == "__main__":
+    main()
