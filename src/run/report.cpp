@@ -27,7 +27,11 @@ void fatal(const char* format, ...) {
     std::vfprintf(stderr, format, arguments);
     va_end(arguments);
     std::fprintf(stderr, "\n\n");
+#ifdef SYMPROP_FATAL_THROWS
+    throw FatalReport{};
+#else
     std::exit(1);
+#endif
 }
 
 std::string program_name_of(std::string_view path) {

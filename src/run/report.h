@@ -11,7 +11,11 @@
 
 // Ends the process with status 1 after writing "\nError <name>: <message>\n\n"
 // to standard error. Standard output still buffered is flushed on the way out.
+// A build for fuzzing (SYMPROP_FATAL_THROWS) throws FatalReport instead, so the
+// fuzzer can go on with its next input.
 [[noreturn]] void fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+struct FatalReport {};
 
 // The file-name part of an invocation path: everything up to the last '/' or
 // '\' removed (or a leading drive such as "C:" when there is neither), then the

@@ -1,0 +1,101 @@
+#include "fuzz_inputs.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "data/net_files.h"
+#include "data/pattern_file.h"
+#include "run/options.h"
+
+namespace {
+
+// The input as a file on disk, removed when done.
+class InputOnDisk {
+public:
+    InputOnDisk(const std::uint8_t* data, std::size_t size)
+        : path_("/tmp/symprop-fuzz-" + std::to_string(getpid())) {
+        std::FILE* file = std::fopen(path_.c_str(), "wb");
+        if (file == nullptr) return;
+        if (size > 0) std::fwrite(data, 1, size, file);
+        std::fclose(file);
+    }
+    ~InputOnDisk() { std::remove(path_.c_str()); }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// A run with a two-pattern corpus read and its network built.
+void small_corpus(RunState& run, const std::string& directory) {
+    const std::string patterns = directory + "/symprop-fuzz-corpus-" + std::to_string(getpid());
+    if (std::FILE* file = std::fopen(patterns.c_str(), "w")) {
+        std::fputs("a B / c\nc / Dd a\n", file);
+        std::fclose(file);
+    }
+    run.settings.pattern_file = patterns;
+    run.settings.vector_length = 2;
+    run.settings.verbosity = 0;
+    load_patterns(run);
+    std::remove(patterns.c_str());
+}
+
+}  // namespace
+
+void fuzz_pattern_reader(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return;
+    const InputOnDisk input(data + 1, size - 1);
+    RunState run;
+    run.settings.pattern_file = input.path();
+    run.settings.vector_length = 1 + data[0] % 4;
+    run.settings.verbosity = 0;
+    load_patterns(run);
+    set_reserved_vectors(run.symbols);
+    // Keep the network small whatever the corpus: the fuzzer is after the reader.
+    if (run.network.input_units > 64 || run.network.output_units > 64) return;
+    build_network(run.network, resolve_hidden_units(0, run.network.input_units));
+    random_weights(run);
+    for (long p = 0; p < run.patterns.pattern_count; ++p) {
+        forward_pass(run.network, run.symbols, run.patterns, p);
+        train_pattern(run, p);
+    }
+}
+
+void fuzz_weights_reader(const std::uint8_t* data, std::size_t size) {
+    const InputOnDisk input(data, size);
+    Network network;
+    network.input_units = 2;
+    network.output_units = 2;
+    build_network(network, 3);
+    load_weights(network, input.path());
+}
+
+void fuzz_vectors_reader(const std::uint8_t* data, std::size_t size) {
+    const InputOnDisk input(data, size);
+    RunState run;
+    small_corpus(run, "/tmp");
+    load_vectors(run.symbols, input.path());
+    set_reserved_vectors(run.symbols);
+}
+
+void fuzz_option_parser(const std::uint8_t* data, std::size_t size) {
+    std::vector<std::string> arguments{"symprop"};
+    std::string current;
+    for (std::size_t n = 0; n < size; ++n) {
+        if (data[n] == '\0') {
+            arguments.push_back(current);
+            current.clear();
+        } else {
+            current.push_back(static_cast<char>(data[n]));
+        }
+    }
+    arguments.push_back(current);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    RunSettings settings;
+    parse_options(settings, static_cast<int>(arguments.size()), argv.data());
+}
