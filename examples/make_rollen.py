@@ -10,13 +10,13 @@ agents' tools or patients in another.
 
     python3 examples/make_rollen.py > examples/rollen.pat
 
-The output is the same on every run (fixed seed); change SEED or the word
-lists to make variants.
+Every sentence the grammar makes is used once, in an order shuffled with a
+fixed seed, so the output is the same on every run; change the word lists or
+the templates to make variants.
 """
 import random
 
 SEED = 2026
-COUNT = 120
 
 PEOPLE = ["jongen", "meisje", "man", "vrouw"]
 FOODS = ["soep", "pasta", "brood", "vlees"]
@@ -64,8 +64,8 @@ def sentences():
 
 
 def main():
-    every = list(sentences())
-    chosen = random.Random(SEED).sample(every, COUNT)
+    chosen = list(sentences())
+    random.Random(SEED).shuffle(chosen)
     print("# Zinnen en hun rollen: agent handeling patient instrument modifier")
     print("# Gemaakt door make_rollen.py")
     for sentence, roles in chosen:
