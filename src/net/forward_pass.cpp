@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "net/extended.h"
+#include "net/kernels.h"
 #include "net/network.h"
 #include "run/run_state.h"
 
@@ -23,21 +24,15 @@ void forward_pass(Network& net, const SymbolTable& symbols, const PatternSet& pa
     present_slots(symbols, patterns.input_symbols[p], patterns.input_slots, net.input.data());
     present_slots(symbols, patterns.output_symbols[p], patterns.output_slots, net.target.data());
 
-    // Each accumulator collects the negated weighted sum, bias first; the
-    // unit's activation is then 1 / (1 + exp(accumulator)), the sigmoid of the sum.
-    for (long j = 1; j <= net.hidden_units; ++j) {
-        float accumulator = 0.0f;
-        for (long i = 0; i <= net.input_units; ++i) {
-            accumulator = store(accumulator - extended(net.W1[i][j]) * net.input[i]);
-        }
-        net.hidden[j] = store(1.0L / (1.0L + exp_of(accumulator)));
-    }
-    for (long k = 1; k <= net.output_units; ++k) {
-        float accumulator = 0.0f;
-        for (long j = 0; j <= net.hidden_units; ++j) {
-            accumulator = store(accumulator - extended(net.W2[j][k]) * net.hidden[j]);
-        }
-        net.output[k] = store(1.0L / (1.0L + exp_of(accumulator)));
+    // Each unit's accumulator collects the negated weighted sum, bias first.
+    if (net.fast_arithmetic) {
+        layer_fast(net.W1, net.input.data(), net.hidden.data(), net.sums.data(),
+                   net.exact_fallbacks);
+        layer_fast(net.W2, net.hidden.data(), net.output.data(), net.sums.data(),
+                   net.exact_fallbacks);
+    } else {
+        layer_plain(net.W1, net.input.data(), net.hidden.data());
+        layer_plain(net.W2, net.hidden.data(), net.output.data());
     }
 }
 

@@ -1,7 +1,10 @@
 // Sizing the network, allocating its arrays and drawing its first weights.
 #include "net/network.h"
 
+#include <algorithm>
+
 #include "net/extended.h"
+#include "net/kernels.h"
 #include "run/run_state.h"
 
 long resolve_hidden_units(long hidden_units, long input_units) {
@@ -22,6 +25,11 @@ void build_network(Network& network, long hidden_units) {
     network.delta_hidden.assign(network.hidden_units + 1, 0.0f);
     network.W2.resize(network.hidden_units + 1, network.output_units + 1);
     network.delta_out.assign(network.output_units + 1, 0.0f);
+    const long widest =
+        std::max({network.input_units, network.hidden_units, network.output_units}) + 1;
+    network.sums.assign(widest, 0.0f);
+    network.scaled.assign(widest, 0.0);
+    network.fast_arithmetic = fast_kernels_available();
 }
 
 void random_weights(RunState& run) {

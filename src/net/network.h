@@ -35,6 +35,16 @@ struct Network {
     // W2[j][k]: weight from hidden unit j to output unit k; rows 0..hidden_units
     // (row 0 = bias), columns 1..output_units (column 0 unused).
     Table<float> W2;
+
+    // Which kernels compute the sums and updates: the fast ones where this
+    // build and processor have them. Both give the same results to the bit.
+    bool fast_arithmetic = false;
+    // How many fast computations were redone in extended precision because
+    // their rounding could not be proved equal.
+    long exact_fallbacks = 0;
+    // Scratch for the fast kernels, sized by build_network().
+    std::vector<float> sums;
+    std::vector<double> scaled;
 };
 
 // hidden_units 0 (the default) becomes input_units / 2; fewer than 2 becomes 2.

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "net/extended.h"
+#include "net/kernels.h"
 #include "net/network.h"
 #include "run/run_state.h"
 
@@ -35,36 +36,26 @@ bool train_pattern(RunState& run, long p) {
         const float diff = store(extended(net.target[k]) - net.output[k]);
         errors[k - 1] = store(fabs_of(diff));
         if (fabs_of(diff) > run.settings.quit_error) outside_tolerance = true;
-        net.delta_out[k] = store(extended(net.output[k]) * (1 - extended(net.output[k])) * diff);
+        net.delta_out[k] = delta_of(net.output[k], diff);
     }
     if (!outside_tolerance) return false;
 
-    // Hidden deltas, then input deltas, both from the weights before this step.
-    for (long j = 1; j <= net.hidden_units; ++j) {
-        float sum = 0.0f;
-        for (long k = 1; k <= net.output_units; ++k) {
-            sum = store(sum + extended(net.W2[j][k]) * net.delta_out[k]);
-        }
-        net.delta_hidden[j] = store(extended(net.hidden[j]) * (1 - extended(net.hidden[j])) * sum);
-    }
-    for (long i = 1; i <= net.input_units; ++i) {
-        float sum = 0.0f;
-        for (long j = 1; j <= net.hidden_units; ++j) {
-            sum = store(sum + extended(net.W1[i][j]) * net.delta_hidden[j]);
-        }
-        net.delta_in[i] = store(extended(net.input[i]) * (1 - extended(net.input[i])) * sum);
-    }
-
-    // Weight updates, bias rows first.
-    for (long j = 0; j <= net.hidden_units; ++j) {
-        for (long k = 1; k <= net.output_units; ++k) {
-            net.W2[j][k] = store(net.W2[j][k] + extended(net.delta_out[k]) * eta * net.hidden[j]);
-        }
-    }
-    for (long i = 0; i <= net.input_units; ++i) {
-        for (long j = 1; j <= net.hidden_units; ++j) {
-            net.W1[i][j] = store(net.W1[i][j] + extended(net.delta_hidden[j]) * eta * net.input[i]);
-        }
+    // Hidden deltas, then input deltas, both from the weights before this
+    // step; then the weight updates, bias rows first.
+    if (net.fast_arithmetic) {
+        back_sums_fast(net.W2, net.delta_out.data(), net.hidden.data(), net.delta_hidden.data(),
+                       net.sums.data(), net.exact_fallbacks);
+        back_sums_fast(net.W1, net.delta_hidden.data(), net.input.data(), net.delta_in.data(),
+                       net.sums.data(), net.exact_fallbacks);
+        update_fast(net.W2, net.delta_out.data(), eta, net.hidden.data(), net.scaled.data(),
+                    net.exact_fallbacks);
+        update_fast(net.W1, net.delta_hidden.data(), eta, net.input.data(), net.scaled.data(),
+                    net.exact_fallbacks);
+    } else {
+        back_sums_plain(net.W2, net.delta_out.data(), net.hidden.data(), net.delta_hidden.data());
+        back_sums_plain(net.W1, net.delta_hidden.data(), net.input.data(), net.delta_in.data());
+        update_plain(net.W2, net.delta_out.data(), eta, net.hidden.data());
+        update_plain(net.W1, net.delta_hidden.data(), eta, net.input.data());
     }
 
     // Every input unit moves in logit space: t = logit(input), t += delta x eta,
@@ -73,7 +64,7 @@ bool train_pattern(RunState& run, long p) {
         const float x = inside_unit_interval(net.input[i]);
         float t = store(-log_of(1 / extended(x) - 1));
         t = store(t + extended(net.delta_in[i]) * eta);
-        net.input[i] = store(1 / (1 + extended(exp_of(-t))));
+        net.input[i] = sigmoid_of_negated(-t);
     }
 
     // Write-back into the vectors of the input symbols; a symbol in two slots

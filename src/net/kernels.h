@@ -1,0 +1,61 @@
+// The parts of a presentation that cost time: the layer sums of the forward
+// pass, the backward sums of the deltas and the weight updates, each written
+// once plainly (extended precision, exactly as the training step states it)
+// and once fast (double-precision SIMD, proved equal to the plain result lane
+// by lane, with every doubtful lane redone plainly).
+//
+// Shapes: W is a weight matrix with rows 0..rows-1 (row 0 = bias) and
+// columns 1..columns-1 (column 0 unused): W1 (rows = input units + 1,
+// columns = hidden units + 1) or W2 (rows = hidden units + 1, columns = output
+// units + 1). `lower` holds the activations of the rows' units (lower[0] = 1,
+// the bias), `upper` the activations or deltas of the columns' units, both
+// indexed like the matrix.
+#pragma once
+
+#include "data/table.h"
+#include "net/extended.h"
+
+// The formulas, one rounding to float each.
+
+// One step of a forward sum: the accumulator holds the negated weighted sum.
+inline float sum_less(float accumulator, float w, float x) {
+    return store(accumulator - extended(w) * x);
+}
+// One step of a backward sum.
+inline float sum_plus(float sum, float w, float delta) {
+    return store(sum + extended(w) * delta);
+}
+// A unit's activation from its negated weighted sum: the sigmoid of the sum.
+inline float sigmoid_of_negated(float accumulator) {
+    return store(1 / (1 + extended(exp_of(accumulator))));
+}
+// A delta from the unit's activation and its backward sum (or output difference).
+inline float delta_of(float activation, float sum) {
+    return store(extended(activation) * (1 - extended(activation)) * sum);
+}
+// A weight after one update.
+inline float updated_weight(float w, float delta, float eta, float activation) {
+    return store(w + extended(delta) * eta * activation);
+}
+
+// upper[c] = sigmoid of the sum over r of W[r][c] x lower[r], for c = 1..columns-1.
+void layer_plain(const Table<float>& W, const float* lower, float* upper);
+// lower_delta[r] = lower[r] (1 - lower[r]) x the sum over c of W[r][c] x
+// upper_delta[c], for r = 1..rows-1.
+void back_sums_plain(const Table<float>& W, const float* upper_delta, const float* lower,
+                     float* lower_delta);
+// W[r][c] += upper_delta[c] x eta x lower[r], for every row and column.
+void update_plain(Table<float>& W, const float* upper_delta, float eta, const float* lower);
+
+// Whether this build and this processor run the fast kernels.
+bool fast_kernels_available();
+
+// The fast kernels, with the same results to the bit. `sums` is scratch of at
+// least max(rows, columns) floats, `scaled` of at least `columns` doubles.
+// Each adds to `fallbacks` the number of computations it redid plainly.
+void layer_fast(const Table<float>& W, const float* lower, float* upper, float* sums,
+                long& fallbacks);
+void back_sums_fast(const Table<float>& W, const float* upper_delta, const float* lower,
+                    float* lower_delta, float* sums, long& fallbacks);
+void update_fast(Table<float>& W, const float* upper_delta, float eta, const float* lower,
+                 double* scaled, long& fallbacks);
