@@ -23,9 +23,9 @@
 // much larger than the result (cancellation) makes the bound large and the
 // lane doubtful.
 //
-// A doubtful sum makes the whole kernel run again plainly (the inputs of a
-// sum are not changed by it); a doubtful update redoes just that weight. The
-// few columns of an update past the last whole chunk of four are done plainly.
+// A sum step on a midpoint, or a doubtful update, is redone in extended
+// precision for its lane alone. A sum that leaves the normal float range makes
+// the whole kernel run again plainly (the inputs of a sum are not changed by it).
 #include <immintrin.h>
 
 #include <cstdint>
@@ -56,44 +56,90 @@ __m256d as_stored(__m256d d) {
     return _mm256_cvtps_pd(_mm256_cvtpd_ps(d));
 }
 
-// Watches the steps of a sum for lanes whose rounding to float could differ
-// from the extended result's: exact float midpoints, and values outside the
-// normal float range (zero excepted). Cheap per step; judged once at the end.
+// Watches the steps of a sum for values outside the normal float range
+// (below 2^-126 but not zero, or from 2^127 on), where the float grid changes
+// and the midpoint test below does not hold. Cheap per step; judged once at
+// the end, when a doubtful kernel is run again plainly.
 struct SumWatch {
-    __m256i midpoints = _mm256_setzero_si256();
     // The smallest nonzero magnitude seen, kept as the bits of |d| minus one
     // read as a double: zero turns into a NaN pattern, which min passes over.
     __m256d smallest = _mm256_set1_pd(1.0);
     __m256d largest = _mm256_setzero_pd();
+    __m256i midpoints = _mm256_setzero_si256();  // lanes that met a midpoint (quick pass)
+    long redone = 0;                             // midpoint lanes redone (careful pass)
 
     void step(__m256d d) {
-        const __m256i bits = _mm256_castpd_si256(d);
-        const __m256i low = _mm256_and_si256(bits, _mm256_set1_epi64x(0x1FFFFFFF));
-        midpoints =
-            _mm256_or_si256(midpoints, _mm256_cmpeq_epi64(low, _mm256_set1_epi64x(0x10000000)));
-        const __m256i magnitude = _mm256_and_si256(bits, _mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+        const __m256i magnitude =
+            _mm256_and_si256(_mm256_castpd_si256(d), _mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
         const __m256d below =
             _mm256_castsi256_pd(_mm256_sub_epi64(magnitude, _mm256_set1_epi64x(1)));
         smallest = _mm256_min_pd(below, smallest);
         largest = _mm256_max_pd(_mm256_castsi256_pd(magnitude), largest);
     }
 
-    // True when no step may round differently from the extended one.
-    bool proved() const {
+    // True when every value stayed within the normal float range.
+    bool in_range() const {
         const __m256d tiny = _mm256_cmp_pd(smallest, _mm256_set1_pd(0x1p-126), _CMP_LT_OQ);
         const __m256d huge = _mm256_cmp_pd(largest, _mm256_set1_pd(0x1p127), _CMP_GE_OQ);
-        const __m256i doubtful =
-            _mm256_or_si256(midpoints, _mm256_castpd_si256(_mm256_or_pd(tiny, huge)));
-        return _mm256_testz_si256(doubtful, doubtful);
+        const __m256d doubtful = _mm256_or_pd(tiny, huge);
+        return _mm256_testz_pd(doubtful, doubtful);
     }
 };
+
+// Lanes of a sum step that lie exactly on a float midpoint: the low 29 bits
+// of the mantissa are 1 << 28.
+__m256i midpoint_lanes(__m256d d) {
+    const __m256i low = _mm256_and_si256(_mm256_castpd_si256(d), _mm256_set1_epi64x(0x1FFFFFFF));
+    return _mm256_cmpeq_epi64(low, _mm256_set1_epi64x(0x10000000));
+}
+
+// The lanes of a sum step on a float midpoint, redone in extended precision.
+// Rare, and kept out of line so that the loops around it stay in registers.
+template <bool negated>
+[[gnu::noinline, gnu::cold]] __m256d redo_midpoints(__m256d d, __m256i midpoints,
+                                                    __m256d accumulator, __m256d w, __m256d x,
+                                                    long& redone) {
+    alignas(32) double lanes[4], before[4], ws[4], xs[4];
+    alignas(32) std::int64_t doubtful[4];
+    _mm256_store_pd(lanes, as_stored(d));
+    _mm256_store_pd(before, accumulator);
+    _mm256_store_pd(ws, w);
+    _mm256_store_pd(xs, x);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(doubtful), midpoints);
+    for (int t = 0; t < 4; ++t) {
+        if (doubtful[t] == 0) continue;
+        ++redone;
+        const float a = static_cast<float>(before[t]);
+        const float wt = static_cast<float>(ws[t]);
+        const float xt = static_cast<float>(xs[t]);
+        lanes[t] = negated ? sum_less(a, wt, xt) : sum_plus(a, wt, xt);
+    }
+    return _mm256_load_pd(lanes);
+}
+
+// One step of four sums, accumulator -/+ w * x, rounded to float. The quick
+// pass only notes lanes that land on a float midpoint; the careful pass, run
+// when the quick one noted any, redoes such lanes in extended precision.
+template <bool negated, bool careful>
+inline __m256d sum_step(__m256d accumulator, __m256d w, __m256d x, SumWatch& watch) {
+    const __m256d d =
+        negated ? _mm256_fnmadd_pd(w, x, accumulator) : _mm256_fmadd_pd(w, x, accumulator);
+    watch.step(d);
+    const __m256i midpoints = midpoint_lanes(d);
+    if (!careful) {
+        watch.midpoints = _mm256_or_si256(watch.midpoints, midpoints);
+        return as_stored(d);
+    }
+    if (_mm256_testz_si256(midpoints, midpoints)) return as_stored(d);
+    return redo_midpoints<negated>(d, midpoints, accumulator, w, x, watch.redone);
+}
 
 // ---------------------------------------------------------------------------
 // Forward sums: lanes are columns c (the upper units), terms rows r in order.
 
 // The negated sums of `chunks` x 4 columns from c0 on, into sums[c0...]; with
 // `partial`, the last chunk has only `last_lanes` columns.
-template <int chunks, bool partial>
+template <int chunks, bool partial, bool careful>
 void forward_chunks(const Table<float>& W, const float* lower, long c0, long last_lanes,
                     float* sums, SumWatch& watch) {
     const __m128i last_mask = lane_mask32(partial ? last_lanes : 4);
@@ -114,9 +160,7 @@ void forward_chunks(const Table<float>& W, const float* lower, long c0, long las
         for (int g = 0; g < chunks; ++g) {
             const __m128 w = partial && g == chunks - 1 ? _mm_maskload_ps(row + 4 * g, last_mask)
                                                         : _mm_loadu_ps(row + 4 * g);
-            const __m256d d = _mm256_fnmadd_pd(_mm256_cvtps_pd(w), x, accumulator[g]);
-            watch.step(d);
-            accumulator[g] = as_stored(d);
+            accumulator[g] = sum_step<true, careful>(accumulator[g], _mm256_cvtps_pd(w), x, watch);
         }
     }
 #pragma GCC unroll 8
@@ -135,8 +179,7 @@ constexpr int widest_group = 6;  // chunks of four lanes in flight, to hide each
 // Runs `Kernel` over lanes first..last: whole groups of widest_group chunks,
 // then what remains. True when every step was proved exact.
 template <template <int, bool> class Kernel, class... Arguments>
-bool over_lanes(long first, long last, Arguments&... arguments) {
-    SumWatch watch;
+bool over_lanes(long first, long last, SumWatch& watch, Arguments&... arguments) {
     long start = first;
     for (; last - start + 1 >= 4 * widest_group; start += 4 * widest_group) {
         Kernel<widest_group, false>::run(start, 4, watch, arguments...);
@@ -163,15 +206,31 @@ bool over_lanes(long first, long last, Arguments&... arguments) {
         default:
             break;
     }
-    return watch.proved();
+    return watch.in_range();
 }
 
-template <int chunks, bool partial>
+// A sum kernel: the quick pass, then the careful one when a lane met a
+// midpoint, then the plain kernel when a value left the normal float range.
+template <template <bool> class Pass, class... Arguments>
+bool sums_proved(long first, long last, long& fallbacks, Arguments&... arguments) {
+    SumWatch quick;
+    if (!over_lanes<Pass<false>::template Kernel>(first, last, quick, arguments...)) return false;
+    if (_mm256_testz_si256(quick.midpoints, quick.midpoints)) return true;
+    SumWatch careful;
+    over_lanes<Pass<true>::template Kernel>(first, last, careful, arguments...);
+    fallbacks += careful.redone;
+    return true;
+}
+
+template <bool careful>
 struct Forward {
-    static void run(long start, long last_lanes, SumWatch& watch, const Table<float>& W,
-                    const float* const& lower, float* const& sums) {
-        forward_chunks<chunks, partial>(W, lower, start, last_lanes, sums, watch);
-    }
+    template <int chunks, bool partial>
+    struct Kernel {
+        static void run(long start, long last_lanes, SumWatch& watch, const Table<float>& W,
+                        const float* const& lower, float* const& sums) {
+            forward_chunks<chunks, partial, careful>(W, lower, start, last_lanes, sums, watch);
+        }
+    };
 };
 
 // ---------------------------------------------------------------------------
@@ -179,7 +238,7 @@ struct Forward {
 // Four rows by four columns are loaded at a time and transposed, so that each
 // step has one column's weights for four rows in one register.
 
-template <int chunks, bool partial>
+template <int chunks, bool partial, bool careful>
 void backward_chunks(const Table<float>& W, const float* upper_delta, long r0, long last_lanes,
                      float* sums, SumWatch& watch) {
     const long count = 4 * (chunks - 1) + (partial ? last_lanes : 4);
@@ -215,9 +274,8 @@ void backward_chunks(const Table<float>& W, const float* upper_delta, long r0, l
             _MM_TRANSPOSE4_PS(column0, column1, column2, column3);
             const __m128 columns[4] = {column0, column1, column2, column3};
             for (long t = 0; t < terms; ++t) {
-                const __m256d d = _mm256_fmadd_pd(_mm256_cvtps_pd(columns[t]), delta[t], sum[g]);
-                watch.step(d);
-                sum[g] = as_stored(d);
+                sum[g] =
+                    sum_step<false, careful>(sum[g], _mm256_cvtps_pd(columns[t]), delta[t], watch);
             }
         }
     }
@@ -232,45 +290,68 @@ void backward_chunks(const Table<float>& W, const float* upper_delta, long r0, l
     }
 }
 
-template <int chunks, bool partial>
+template <bool careful>
 struct Backward {
-    static void run(long start, long last_lanes, SumWatch& watch, const Table<float>& W,
-                    const float* const& upper_delta, float* const& sums) {
-        backward_chunks<chunks, partial>(W, upper_delta, start, last_lanes, sums, watch);
-    }
+    template <int chunks, bool partial>
+    struct Kernel {
+        static void run(long start, long last_lanes, SumWatch& watch, const Table<float>& W,
+                        const float* const& upper_delta, float* const& sums) {
+            backward_chunks<chunks, partial, careful>(W, upper_delta, start, last_lanes, sums,
+                                                      watch);
+        }
+    };
 };
 
 // ---------------------------------------------------------------------------
 // Updates: each weight on its own, four columns of a row at a time.
 
 // Lanes of an update r = w + p whose rounding to float could differ from the
-// extended result's (see the top of this file).
+// extended result's (see the top of this file): r within twice the error
+// bound of a float midpoint (which also takes in a bound so large, from
+// cancellation, that it could reach into the next binade down), or r outside
+// the normal float range.
 __m256i doubtful_update(__m256d r, __m256d p) {
     const __m256d magnitude_mask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
-    const __m256d magnitude = _mm256_and_pd(r, magnitude_mask);
-    // Half the float spacing in r's binade, 2^(exponent - 24).
     const __m256d binade =
         _mm256_and_pd(r, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FF0000000000000)));
     const __m256d half_spacing = _mm256_mul_pd(binade, _mm256_set1_pd(0x1p-24));
     const __m256d off_float = _mm256_and_pd(_mm256_sub_pd(r, as_stored(r)), magnitude_mask);
-    const __m256d to_midpoint = _mm256_sub_pd(half_spacing, off_float);
-    const __m256d bound = _mm256_mul_pd(_mm256_add_pd(_mm256_and_pd(p, magnitude_mask), magnitude),
-                                        _mm256_set1_pd(0x1p-52));
-    const __m256d near_midpoint = _mm256_cmp_pd(to_midpoint, bound, _CMP_LE_OQ);
-    // A bound beyond half of half the spacing could reach the next binade down.
-    const __m256d cancellation =
-        _mm256_cmp_pd(bound, _mm256_mul_pd(half_spacing, _mm256_set1_pd(0.5)), _CMP_GE_OQ);
+    const __m256d twice_bound = _mm256_mul_pd(
+        _mm256_add_pd(_mm256_and_pd(p, magnitude_mask), _mm256_and_pd(r, magnitude_mask)),
+        _mm256_set1_pd(0x1p-51));
+    const __m256d near_midpoint =
+        _mm256_cmp_pd(_mm256_add_pd(off_float, twice_bound), half_spacing, _CMP_GE_OQ);
     const __m256d outside =
-        _mm256_or_pd(_mm256_cmp_pd(magnitude, _mm256_set1_pd(0x1p-126), _CMP_LT_OQ),
-                     _mm256_cmp_pd(magnitude, _mm256_set1_pd(0x1p127), _CMP_NLT_UQ));
-    return _mm256_castpd_si256(_mm256_or_pd(_mm256_or_pd(near_midpoint, cancellation), outside));
+        _mm256_or_pd(_mm256_cmp_pd(binade, _mm256_set1_pd(0x1p-126), _CMP_LT_OQ),
+                     _mm256_cmp_pd(binade, _mm256_set1_pd(0x1p127), _CMP_GE_OQ));
+    return _mm256_castpd_si256(_mm256_or_pd(near_midpoint, outside));
+}
+
+// Updates four weights of a row from column c on.
+inline void update_chunk(float* row, long c, __m256d a, const double* scaled,
+                         const float* upper_delta, float eta, float activation, long& redone) {
+    const __m128 before = _mm_loadu_ps(row + c);
+    const __m256d p = _mm256_mul_pd(_mm256_loadu_pd(scaled + c), a);
+    const __m256d updated = _mm256_add_pd(_mm256_cvtps_pd(before), p);
+    const __m256i doubtful = doubtful_update(updated, p);
+    _mm_storeu_ps(row + c, _mm256_cvtpd_ps(updated));
+    if (__builtin_expect(!any(doubtful), 1)) return;
+    alignas(32) std::int64_t lane_doubtful[4];
+    alignas(16) float lane_before[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lane_doubtful), doubtful);
+    _mm_store_ps(lane_before, before);
+    for (int t = 0; t < 4; ++t) {
+        if (lane_doubtful[t] == 0) continue;
+        ++redone;
+        row[c + t] = updated_weight(lane_before[t], upper_delta[c + t], eta, activation);
+    }
 }
 
 }  // namespace
 
 void layer_fast(const Table<float>& W, const float* lower, float* upper, float* sums,
                 long& fallbacks) {
-    if (!over_lanes<Forward>(1, W.columns - 1, W, lower, sums)) {
+    if (!sums_proved<Forward>(1, W.columns - 1, fallbacks, W, lower, sums)) {
         ++fallbacks;
         layer_plain(W, lower, upper);
         return;
@@ -281,7 +362,7 @@ void layer_fast(const Table<float>& W, const float* lower, float* upper, float* 
 
 void back_sums_fast(const Table<float>& W, const float* upper_delta, const float* lower,
                     float* lower_delta, float* sums, long& fallbacks) {
-    if (!over_lanes<Backward>(1, W.rows - 1, W, upper_delta, sums)) {
+    if (!sums_proved<Backward>(1, W.rows - 1, fallbacks, W, upper_delta, sums)) {
         ++fallbacks;
         back_sums_plain(W, upper_delta, lower, lower_delta);
         return;
@@ -292,37 +373,23 @@ void back_sums_fast(const Table<float>& W, const float* upper_delta, const float
 
 void update_fast(Table<float>& W, const float* upper_delta, float eta, const float* lower,
                  double* scaled, long& fallbacks) {
+    // Locals, so that the counter cannot alias the sizes for the compiler.
+    const long rows = W.rows, columns = W.columns;
+    long redone = 0;
     // delta x eta is exact in double.
-    for (long c = 1; c < W.columns; ++c)
+    for (long c = 1; c < columns; ++c)
         scaled[c] = static_cast<double>(upper_delta[c]) * eta;
-    const long full_end = 1 + (W.columns - 1) / 4 * 4;  // columns 1..full_end-1 in whole chunks
-    for (long r = 0; r < W.rows; ++r) {
+    for (long r = 0; r < rows; ++r) {
         float* row = W[r];
         const __m256d a = _mm256_set1_pd(lower[r]);
-        for (long c = 1; c < full_end; c += 4) {
-            const __m256d p = _mm256_mul_pd(_mm256_loadu_pd(scaled + c), a);
-            const __m256d updated = _mm256_add_pd(_mm256_cvtps_pd(_mm_loadu_ps(row + c)), p);
-            const __m256i doubtful = doubtful_update(updated, p);
-            if (!any(doubtful)) {
-                _mm_storeu_ps(row + c, _mm256_cvtpd_ps(updated));
-                continue;
-            }
-            alignas(32) std::int64_t lane_doubtful[4];
-            alignas(16) float lane_stored[4];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(lane_doubtful), doubtful);
-            _mm_store_ps(lane_stored, _mm256_cvtpd_ps(updated));
-            for (int t = 0; t < 4; ++t) {
-                if (lane_doubtful[t] != 0) {
-                    ++fallbacks;
-                    row[c + t] = updated_weight(row[c + t], upper_delta[c + t], eta, lower[r]);
-                } else {
-                    row[c + t] = lane_stored[t];
-                }
-            }
+        long c = 1;
+        for (; c + 4 <= columns; c += 4) {
+            update_chunk(row, c, a, scaled, upper_delta, eta, lower[r], redone);
         }
-        // The last few columns, too few for a chunk: plainly.
-        for (long c = full_end; c < W.columns; ++c) {
+        // The few columns past the last whole chunk: plainly, which is quicker
+        // than a partial chunk.
+        for (; c < columns; ++c)
             row[c] = updated_weight(row[c], upper_delta[c], eta, lower[r]);
-        }
     }
+    fallbacks += redone;
 }

@@ -1,0 +1,89 @@
+// Google Benchmark cases for the kernels of a presentation, plain and fast,
+// on the layer shapes of the medium (30/15/30) and wide (144/100/144)
+// benchmark corpora.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "net/kernels.h"
+
+namespace {
+
+struct Shapes {
+    Table<float> W;
+    std::vector<float> lower, upper, delta_upper, delta_lower, sums;
+    std::vector<double> scaled;
+    long fallbacks = 0;
+
+    Shapes(long lower_units, long upper_units) {
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> weight(-0.5f, 0.5f), activation(0.05f, 0.95f);
+        W.resize(lower_units + 1, upper_units + 1);
+        for (float& w : W.cells) w = weight(random);
+        lower.assign(lower_units + 1, 1.0f);
+        for (long r = 1; r <= lower_units; ++r) lower[r] = activation(random);
+        upper.assign(upper_units + 1, 0.0f);
+        delta_upper.assign(upper_units + 1, 0.0f);
+        for (float& d : delta_upper) d = weight(random) * 0.01f;
+        delta_lower.assign(lower_units + 1, 0.0f);
+        const long widest = std::max(lower_units, upper_units) + 1;
+        sums.assign(widest, 0.0f);
+        scaled.assign(widest, 0.0);
+    }
+};
+
+void shape_arguments(benchmark::internal::Benchmark* b) { b->Args({30, 15})->Args({15, 30})->Args({144, 100}); }
+
+void BM_layer_plain(benchmark::State& state) {
+    Shapes s(state.range(0), state.range(1));
+    for (auto _ : state) {
+        layer_plain(s.W, s.lower.data(), s.upper.data());
+        benchmark::DoNotOptimize(s.upper.data());
+    }
+}
+void BM_layer_fast(benchmark::State& state) {
+    Shapes s(state.range(0), state.range(1));
+    for (auto _ : state) {
+        layer_fast(s.W, s.lower.data(), s.upper.data(), s.sums.data(), s.fallbacks);
+        benchmark::DoNotOptimize(s.upper.data());
+    }
+}
+void BM_back_sums_plain(benchmark::State& state) {
+    Shapes s(state.range(0), state.range(1));
+    for (auto _ : state) {
+        back_sums_plain(s.W, s.delta_upper.data(), s.lower.data(), s.delta_lower.data());
+        benchmark::DoNotOptimize(s.delta_lower.data());
+    }
+}
+void BM_back_sums_fast(benchmark::State& state) {
+    Shapes s(state.range(0), state.range(1));
+    for (auto _ : state) {
+        back_sums_fast(s.W, s.delta_upper.data(), s.lower.data(), s.delta_lower.data(), s.sums.data(), s.fallbacks);
+        benchmark::DoNotOptimize(s.delta_lower.data());
+    }
+}
+void BM_update_plain(benchmark::State& state) {
+    Shapes s(state.range(0), state.range(1));
+    for (auto _ : state) {
+        update_plain(s.W, s.delta_upper.data(), 1e-6f, s.lower.data());
+        benchmark::DoNotOptimize(s.W.cells.data());
+    }
+}
+void BM_update_fast(benchmark::State& state) {
+    Shapes s(state.range(0), state.range(1));
+    for (auto _ : state) {
+        update_fast(s.W, s.delta_upper.data(), 1e-6f, s.lower.data(), s.scaled.data(), s.fallbacks);
+        benchmark::DoNotOptimize(s.W.cells.data());
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_layer_plain)->Apply(shape_arguments);
+BENCHMARK(BM_layer_fast)->Apply(shape_arguments);
+BENCHMARK(BM_back_sums_plain)->Apply(shape_arguments);
+BENCHMARK(BM_back_sums_fast)->Apply(shape_arguments);
+BENCHMARK(BM_update_plain)->Apply(shape_arguments);
+BENCHMARK(BM_update_fast)->Apply(shape_arguments);
+BENCHMARK_MAIN();

@@ -1,0 +1,168 @@
+// The fast kernels against the plain ones: every weight, vector component and
+// error bit-identical after long training, and cases built to land on float
+// midpoints, where plain double arithmetic would round differently.
+#include "net/kernels.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "run/epoch_loop.h"
+#include "support/small_run.h"
+
+namespace {
+
+bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+// A corpus of `patterns` lines of up to `slots` words from `words` words.
+std::string random_corpus(std::mt19937& random, int slots, int words, int patterns) {
+    std::string text;
+    for (int p = 0; p < patterns; ++p) {
+        const int inputs = p == 0 ? slots : 1 + static_cast<int>(random() % slots);
+        const int outputs = p == 0 ? slots : 1 + static_cast<int>(random() % slots);
+        for (int n = 0; n < inputs; ++n) text += "w" + std::to_string(random() % words) + " ";
+        text += "/";
+        for (int n = 0; n < outputs; ++n) text += " w" + std::to_string(random() % words);
+        text += "\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+class FastKernels : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fast_kernels_available()) GTEST_SKIP() << "no fast kernels on this processor or build";
+    }
+};
+
+TEST_F(FastKernels, TrainBitIdenticalToThePlainKernels) {
+    const struct {
+        int slots, words, patterns;
+        long vector_length, hidden;
+        float eta, weight_range;
+        long epochs;
+        bool fallbacks_expected;
+    } cases[] = {
+        {3, 12, 12, 6, 0, 0.5f, 0.3f, 200, false},   // small, default settings
+        {4, 30, 40, 5, 9, 0.05f, 0.3f, 60, false},   // slow learning, odd sizes
+        {5, 40, 30, 6, 17, 3.0f, 0.3f, 60, false},   // fast learning
+        {2, 10, 20, 7, 23, 1.0f, 8.0f, 80, false},   // large weights: saturated units
+        {3, 15, 15, 3, 5, 2.0f, 1e-30f, 80, true},   // tiny weights: sums below the normal range
+        {3, 15, 15, 3, 6, 0.5f, 3e37f, 60, true},    // huge weights: sums beyond the float range
+        {6, 50, 25, 4, 30, 0.25f, 0.5f, 40, false},  // wide: several groups of lanes
+        {1, 3, 3, 1, 2, 0.7f, 0.3f, 500, false},     // the smallest network
+    };
+    std::mt19937 random(20261222);
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string corpus = random_corpus(random, c.slots, c.words, c.patterns);
+        RunState runs[2] = {small_run(dir, corpus, c.vector_length, c.hidden, 5),
+                            small_run(dir, corpus, c.vector_length, c.hidden, 5)};
+        for (int path = 0; path < 2; ++path) {
+            RunState& run = runs[path];
+            run.network.fast_arithmetic = path == 1;
+            run.settings.eta = c.eta;
+            run.settings.weight_range = c.weight_range;
+            run.settings.quit_error = 0.0f;
+            run.settings.max_epochs = c.epochs;
+            run.random.state = 77;
+            random_weights(run);
+            evaluate_all(run);
+            run_epochs(run);
+            evaluate_all(run);
+        }
+        const std::string label = "case with " + std::to_string(c.hidden) + " hidden units, eta " +
+                                  std::to_string(c.eta) + ", weights " + std::to_string(c.weight_range);
+        EXPECT_TRUE(same_bits(runs[0].network.W1.cells, runs[1].network.W1.cells)) << label;
+        EXPECT_TRUE(same_bits(runs[0].network.W2.cells, runs[1].network.W2.cells)) << label;
+        EXPECT_TRUE(same_bits(runs[0].symbols.vectors.cells, runs[1].symbols.vectors.cells)) << label;
+        EXPECT_TRUE(same_bits(runs[0].patterns.error_table.cells, runs[1].patterns.error_table.cells)) << label;
+        EXPECT_EQ(0, runs[0].network.exact_fallbacks);
+        if (c.fallbacks_expected) {
+            EXPECT_GT(runs[1].network.exact_fallbacks, 0) << label;
+        }
+        EXPECT_GE(runs[1].epoch * runs[1].patterns.pattern_count, 900) << label;
+    }
+}
+
+// The numbers below put a step exactly 2^-62 (relative) short of the midpoint
+// between two floats, 1 + 2^-23 and 1 + 2^-22: extended precision keeps the
+// value below the midpoint and rounds down; double precision rounds it onto
+// the midpoint, which then rounds to even, up. The fast kernels must notice.
+namespace {
+const float odd = 1.0f + 0x1p-23f;                      // a float with an odd last bit
+const float just_short = 0x1p-24f * (1.0f + 0x1p-19f);  // times...
+const float factor = 1.0f - 0x1p-19f;                   // ... this is 2^-24 - 2^-62
+}  // namespace
+
+TEST_F(FastKernels, BackwardSumsRedoAStepThatLandsOnAMidpoint) {
+    // Row 2's sum: odd x 1, then just_short x factor.
+    Table<float> W;
+    W.resize(4, 3);
+    W[1][1] = 0.25f;
+    W[1][2] = -0.5f;
+    W[2][1] = odd;
+    W[2][2] = just_short;
+    W[3][1] = 3.0f;
+    W[3][2] = 0.125f;
+    const float upper_delta[3] = {0.0f, 1.0f, factor};
+    const float lower[4] = {1.0f, 0.5f, 0.5f, 0.5f};
+    float plain[4] = {}, fast[4] = {}, sums[8] = {};
+    long fallbacks = 0;
+    back_sums_plain(W, upper_delta, lower, plain);
+    back_sums_fast(W, upper_delta, lower, fast, sums, fallbacks);
+    EXPECT_EQ(0.25f * odd, plain[2]);  // the extended sum stays at 1 + 2^-23
+    EXPECT_EQ(0, std::memcmp(plain, fast, sizeof plain));
+    EXPECT_EQ(1, fallbacks);
+    const double naive = static_cast<double>(odd) + static_cast<double>(just_short) * factor;
+    EXPECT_EQ(1.0f + 0x1p-22f, static_cast<float>(naive));  // what double alone would give
+}
+
+TEST_F(FastKernels, ForwardSumsRedoAStepThatLandsOnAMidpoint) {
+    // Column 3's negated sum: 0 - (-64 odd) x 1 after the bias, then less
+    // (-64 just_short) x factor. Its sigmoid, near e^-64, shows every bit.
+    Table<float> W;
+    W.resize(2, 6);
+    for (long c = 1; c < 6; ++c) {
+        W[0][c] = 0.1f * c;
+        W[1][c] = -0.3f * c;
+    }
+    W[0][3] = -64 * odd;
+    W[1][3] = -64 * just_short;
+    const float lower[2] = {1.0f, factor};
+    float plain[6] = {}, fast[6] = {}, sums[8] = {};
+    long fallbacks = 0;
+    layer_plain(W, lower, plain);
+    layer_fast(W, lower, fast, sums, fallbacks);
+    EXPECT_EQ(0, std::memcmp(plain + 1, fast + 1, 5 * sizeof(float)));
+    EXPECT_EQ(1, fallbacks);
+    EXPECT_EQ(sigmoid_of_negated(64 * odd), plain[3]);
+    EXPECT_NE(sigmoid_of_negated(64 * (1.0f + 0x1p-22f)), plain[3]);
+}
+
+TEST_F(FastKernels, UpdatesRedoAWeightThatLandsOnAMidpoint) {
+    // Column 2 of row 1: odd + just_short x 1 x factor.
+    Table<float> W;
+    W.resize(2, 9);
+    for (long c = 1; c < 9; ++c) W[0][c] = W[1][c] = 0.01f * c;
+    W[1][2] = odd;
+    float upper_delta[9];
+    for (long c = 1; c < 9; ++c) upper_delta[c] = -0.02f * c;
+    upper_delta[2] = just_short;
+    const float lower[2] = {1.0f, factor};
+    Table<float> fast = W;
+    double scaled[16] = {};
+    long fallbacks = 0;
+    update_plain(W, upper_delta, 1.0f, lower);
+    update_fast(fast, upper_delta, 1.0f, lower, scaled, fallbacks);
+    EXPECT_EQ(odd, W[1][2]);
+    EXPECT_TRUE(same_bits(W.cells, fast.cells));
+    EXPECT_GE(fallbacks, 1);
+}
