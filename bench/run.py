@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""Measures training speed: presentations per second of the real symprop
+binary on the four benchmark corpora, fast path beside plain path.
+
+    python3 bench/run.py [--repeats 5]
+
+It builds two binaries under build-bench/ (the normal one, whose fast kernels
+run where the processor has AVX2 and FMA, and one built with
+SYMPROP_PLAIN_ARITHMETIC=ON), writes the corpora, then runs every corpus with
+"-q 0 -x -z -m N" (so every presentation trains and nothing is saved), the
+fast and the plain binary in turn, `repeats` times, and prints the median of
+each with their ratio. Runs are interleaved so that a machine whose speed
+drifts affects both alike.
+"""
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+OUT = os.path.join(ROOT, "build-bench")
+
+# corpus, patterns, epochs, extra options
+RUNS = [
+    ("tiny", 12, 30000, []),
+    ("small", 100, 2000, []),
+    ("medium", 1000, 150, []),
+    ("wide", 200, 40, ["-v", "24", "-h", "100"]),
+]
+
+
+def build(name, options):
+    directory = os.path.join(OUT, name)
+    subprocess.run(["cmake", "-S", ROOT, "-B", directory, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
+                    "-DSYMPROP_TESTS=OFF"] + options, check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", directory, "--target", "symprop"], check=True, stdout=subprocess.DEVNULL)
+    return os.path.join(directory, "symprop")
+
+
+def speed(binary, corpus, patterns, epochs, extra):
+    started = time.perf_counter()
+    subprocess.run([binary, "-p", corpus, "-q", "0", "-x", "-z", "-m", str(epochs)] + extra, check=True)
+    return patterns * epochs / (time.perf_counter() - started)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--repeats", type=int, default=5)
+    args = parser.parse_args()
+
+    fast = build("fast", [])
+    plain = build("plain", ["-DSYMPROP_PLAIN_ARITHMETIC=ON"])
+    corpora = os.path.join(OUT, "corpora")
+    subprocess.run([sys.executable, os.path.join(HERE, "make_corpora.py"), corpora], check=True)
+
+    results = {name: {"fast": [], "plain": []} for name, *_ in RUNS}
+    for _ in range(args.repeats):
+        for name, patterns, epochs, extra in RUNS:
+            corpus = os.path.join(corpora, name + ".pat")
+            results[name]["fast"].append(speed(fast, corpus, patterns, epochs, extra))
+            results[name]["plain"].append(speed(plain, corpus, patterns, epochs, extra))
+
+    print(f"{'corpus':<8} {'fast /s':>12} {'plain /s':>12} {'ratio':>7}")
+    for name, *_ in RUNS:
+        f = statistics.median(results[name]["fast"])
+        p = statistics.median(results[name]["plain"])
+        print(f"{name:<8} {f:>12,.0f} {p:>12,.0f} {f / p:>7.2f}")
+
+
+if __name__ == "__main__":
+    main()
