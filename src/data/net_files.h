@@ -55,3 +55,10 @@ void load_weights(Network& network, const std::string& name);
 
 // Reads a vectors file into the vectors of the symbols the table already has.
 void load_vectors(SymbolTable& symbols, const std::string& name);
+
+// Builds a network of the sizes a weights file gives and reads its weights.
+void load_network(Network& network, const std::string& name);
+
+// Every symbol of a vectors file with its vector, in the file's order; the
+// vector length is the file's own.
+SymbolTable load_vector_table(const std::string& name);

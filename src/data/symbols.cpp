@@ -23,6 +23,11 @@ long intern_symbol(SymbolTable& symbols, std::string_view name) {
     return entry->second;
 }
 
+long find_symbol(const SymbolTable& symbols, std::string_view name) {
+    const auto entry = symbols.index_of_folded.find(folded(name));
+    return entry == symbols.index_of_folded.end() ? -1 : entry->second;
+}
+
 void drop_symbols_from(SymbolTable& symbols, long count) {
     for (long i = count; i < symbol_count(symbols); ++i) {
         symbols.index_of_folded.erase(folded(symbols.names[i]));

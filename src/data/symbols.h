@@ -40,6 +40,9 @@ inline long symbol_count(const SymbolTable& symbols) {
 // appended as the next symbol. Appending a name does not give it a vector.
 long intern_symbol(SymbolTable& symbols, std::string_view name);
 
+// The index of the symbol named `name` (case of A-Z ignored), or -1.
+long find_symbol(const SymbolTable& symbols, std::string_view name);
+
 // Forgets every symbol from index `count` on.
 void drop_symbols_from(SymbolTable& symbols, long count);
 

@@ -1,4 +1,5 @@
 // The weights file: writer and reader (format in net_files.h).
+#include <array>
 #include <optional>
 
 #include "data/net_files.h"
@@ -36,21 +37,51 @@ void read_weight_rows(InputFile& file, std::string& line, Table<float>& W) {
 
 }  // namespace
 
+namespace {
+
+// The sizes line: three unsigned numerals, input, hidden and output units.
+std::array<std::string, 3> read_sizes(InputFile& file, std::string& line) {
+    std::string_view rest = next_data_line(file, line);
+    std::array<std::string, 3> sizes;
+    for (std::string& size : sizes) {
+        const std::optional<std::string> numeral = scan_unsigned(rest);
+        if (!numeral) fatal("Error in %s", file.name().c_str());
+        size = *numeral;
+    }
+    return sizes;
+}
+
+}  // namespace
+
 void load_weights(Network& net, const std::string& name) {
     InputFile file = open_input(name);
     std::string line;
-    std::string_view rest = next_data_line(file, line);
-    std::string sizes[3];
-    for (std::string& size : sizes) {
-        const std::optional<std::string> numeral = scan_unsigned(rest);
-        if (!numeral) fatal("Error in %s", name.c_str());
-        size = *numeral;
-    }
+    const std::array<std::string, 3> sizes = read_sizes(file, line);
     if (!numeral_equals(sizes[0], net.input_units) || !numeral_equals(sizes[1], net.hidden_units) ||
         !numeral_equals(sizes[2], net.output_units)) {
         fatal("Invalid net (%s/%s/%s) in %s", sizes[0].c_str(), sizes[1].c_str(), sizes[2].c_str(),
               name.c_str());
     }
+    read_weight_rows(file, line, net.W1);
+    read_weight_rows(file, line, net.W2);
+}
+
+void load_network(Network& net, const std::string& name) {
+    InputFile file = open_input(name);
+    std::string line;
+    const std::array<std::string, 3> sizes = read_sizes(file, line);
+    long units[3];
+    for (int n = 0; n < 3; ++n) {
+        // A network symprop could have made: every layer from 1 to 2^31 units.
+        if (sizes[n].size() > 10 || sizes[n] == "0" || std::stol(sizes[n]) > 2147483647L) {
+            fatal("Invalid net (%s/%s/%s) in %s", sizes[0].c_str(), sizes[1].c_str(),
+                  sizes[2].c_str(), name.c_str());
+        }
+        units[n] = std::stol(sizes[n]);
+    }
+    net.input_units = units[0];
+    net.output_units = units[2];
+    build_network(net, units[1]);
     read_weight_rows(file, line, net.W1);
     read_weight_rows(file, line, net.W2);
 }

@@ -8,9 +8,6 @@
 #include "run/numerals.h"
 #include "run/report.h"
 
-namespace {
-
-// An integer option's value; a numeral outside -32768..32767 is refused.
 long integer_value(const char* text, const char* option) {
     std::string_view rest = text;
     const IntegerNumeral numeral = scan_integer(rest);
@@ -18,14 +15,14 @@ long integer_value(const char* text, const char* option) {
     return numeral.value;
 }
 
-// A real option's value; text without a number gives 0, a numeral beyond the
-// float range is refused.
 float real_value(const char* text, const char* option) {
     std::string_view rest = text;
     const RealNumeral numeral = scan_real(rest);
     if (numeral.found && !numeral.finite) fatal("Ongeldige waarde voor %s", option);
     return numeral.value;
 }
+
+namespace {
 
 void require(bool accepted, const char* option) {
     if (!accepted) fatal("Ongeldige waarde voor %s", option);

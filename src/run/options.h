@@ -12,3 +12,11 @@ const char* option_argument(int argc, char** argv, int& position);
 
 // Writes the usage text to standard error.
 void print_usage();
+
+// An integer option's value: a decimal numeral (0 without digits); one outside
+// -32768..32767 is "Ongeldige waarde voor <option>".
+long integer_value(const char* text, const char* option);
+
+// A real option's value: a decimal numeral (0 without one); one beyond the
+// float range is "Ongeldige waarde voor <option>".
+float real_value(const char* text, const char* option);

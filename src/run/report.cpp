@@ -34,7 +34,7 @@ void fatal(const char* format, ...) {
 #endif
 }
 
-std::string program_name_of(std::string_view path) {
+std::string program_name_of(std::string_view path, std::size_t longest) {
     std::string_view name = path;
     const auto separator = name.find_last_of("/\\");
     if (separator != std::string_view::npos) {
@@ -44,11 +44,11 @@ std::string program_name_of(std::string_view path) {
     }
     const auto dot = name.find_last_of('.');
     if (dot != std::string_view::npos) name = name.substr(0, dot);
-    return std::string(name.substr(0, 8));
+    return std::string(name.substr(0, longest));
 }
 
-void set_program_name(std::string_view invocation_path) {
-    the_program_name = program_name_of(invocation_path);
+void set_program_name(std::string_view invocation_path, std::size_t longest) {
+    the_program_name = program_name_of(invocation_path, longest);
 }
 
 const std::string& program_name() {

@@ -19,11 +19,11 @@ struct FatalReport {};
 
 // The file-name part of an invocation path: everything up to the last '/' or
 // '\' removed (or a leading drive such as "C:" when there is neither), then the
-// extension from the last dot, then cut to 8 characters.
-std::string program_name_of(std::string_view path);
+// extension from the last dot, then cut to `longest` characters (8 for symprop).
+std::string program_name_of(std::string_view path, std::size_t longest = 8);
 
 // Stores the name every report shows; set once, before any report can happen.
-void set_program_name(std::string_view invocation_path);
+void set_program_name(std::string_view invocation_path, std::size_t longest = 8);
 const std::string& program_name();
 
 // Sets aside the 1,024-byte reserve block and routes every failed allocation
