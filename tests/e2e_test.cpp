@@ -33,8 +33,10 @@ TEST(Program, WithoutArgumentsPrintsTheUsageAndExitsWithOne) {
     EXPECT_EQ(1, outcome.status);
     EXPECT_EQ("", outcome.out);
     EXPECT_EQ(0u, outcome.err.find("\nsymprop: "));
-    EXPECT_NE(std::string::npos, outcome.err.find("\nSyntax:\tsymprop -p string [-h int] [-v int] [-e float]\n"));
-    EXPECT_NE(std::string::npos, outcome.err.find("-w : naam bestand met gewichten, zoals bewaard door symprop\n"));
+    EXPECT_NE(std::string::npos,
+              outcome.err.find("\nSyntax:\tsymprop -p string [-h int] [-v int] [-e float]\n"));
+    EXPECT_NE(std::string::npos,
+              outcome.err.find("-w : naam bestand met gewichten, zoals bewaard door symprop\n"));
 }
 
 TEST(Program, ErrorsAreReportedOnStandardErrorWithStatusOne) {
@@ -49,8 +51,10 @@ TEST(Program, ErrorsAreReportedOnStandardErrorWithStatusOne) {
         {{"-p", "zinnen.txt", "-k"}, "\nError symprop: Illegal option '-k'\n\n"},
         {{"-h", "1", "-p", "zinnen.txt"}, "\nError symprop: Ongeldige waarde voor -h\n\n"},
         {{"-p", "ontbreekt.txt"}, "\nError symprop: Bestand niet gevonden: ontbreekt.txt\n\n"},
-        {{"-p", "zinnen.txt", "-w", "ander.wt"}, "\nError symprop: Invalid net (18/4/18) in ander.wt\n\n"},
-        {{"-p", "zinnen.txt", "-l", "zinnen.txt"}, "\nError symprop: Vectorlengte niet gevonden in zinnen.txt\n\n"},
+        {{"-p", "zinnen.txt", "-w", "ander.wt"},
+         "\nError symprop: Invalid net (18/4/18) in ander.wt\n\n"},
+        {{"-p", "zinnen.txt", "-l", "zinnen.txt"},
+         "\nError symprop: Vectorlengte niet gevonden in zinnen.txt\n\n"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = symprop(c.arguments, dir.path());
@@ -64,7 +68,8 @@ TEST(Program, ErrorsAreReportedOnStandardErrorWithStatusOne) {
 TEST(Program, ACompleteRunPrintsTheSummaryTrainsAndSavesTheResultSet) {
     TempDir dir;
     dir.write("zinnen.txt", corpus);
-    const Outcome outcome = symprop({"-p", "zinnen.txt", "-m", "40", "-s", "10", "-e", "1"}, dir.path());
+    const Outcome outcome =
+        symprop({"-p", "zinnen.txt", "-m", "40", "-s", "10", "-e", "1"}, dir.path());
     ASSERT_EQ(0, outcome.status) << outcome.err;
     EXPECT_EQ("", outcome.err);
     const std::regex expected(
@@ -76,7 +81,8 @@ TEST(Program, ACompleteRunPrintsTheSummaryTrainsAndSavesTheResultSet) {
         " Vectoren:      Random \\[0\\.43, 0\\.57\\]\n"
         " Quit:          Max fout < 0\\.050000 of aantal rondes = 40\n"
         " Vrij geheugen: [0-9]+ bytes\n"
-        " Epoch   Totaal  Hoogste >0\\.15  Dev\\.W1  Dev\\.W2  Gem\\.W1  Gem\\.W2 Dev\\.Vec Gem\\.Vec\n"
+        " Epoch   Totaal  Hoogste >0\\.15  Dev\\.W1  Dev\\.W2  Gem\\.W1  Gem\\.W2 Dev\\.Vec "
+        "Gem\\.Vec\n"
         "((     0|    10|    20|    30)[ 0-9.-]{72}\n){4}"
         "\a    40[ 0-9.-]{72}\n"
         "Gewichten bewaard in zinne000\\.wt\n"
@@ -87,12 +93,14 @@ TEST(Program, ACompleteRunPrintsTheSummaryTrainsAndSavesTheResultSet) {
     // The total error fell while it learned.
     const auto first = outcome.out.find("\n     0 ");
     const auto last = outcome.out.find("\a    40 ");
-    EXPECT_GT(std::stod(outcome.out.substr(first + 7, 9)), std::stod(outcome.out.substr(last + 7, 9)));
+    EXPECT_GT(std::stod(outcome.out.substr(first + 7, 9)),
+              std::stod(outcome.out.substr(last + 7, 9)));
 
     const std::string log = dir.read("zinne000.log");
     EXPECT_EQ(0u, log.find("# symprop -p zinnen.txt -m 40 -s 10 -e 1\n# 40 epochs\n"
                            "Fouten over 3 patronen * 18 uitvoercellen:\n  Totaal:"));
-    EXPECT_EQ(0u, dir.read("zinne000.wt").find("# Net :\n 30 15 18\n# In [0] -> Hidden [1, 15] :\n"));
+    EXPECT_EQ(0u,
+              dir.read("zinne000.wt").find("# Net :\n 30 15 18\n# In [0] -> Hidden [1, 15] :\n"));
     EXPECT_EQ(0u, dir.read("zinne000.vec").find("6\n!NILL\n        0.050000\n"));
 }
 
@@ -103,15 +111,16 @@ TEST(Program, ResumesExactlyFromItsOwnResultFiles) {
     // A single pattern read with -w and -l leaves nothing to chance: two
     // resumed runs agree to the byte, and without training they save exactly
     // what they read.
-    const Outcome zero = symprop({"-p", "zin.txt", "-w", "zin_t000.wt", "-l", "zin_t000.vec", "-m", "0"}, dir.path());
+    const Outcome zero = symprop(
+        {"-p", "zin.txt", "-w", "zin_t000.wt", "-l", "zin_t000.vec", "-m", "0"}, dir.path());
     ASSERT_EQ(0, zero.status) << zero.err;
     EXPECT_EQ(dir.read("zin_t000.wt"), dir.read("zin_t001.wt"));
     EXPECT_EQ(dir.read("zin_t000.vec"), dir.read("zin_t001.vec"));
     EXPECT_NE(std::string::npos, zero.out.find(" Gewichten:     zin_t000.wt\n"));
     EXPECT_NE(std::string::npos, zero.out.find(" Vectoren:      zin_t000.vec\n"));
 
-    const std::vector<std::string> resume = {"-p", "zin.txt", "-w", "zin_t000.wt", "-l", "zin_t000.vec",
-                                             "-m", "30", "-q", "0", "-V"};
+    const std::vector<std::string> resume = {
+        "-p", "zin.txt", "-w", "zin_t000.wt", "-l", "zin_t000.vec", "-m", "30", "-q", "0", "-V"};
     const Outcome once = symprop(resume, dir.path());
     const Outcome twice = symprop(resume, dir.path());
     ASSERT_EQ(0, once.status);
@@ -121,7 +130,8 @@ TEST(Program, ResumesExactlyFromItsOwnResultFiles) {
     // runs print the same.
     const auto comparable = [](const std::string& out) {
         std::string text = without_progress(out);
-        text.erase(text.find(" Vrij geheugen"), text.find(" bytes\n") - text.find(" Vrij geheugen"));
+        text.erase(text.find(" Vrij geheugen"),
+                   text.find(" bytes\n") - text.find(" Vrij geheugen"));
         return std::regex_replace(text, std::regex("zin_t00[23]"), "zin_t00N");
     };
     EXPECT_EQ(comparable(once.out), comparable(twice.out));
@@ -150,7 +160,8 @@ TEST(Program, NoSaveWritesNothingAndQuietPrintsNothing) {
     dir.write("zinnen.txt", corpus);
     const Outcome no_save = symprop({"-p", "zinnen.txt", "-m", "2", "-x"}, dir.path());
     ASSERT_EQ(0, no_save.status);
-    EXPECT_NE(std::string::npos, no_save.out.find(" Resultaten worden niet in een bestand bewaard\n Vrij geheugen: "));
+    EXPECT_NE(std::string::npos,
+              no_save.out.find(" Resultaten worden niet in een bestand bewaard\n Vrij geheugen: "));
     EXPECT_EQ(std::string::npos, no_save.out.find("bewaard in"));
     EXPECT_FALSE(dir.exists("zinne000.wt"));
     EXPECT_FALSE(dir.exists("zinne000.vec"));
@@ -161,4 +172,68 @@ TEST(Program, NoSaveWritesNothingAndQuietPrintsNothing) {
     EXPECT_EQ("", quiet.out);
     EXPECT_EQ("", quiet.err);
     EXPECT_TRUE(dir.exists("zinne000.log"));
+}
+
+namespace {
+
+Outcome analyse(const std::vector<std::string>& arguments, const std::string& cwd = "") {
+    return run_program_at(SYMPROP_ANALYSE_BINARY, arguments, cwd);
+}
+
+}  // namespace
+
+TEST(Analyse, WithoutArgumentsPrintsTheUsageAndOptionFaultsAreReported) {
+    const Outcome usage = analyse({});
+    EXPECT_EQ(1, usage.status);
+    EXPECT_EQ("", usage.out);
+    EXPECT_EQ(0u, usage.err.find("\nsymprop-analyse: "));
+    EXPECT_NE(
+        std::string::npos,
+        usage.err.find("\nSyntax:\tsymprop-analyse -t -p string -w string -l string [-q float]\n"));
+    const struct {
+        std::vector<std::string> arguments;
+        const char* message;
+    } cases[] = {
+        {{"-l", "x.vec"}, "Kies een van -t, -c en -k"},
+        {{"-t", "-c"}, "Kies een van -t, -c en -k"},
+        {{"-t", "-p", "x.pat", "-l", "x.vec"}, "Optie -w ontbreekt"},
+        {{"-k"}, "Optie -i ontbreekt"},
+        {{"-c", "-l", "nergens.vec"}, "Bestand niet gevonden: nergens.vec"},
+        {{"-c", "-n", "0", "-l", "x.vec"}, "Ongeldige waarde voor -n"},
+        {{"-x"}, "Illegal option '-x'"},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = analyse(c.arguments);
+        EXPECT_EQ(1, outcome.status) << c.message;
+        EXPECT_EQ(std::string("\nError symprop-analyse: ") + c.message + "\n\n", outcome.err);
+    }
+}
+
+TEST(Analyse, LooksAtWhatARunLearned) {
+    TempDir dir;
+    dir.write("zinnen.txt", corpus);
+    const Outcome run = symprop({"-p", "zinnen.txt", "-m", "300", "-s", "50", "-V"}, dir.path());
+    ASSERT_EQ(0, run.status);
+    dir.write("run.txt", run.out);
+
+    const Outcome test =
+        analyse({"-t", "-p", "zinnen.txt", "-w", "zinne000.wt", "-l", "zinne000.vec"}, dir.path());
+    ASSERT_EQ(0, test.status) << test.err;
+    EXPECT_NE(
+        std::string::npos,
+        test.out.find("Patroon 3\n  Invoer:   de soep kookt\n  Doel:     !NILL kookt soep\n"));
+    EXPECT_NE(std::string::npos,
+              test.out.find("\nSamenvatting over 3 patronen met 3 uitvoerslots:\n"));
+
+    const Outcome clusters = analyse({"-c", "-l", "zinne000.vec", "-g", "boom.svg"}, dir.path());
+    ASSERT_EQ(0, clusters.status) << clusters.err;
+    EXPECT_NE(std::string::npos, clusters.out.find("Dendrogram van 7 symbolen uit zinne000.vec:"));
+    EXPECT_TRUE(dir.exists("boom.svg"));
+
+    const Outcome curve = analyse({"-k", "-i", "run.txt", "-g", "curve.svg", "-L"}, dir.path());
+    ASSERT_EQ(0, curve.status) << curve.err;
+    EXPECT_EQ(1 + 7,
+              std::count(curve.out.begin(), curve.out.end(), '\n'));  // header, epochs 0..300 by 50
+    EXPECT_NE(std::string::npos, curve.out.find("\n300\t"));
+    EXPECT_NE(std::string::npos, dir.read("curve.svg").find("Totaal (log)"));
 }

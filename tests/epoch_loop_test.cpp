@@ -29,7 +29,8 @@ Outcome loop(RunState& run) {
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     return lines;
 }
 
@@ -91,7 +92,8 @@ TEST(RunEpochs, AnEpochThatChangesNothingEndsTraining) {
     EXPECT_GT(run.epoch, 1);
     EXPECT_LT(run.epoch, 30000);
     // The last epoch presented every pattern within tolerance.
-    for (float e : run.patterns.error_table.cells) EXPECT_LE(e, 0.01f);
+    for (float e : run.patterns.error_table.cells)
+        EXPECT_LE(e, 0.01f);
 }
 
 TEST(RunEpochs, VerboseProgressCountsEpochAndPosition) {

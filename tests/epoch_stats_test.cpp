@@ -20,10 +20,12 @@ struct Moments {
 };
 Moments moments(const std::vector<double>& values) {
     double sum = 0;
-    for (double v : values) sum += v;
+    for (double v : values)
+        sum += v;
     const double mean = sum / values.size();
     double squares = 0;
-    for (double v : values) squares += (v - mean) * (v - mean);
+    for (double v : values)
+        squares += (v - mean) * (v - mean);
     return {mean, std::sqrt(squares / (values.size() - 1))};
 }
 
@@ -41,11 +43,14 @@ TEST(EpochStats, ColumnsSummariseErrorsWeightsAndVectors) {
     const Network& net = run.network;
     std::vector<double> w1, w2, vec, errors;
     for (long i = 1; i <= net.input_units; ++i)
-        for (long j = 1; j <= net.hidden_units; ++j) w1.push_back(net.W1[i][j]);
+        for (long j = 1; j <= net.hidden_units; ++j)
+            w1.push_back(net.W1[i][j]);
     for (long j = 1; j <= net.hidden_units; ++j)
-        for (long k = 1; k <= net.output_units; ++k) w2.push_back(net.W2[j][k]);
+        for (long k = 1; k <= net.output_units; ++k)
+            w2.push_back(net.W2[j][k]);
     for (long y = 2; y < 5; ++y)
-        for (long c = 0; c < 3; ++c) vec.push_back(run.symbols.vectors[y][c]);
+        for (long c = 0; c < 3; ++c)
+            vec.push_back(run.symbols.vectors[y][c]);
     double total = 0, highest = 0;
     int above = 0;
     for (float e : run.patterns.error_table.cells) {
@@ -70,7 +75,7 @@ TEST(EpochStats, TheCountComparesWithThreeTimesTheToleranceUnrounded) {
         float error;
         int counted;
     } cases[] = {
-        {0.25f, 0.75f, 0},                       // exactly three times: not above
+        {0.25f, 0.75f, 0},  // exactly three times: not above
         {0.25f, std::nextafter(0.75f, 1.0f), 1},
         {0.05f, 0.15f, 1},  // float(0.15) > 3 x float(0.05) in extended, < when rounded to float
         {0.05f, 0.14999999f, 0},

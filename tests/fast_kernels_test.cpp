@@ -1,8 +1,6 @@
 // The fast kernels against the plain ones: every weight, vector component and
 // error bit-identical after long training, and cases built to land on float
 // midpoints, where plain double arithmetic would round differently.
-#include "net/kernels.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "net/kernels.h"
 #include "run/epoch_loop.h"
 #include "support/small_run.h"
 
@@ -25,9 +24,11 @@ std::string random_corpus(std::mt19937& random, int slots, int words, int patter
     for (int p = 0; p < patterns; ++p) {
         const int inputs = p == 0 ? slots : 1 + static_cast<int>(random() % slots);
         const int outputs = p == 0 ? slots : 1 + static_cast<int>(random() % slots);
-        for (int n = 0; n < inputs; ++n) text += "w" + std::to_string(random() % words) + " ";
+        for (int n = 0; n < inputs; ++n)
+            text += "w" + std::to_string(random() % words) + " ";
         text += "/";
-        for (int n = 0; n < outputs; ++n) text += " w" + std::to_string(random() % words);
+        for (int n = 0; n < outputs; ++n)
+            text += " w" + std::to_string(random() % words);
         text += "\n";
     }
     return text;
@@ -36,7 +37,7 @@ std::string random_corpus(std::mt19937& random, int slots, int words, int patter
 }  // namespace
 
 class FastKernels : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!fast_kernels_available()) GTEST_SKIP() << "no fast kernels on this processor or build";
     }
@@ -79,11 +80,15 @@ TEST_F(FastKernels, TrainBitIdenticalToThePlainKernels) {
             evaluate_all(run);
         }
         const std::string label = "case with " + std::to_string(c.hidden) + " hidden units, eta " +
-                                  std::to_string(c.eta) + ", weights " + std::to_string(c.weight_range);
+                                  std::to_string(c.eta) + ", weights " +
+                                  std::to_string(c.weight_range);
         EXPECT_TRUE(same_bits(runs[0].network.W1.cells, runs[1].network.W1.cells)) << label;
         EXPECT_TRUE(same_bits(runs[0].network.W2.cells, runs[1].network.W2.cells)) << label;
-        EXPECT_TRUE(same_bits(runs[0].symbols.vectors.cells, runs[1].symbols.vectors.cells)) << label;
-        EXPECT_TRUE(same_bits(runs[0].patterns.error_table.cells, runs[1].patterns.error_table.cells)) << label;
+        EXPECT_TRUE(same_bits(runs[0].symbols.vectors.cells, runs[1].symbols.vectors.cells))
+            << label;
+        EXPECT_TRUE(
+            same_bits(runs[0].patterns.error_table.cells, runs[1].patterns.error_table.cells))
+            << label;
         EXPECT_EQ(0, runs[0].network.exact_fallbacks);
         if (c.fallbacks_expected) {
             EXPECT_GT(runs[1].network.exact_fallbacks, 0) << label;
@@ -151,10 +156,12 @@ TEST_F(FastKernels, UpdatesRedoAWeightThatLandsOnAMidpoint) {
     // Column 2 of row 1: odd + just_short x 1 x factor.
     Table<float> W;
     W.resize(2, 9);
-    for (long c = 1; c < 9; ++c) W[0][c] = W[1][c] = 0.01f * c;
+    for (long c = 1; c < 9; ++c)
+        W[0][c] = W[1][c] = 0.01f * c;
     W[1][2] = odd;
     float upper_delta[9];
-    for (long c = 1; c < 9; ++c) upper_delta[c] = -0.02f * c;
+    for (long c = 1; c < 9; ++c)
+        upper_delta[c] = -0.02f * c;
     upper_delta[2] = just_short;
     const float lower[2] = {1.0f, factor};
     Table<float> fast = W;

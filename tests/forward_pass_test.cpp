@@ -13,8 +13,10 @@ TEST(ForwardPass, WithAllWeightsZeroEveryActivationIsOneHalf) {
     std::fill(run.network.W1.cells.begin(), run.network.W1.cells.end(), 0.0f);
     std::fill(run.network.W2.cells.begin(), run.network.W2.cells.end(), 0.0f);
     forward_pass(run.network, run.symbols, run.patterns, 0);
-    for (long j = 1; j <= run.network.hidden_units; ++j) EXPECT_EQ(0.5f, run.network.hidden[j]);
-    for (long k = 1; k <= run.network.output_units; ++k) EXPECT_EQ(0.5f, run.network.output[k]);
+    for (long j = 1; j <= run.network.hidden_units; ++j)
+        EXPECT_EQ(0.5f, run.network.hidden[j]);
+    for (long k = 1; k <= run.network.output_units; ++k)
+        EXPECT_EQ(0.5f, run.network.output[k]);
 }
 
 TEST(ForwardPass, EmptySlotsPresentNillAndAnAnyTargetIsOneHalf) {
@@ -25,7 +27,8 @@ TEST(ForwardPass, EmptySlotsPresentNillAndAnAnyTargetIsOneHalf) {
     const float* a = run.symbols.vectors[2];
     EXPECT_EQ((std::vector<float>{1.0f, a[0], a[1], 0.05f, 0.05f}), net.input);
     const float* c = run.symbols.vectors[4];
-    EXPECT_EQ((std::vector<float>{0.5f, 0.5f, c[0], c[1]}), std::vector<float>(net.target.begin() + 1, net.target.end()));
+    EXPECT_EQ((std::vector<float>{0.5f, 0.5f, c[0], c[1]}),
+              std::vector<float>(net.target.begin() + 1, net.target.end()));
 }
 
 TEST(ForwardPass, MatchesTheSumsWorkedOutTermByTerm) {
@@ -48,7 +51,8 @@ TEST(ForwardPass, MatchesTheSumsWorkedOutTermByTerm) {
         for (long j = 0; j <= net.hidden_units; ++j) {
             acc = static_cast<float>(acc - static_cast<long double>(net.W2[j][k]) * hidden[j]);
         }
-        EXPECT_EQ(static_cast<float>(1.0L / (1.0L + std::exp(static_cast<double>(acc)))), net.output[k]);
+        EXPECT_EQ(static_cast<float>(1.0L / (1.0L + std::exp(static_cast<double>(acc)))),
+                  net.output[k]);
     }
     EXPECT_NE(net.output[1], net.output[2]);
 }

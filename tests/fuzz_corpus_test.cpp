@@ -15,13 +15,17 @@ namespace {
 
 void replay(const std::string& corpus, void (*entry)(const std::uint8_t*, std::size_t)) {
     int inputs = 0;
-    for (const auto& file : std::filesystem::directory_iterator(std::string(FUZZ_CORPUS_DIR) + "/" + corpus)) {
+    for (const auto& file :
+         std::filesystem::directory_iterator(std::string(FUZZ_CORPUS_DIR) + "/" + corpus)) {
         std::ifstream in(file.path(), std::ios::binary);
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                      std::istreambuf_iterator<char>());
         const Outcome outcome = run_captured(
             [&] { entry(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()); });
-        EXPECT_TRUE(outcome.status == 0 || outcome.status == 1) << file.path() << "\n" << outcome.err;
-        EXPECT_TRUE(outcome.status == 0 || outcome.err.rfind("\nError symprop: ", 0) == 0) << file.path();
+        EXPECT_TRUE(outcome.status == 0 || outcome.status == 1) << file.path() << "\n"
+                                                                << outcome.err;
+        EXPECT_TRUE(outcome.status == 0 || outcome.err.rfind("\nError symprop: ", 0) == 0)
+            << file.path();
         ++inputs;
     }
     EXPECT_GT(inputs, 0);
@@ -29,7 +33,15 @@ void replay(const std::string& corpus, void (*entry)(const std::uint8_t*, std::s
 
 }  // namespace
 
-TEST(FuzzCorpus, PatternReader) { replay("pattern_reader", fuzz_pattern_reader); }
-TEST(FuzzCorpus, WeightsReader) { replay("weights_reader", fuzz_weights_reader); }
-TEST(FuzzCorpus, VectorsReader) { replay("vectors_reader", fuzz_vectors_reader); }
-TEST(FuzzCorpus, OptionParser) { replay("option_parser", fuzz_option_parser); }
+TEST(FuzzCorpus, PatternReader) {
+    replay("pattern_reader", fuzz_pattern_reader);
+}
+TEST(FuzzCorpus, WeightsReader) {
+    replay("weights_reader", fuzz_weights_reader);
+}
+TEST(FuzzCorpus, VectorsReader) {
+    replay("vectors_reader", fuzz_vectors_reader);
+}
+TEST(FuzzCorpus, OptionParser) {
+    replay("option_parser", fuzz_option_parser);
+}

@@ -17,14 +17,19 @@ float six_decimals(float x) {
     return std::strtof(text, nullptr);
 }
 
-void write_file(const std::string& path, void (*writer)(OutputFile&, const RunState&), const RunState& run) {
+void write_file(const std::string& path, void (*writer)(OutputFile&, const RunState&),
+                const RunState& run) {
     OutputFile file(path);
     writer(file, run);
     file.close();
 }
 
-void weights_of(OutputFile& file, const RunState& run) { write_weights(file, run.network); }
-void vectors_of(OutputFile& file, const RunState& run) { write_vectors(file, run.symbols); }
+void weights_of(OutputFile& file, const RunState& run) {
+    write_weights(file, run.network);
+}
+void vectors_of(OutputFile& file, const RunState& run) {
+    write_vectors(file, run.symbols);
+}
 
 }  // namespace
 
@@ -77,7 +82,8 @@ TEST(NetFiles, WrittenAndReadBackEveryValueKeepsSixDecimals) {
         EXPECT_EQ(six_decimals(saved.network.W2.cells[n]), resumed.network.W2.cells[n]) << n;
     }
     for (std::size_t n = 0; n < saved.symbols.vectors.cells.size(); ++n) {
-        EXPECT_EQ(six_decimals(saved.symbols.vectors.cells[n]), resumed.symbols.vectors.cells[n]) << n;
+        EXPECT_EQ(six_decimals(saved.symbols.vectors.cells[n]), resumed.symbols.vectors.cells[n])
+            << n;
     }
     EXPECT_EQ(0.0f, resumed.symbols.vectors[2][0]);
     EXPECT_NE(saved.network.W1[1][1], six_decimals(saved.network.W1[1][1]));  // rounding did happen
@@ -155,7 +161,7 @@ TEST(VectorsFile, NamesIgnoreCaseUnknownOnesAreDroppedAndANameLineIsNeverACommen
     EXPECT_EQ(0.1f, v[2][0]);
     EXPECT_EQ(0.2f, v[2][1]);
     EXPECT_EQ(eet, std::vector<float>(v[3], v[3] + 2));  // not in the file: kept
-    EXPECT_EQ(0.4f, v[4][0]);                           // the "#" line named the symbol "#"
+    EXPECT_EQ(0.4f, v[4][0]);                            // the "#" line named the symbol "#"
     EXPECT_EQ(0.6f, v[4][1]);
     EXPECT_EQ(0.7f, v[0][0]);  // read; configuration then resets the reserved vectors
     EXPECT_EQ(5, intern_symbol(run.symbols, "onbekend"));

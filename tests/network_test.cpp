@@ -12,7 +12,8 @@ TEST(HiddenUnits, DerivedFromTheInputLayerUnlessGiven) {
         {0, 18, 9}, {0, 3, 2}, {0, 19, 9}, {0, 1, 2}, {40, 18, 40}, {2, 100, 2},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.resolved, resolve_hidden_units(c.given, c.input_units)) << c.given << " " << c.input_units;
+        EXPECT_EQ(c.resolved, resolve_hidden_units(c.given, c.input_units))
+            << c.given << " " << c.input_units;
     }
 }
 
@@ -42,7 +43,8 @@ TEST(RandomWeights, OneDrawPerWeightW1RowByRowThenW2) {
     RandomSource replay;
     replay.state = 77;
     // The vectors of !NILL, !ANY, a and b drew first.
-    for (int n = 0; n < 4 * 3; ++n) next_random(replay);
+    for (int n = 0; n < 4 * 3; ++n)
+        next_random(replay);
     const float range = 0.3f;
     for (long i = 0; i <= 3; ++i) {
         EXPECT_EQ(0.0f, net.W1[i][0]);

@@ -12,10 +12,18 @@ TEST(ScanInteger, ReadsSignAndDigitsUpToTheFirstOtherCharacter) {
         bool in_range;
         const char* rest;
     } cases[] = {
-        {"20", 20, true, ""},          {"  -7x", -7, true, "x"},   {"+12", 12, true, ""},
-        {"0005", 5, true, ""},         {"2.9", 2, true, ".9"},     {"abc", 0, true, "abc"},
-        {"", 0, true, ""},             {"-", 0, true, "-"},        {"32767", 32767, true, ""},
-        {"-32768", -32768, true, ""},  {"32768", 32768, false, ""}, {"-32769", -32769, false, ""},
+        {"20", 20, true, ""},
+        {"  -7x", -7, true, "x"},
+        {"+12", 12, true, ""},
+        {"0005", 5, true, ""},
+        {"2.9", 2, true, ".9"},
+        {"abc", 0, true, "abc"},
+        {"", 0, true, ""},
+        {"-", 0, true, "-"},
+        {"32767", 32767, true, ""},
+        {"-32768", -32768, true, ""},
+        {"32768", 32768, false, ""},
+        {"-32769", -32769, false, ""},
         {"99999999999999999999999999", 1L << 40, false, ""},
     };
     for (const auto& c : cases) {
@@ -87,7 +95,12 @@ TEST(ScanUnsigned, ReadsDigitsOfAnyLengthAndNoMinus) {
         const char* text;
         const char* numeral;  // nullptr: none
     } cases[] = {
-        {" 18 9 12", "18"}, {"+7", "7"}, {"007", "7"}, {"0", "0"}, {"-3", nullptr}, {"x", nullptr},
+        {" 18 9 12", "18"},
+        {"+7", "7"},
+        {"007", "7"},
+        {"0", "0"},
+        {"-3", nullptr},
+        {"x", nullptr},
         {"123456789012345678901234567890", "123456789012345678901234567890"},
     };
     for (const auto& c : cases) {

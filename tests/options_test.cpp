@@ -17,7 +17,8 @@ struct Arguments {
 
     explicit Arguments(std::vector<std::string> after_path) : texts(std::move(after_path)) {
         texts.insert(texts.begin(), "symprop");
-        for (std::string& text : texts) pointers.push_back(text.data());
+        for (std::string& text : texts)
+            pointers.push_back(text.data());
         pointers.push_back(nullptr);
     }
     int argc() const { return static_cast<int>(texts.size()); }

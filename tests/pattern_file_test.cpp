@@ -36,7 +36,8 @@ TEST(PatternFile, SkipsCommentsAndEmptyLinesAndPadsShortLines) {
                                        " # / x\n"
                                        "a/b / x");
     const RunState run = loaded(path);
-    const std::vector<std::string> names = {"!NILL", "!ANY", "De", "Jongen", "eet", "soep", "#", "x", "a/b"};
+    const std::vector<std::string> names = {"!NILL", "!ANY", "De", "Jongen", "eet",
+                                            "soep",  "#",    "x",  "a/b"};
     EXPECT_EQ(names, run.symbols.names);
     const PatternSet& patterns = run.patterns;
     EXPECT_EQ(5, patterns.pattern_count);
@@ -72,8 +73,10 @@ TEST(PatternFile, SlotsFollowTheWidestLineOnEachSide) {
 
 TEST(PatternFile, NamesIgnoreTheCaseOfAsciiLettersOnly) {
     TempDir dir;
-    const RunState run = loaded(dir.write("p", "Dog dog DOG !nill !Any / \xC3\x89\xC3\xA9n \xC3\xA9\xC3\xA9n\n"));
-    const std::vector<std::string> names = {"!NILL", "!ANY", "Dog", "\xC3\x89\xC3\xA9n", "\xC3\xA9\xC3\xA9n"};
+    const RunState run =
+        loaded(dir.write("p", "Dog dog DOG !nill !Any / \xC3\x89\xC3\xA9n \xC3\xA9\xC3\xA9n\n"));
+    const std::vector<std::string> names = {"!NILL", "!ANY", "Dog", "\xC3\x89\xC3\xA9n",
+                                            "\xC3\xA9\xC3\xA9n"};
     EXPECT_EQ(names, run.symbols.names);
     EXPECT_EQ((std::vector<long>{2, 2, 2, 0, 1}), row(run.patterns.input_symbols, 0));
 }
@@ -82,7 +85,8 @@ TEST(PatternFile, LongLinesAndNamesStayWhole) {
     TempDir dir;
     const std::string long_name(6000, 'w');
     std::string line;
-    for (int n = 0; n < 3000; ++n) line += "a ";
+    for (int n = 0; n < 3000; ++n)
+        line += "a ";
     const RunState run = loaded(dir.write("p", line + long_name + " / b\n# " + line + "\n"));
     EXPECT_EQ(1, run.patterns.pattern_count);
     EXPECT_EQ(3001, run.patterns.input_slots);

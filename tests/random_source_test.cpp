@@ -20,7 +20,8 @@ TEST(RandomSource, SeedKeepsTheLowSixteenBitsOfTheTime) {
     seed_random(random, 0x12345678);
     EXPECT_EQ(0x5678u, random.state);
     const int expected[] = {30874, 10618, 27756, 2824};
-    for (int d : expected) EXPECT_EQ(d, next_random(random));
+    for (int d : expected)
+        EXPECT_EQ(d, next_random(random));
 }
 
 TEST(RandomSource, DrawsStayWithinFifteenBits) {

@@ -23,7 +23,8 @@ TEST(ProgramName, TakesTheFileNamePartOfTheInvocationPath) {
         {"mixed\\dos/unix\\last.exe", "last"},
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.name, program_name_of(c.path)) << c.path;
+    for (const auto& c : cases)
+        EXPECT_EQ(c.name, program_name_of(c.path)) << c.path;
 }
 
 TEST(Fatal, WritesTheReportOnStandardErrorAndExitsWithOne) {

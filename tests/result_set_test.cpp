@@ -48,7 +48,8 @@ TEST(ResultSet, TheStemTakesEightCharactersOfTheFileNameAndKeepsTheDirectory) {
         {"..\\data\\set1.pat", "..\\data\\set1_pat"},
         {"d.x/langenaam", "d.x/langenaa"},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.stem, result_stem(c.pattern_file)) << c.pattern_file;
+    for (const auto& c : cases)
+        EXPECT_EQ(c.stem, result_stem(c.pattern_file)) << c.pattern_file;
 }
 
 TEST(ResultSet, TheCounterSkipsEveryNameOfWhichAnyFileExists) {

@@ -9,7 +9,9 @@
 namespace {
 
 using ld = long double;
-float f(ld x) { return static_cast<float>(x); }
+float f(ld x) {
+    return static_cast<float>(x);
+}
 
 // The training step written plainly from its formulas, on copies of the
 // network's arrays, for comparison with train_pattern().
@@ -36,18 +38,22 @@ Reference reference_step(const Network& net, float eta) {
     }
     for (long j = 1; j <= H; ++j) {
         float sum = 0;
-        for (long k = 1; k <= O; ++k) sum = f(sum + ld(net.W2[j][k]) * r.delta_out[k]);
+        for (long k = 1; k <= O; ++k)
+            sum = f(sum + ld(net.W2[j][k]) * r.delta_out[k]);
         r.delta_hidden[j] = f(ld(h[j]) * (1.0L - h[j]) * sum);
     }
     for (long i = 1; i <= I; ++i) {
         float sum = 0;
-        for (long j = 1; j <= H; ++j) sum = f(sum + ld(net.W1[i][j]) * r.delta_hidden[j]);
+        for (long j = 1; j <= H; ++j)
+            sum = f(sum + ld(net.W1[i][j]) * r.delta_hidden[j]);
         r.delta_in[i] = f(ld(x[i]) * (1.0L - x[i]) * sum);
     }
     for (long j = 0; j <= H; ++j)
-        for (long k = 1; k <= O; ++k) r.W2[j][k] = f(net.W2[j][k] + ld(r.delta_out[k]) * eta * h[j]);
+        for (long k = 1; k <= O; ++k)
+            r.W2[j][k] = f(net.W2[j][k] + ld(r.delta_out[k]) * eta * h[j]);
     for (long i = 0; i <= I; ++i)
-        for (long j = 1; j <= H; ++j) r.W1[i][j] = f(net.W1[i][j] + ld(r.delta_hidden[j]) * eta * x[i]);
+        for (long j = 1; j <= H; ++j)
+            r.W1[i][j] = f(net.W1[i][j] + ld(r.delta_hidden[j]) * eta * x[i]);
     for (long i = 1; i <= I; ++i) {
         float t = f(-std::log(static_cast<double>(1.0L / x[i] - 1.0L)));
         t = f(t + ld(r.delta_in[i]) * eta);
@@ -56,7 +62,9 @@ Reference reference_step(const Network& net, float eta) {
     return r;
 }
 
-void present(RunState& run, long p) { forward_pass(run.network, run.symbols, run.patterns, p); }
+void present(RunState& run, long p) {
+    forward_pass(run.network, run.symbols, run.patterns, p);
+}
 
 }  // namespace
 
@@ -79,13 +87,16 @@ TEST(TrainPattern, OneStepMatchesTheFormulasWorkedOutPlainly) {
     EXPECT_EQ(expected.W2.cells, net.W2.cells);
     EXPECT_EQ(expected.input, net.input);
     // The step did move every input unit, so the comparison above is not idle.
-    for (long i = 1; i <= net.input_units; ++i) EXPECT_NE(before[i], net.input[i]) << i;
+    for (long i = 1; i <= net.input_units; ++i)
+        EXPECT_NE(before[i], net.input[i]) << i;
 
     // Written back: a from slot 0, b from slot 1.
     const float* a = run.symbols.vectors[2];
     const float* b = run.symbols.vectors[3];
-    EXPECT_EQ(std::vector<float>(net.input.begin() + 1, net.input.begin() + 4), std::vector<float>(a, a + 3));
-    EXPECT_EQ(std::vector<float>(net.input.begin() + 4, net.input.begin() + 7), std::vector<float>(b, b + 3));
+    EXPECT_EQ(std::vector<float>(net.input.begin() + 1, net.input.begin() + 4),
+              std::vector<float>(a, a + 3));
+    EXPECT_EQ(std::vector<float>(net.input.begin() + 4, net.input.begin() + 7),
+              std::vector<float>(b, b + 3));
 }
 
 TEST(TrainPattern, AnInputOfOneHalfMovesByItsDeltaInLogitSpace) {
@@ -112,7 +123,8 @@ TEST(TrainPattern, ReservedAndOutputOnlySymbolsKeepTheirVectors) {
         }
     }
     const Table<float>& v = run.symbols.vectors;
-    EXPECT_EQ((std::vector<float>{0.05f, 0.05f, 0.5f, 0.5f}), std::vector<float>(v.cells.begin(), v.cells.begin() + 4));
+    EXPECT_EQ((std::vector<float>{0.05f, 0.05f, 0.5f, 0.5f}),
+              std::vector<float>(v.cells.begin(), v.cells.begin() + 4));
     const long out = 3;  // !NILL !ANY a out b
     EXPECT_EQ(initial[out * 2], v[out][0]);
     EXPECT_EQ(initial[out * 2 + 1], v[out][1]);
@@ -171,5 +183,6 @@ TEST(TrainPattern, InputsWithoutAFiniteLogitMoveFromTheNearestInsideValue) {
         t = f(t + ld(net.delta_in[i]) * run.settings.eta);
         EXPECT_EQ(f(1.0L / (1.0L + std::exp(-static_cast<double>(t)))), net.input[i]) << i;
     }
-    for (float w : net.W1.cells) EXPECT_TRUE(std::isfinite(w));
+    for (float w : net.W1.cells)
+        EXPECT_TRUE(std::isfinite(w));
 }

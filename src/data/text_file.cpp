@@ -28,8 +28,8 @@ bool InputFile::read_line(std::string& line) {
     return true;
 }
 
-OutputFile::OutputFile(std::string name)
-    : name_(std::move(name)), file_(std::fopen(name_.c_str(), "wx")) {
+OutputFile::OutputFile(std::string name, bool replace)
+    : name_(std::move(name)), file_(std::fopen(name_.c_str(), replace ? "w" : "wx")) {
     if (file_ == nullptr) report_failure();
 }
 

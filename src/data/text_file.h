@@ -36,9 +36,9 @@ inline InputFile open_input(const std::string& name) {
 
 class OutputFile {
   public:
-    // Creates `name`, which must not exist yet; "Kan bestand %s niet schrijven"
-    // when it cannot be created.
-    explicit OutputFile(std::string name);
+    // Creates `name`, which must not exist yet (unless `replace`); "Kan
+    // bestand %s niet schrijven" when it cannot be created.
+    explicit OutputFile(std::string name, bool replace = false);
     // Takes over a stream already open for writing (tests use devices).
     OutputFile(std::FILE* file, std::string name);
     ~OutputFile();

@@ -1,0 +1,18 @@
+// Plain SVG pictures: self-contained, no scripts, no external fonts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "data/text_file.h"
+
+// Opens the picture file. An existing file is replaced only with `replace`;
+// otherwise "Bestand %s bestaat al (-f vervangt het)".
+OutputFile create_picture(const std::string& name, bool replace);
+
+// Text with &, < and > escaped for SVG.
+std::string svg_text(const std::string& text);
+
+// About `count` round tick values (1, 2 or 5 times a power of ten) covering
+// low..high.
+std::vector<double> nice_ticks(double low, double high, int count);
