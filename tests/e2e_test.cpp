@@ -212,7 +212,7 @@ TEST(Analyse, WithoutArgumentsPrintsTheUsageAndOptionFaultsAreReported) {
 TEST(Analyse, LooksAtWhatARunLearned) {
     TempDir dir;
     dir.write("zinnen.txt", corpus);
-    const Outcome run = symprop({"-p", "zinnen.txt", "-m", "300", "-s", "50", "-V"}, dir.path());
+    const Outcome run = symprop({"-p", "zinnen.txt", "-m", "300", "-s", "50", "-q", "0", "-V"}, dir.path());
     ASSERT_EQ(0, run.status);
     dir.write("run.txt", run.out);
 
