@@ -55,13 +55,7 @@ void write_dendrogram_svg(const Dendrogram& tree, OutputFile& file, const std::s
     const double width = label_width + plot_width + 40, total_height = margin + n * line + 50;
     const auto x = [&](double d) { return label_width + d / top * plot_width; };
     const auto y = [&](double r) { return margin + r * line + line / 2; };
-    file.print(
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" "
-        "font-family=\"sans-serif\" font-size=\"12\">\n",
-        width, total_height);
-    file.print("<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n");
-    file.print("<text x=\"%.0f\" y=\"22\" font-size=\"15\">%s</text>\n", label_width,
-               svg_text(title).c_str());
+    begin_picture(file, width, total_height, label_width, title);
     for (long leaf = 0; leaf < n; ++leaf) {
         file.print(
             "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"end\" "
@@ -89,7 +83,7 @@ void write_dendrogram_svg(const Dendrogram& tree, OutputFile& file, const std::s
         "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\">afstand (gemiddelde "
         "koppeling)</text>\n",
         x(top / 2), axis + 36);
-    file.print("</svg>\n");
+    end_picture(file);
 }
 
 }  // namespace

@@ -50,13 +50,7 @@ void write_curve_svg(const std::vector<CurvePoint>& points, OutputFile& file,
     const double first = points.front().epoch,
                  last = std::max<double>(points.back().epoch, first + 1);
     const auto x = [&](double epoch) { return left + (epoch - first) / (last - first) * width; };
-    file.print(
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" "
-        "font-family=\"sans-serif\" font-size=\"12\">\n",
-        total_width, total_height);
-    file.print("<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n");
-    file.print("<text x=\"%.0f\" y=\"24\" font-size=\"15\">%s</text>\n", left,
-               svg_text(title).c_str());
+    begin_picture(file, total_width, total_height, left, title);
     const Panel panels[2] = {{"Totaal", &CurvePoint::total}, {"Hoogste", &CurvePoint::highest}};
     const char* colours[2] = {"#1f4e9a", "#b8322a"};
     for (int n = 0; n < 2; ++n) {
@@ -117,7 +111,7 @@ void write_curve_svg(const std::vector<CurvePoint>& points, OutputFile& file,
         }
         file.print("\"/>\n");
     }
-    file.print("</svg>\n");
+    end_picture(file);
 }
 
 }  // namespace

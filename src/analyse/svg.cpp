@@ -13,6 +13,21 @@ OutputFile create_picture(const std::string& name, bool replace) {
     return OutputFile(name, replace);
 }
 
+void begin_picture(OutputFile& file, double width, double height, double title_x,
+                   const std::string& title) {
+    file.print(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" "
+        "font-family=\"sans-serif\" font-size=\"12\">\n",
+        width, height);
+    file.print("<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n");
+    file.print("<text x=\"%.0f\" y=\"22\" font-size=\"15\">%s</text>\n", title_x,
+               svg_text(title).c_str());
+}
+
+void end_picture(OutputFile& file) {
+    file.print("</svg>\n");
+}
+
 std::string svg_text(const std::string& text) {
     std::string escaped;
     for (char c : text) {

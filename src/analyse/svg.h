@@ -10,6 +10,12 @@
 // otherwise "Bestand %s bestaat al (-f vervangt het)".
 OutputFile create_picture(const std::string& name, bool replace);
 
+// The picture's opening: its size, a white background and a title at
+// (title_x, 22). The caller draws, then ends it with end_picture().
+void begin_picture(OutputFile& file, double width, double height, double title_x,
+                   const std::string& title);
+void end_picture(OutputFile& file);
+
 // Text with &, < and > escaped for SVG.
 std::string svg_text(const std::string& text);
 
