@@ -23,9 +23,13 @@
 // much larger than the result (cancellation) makes the bound large and the
 // lane doubtful.
 //
-// A sum step on a midpoint, or a doubtful update, is redone in extended
-// precision for its lane alone. A sum that leaves the normal float range makes
-// the whole kernel run again plainly (the inputs of a sum are not changed by it).
+// A sum kernel runs a quick pass that only notes midpoints; when it noted any
+// (exact steps on short numbers such as 0.5 land on midpoints often), a
+// careful pass runs the kernel again and redoes each such lane in extended
+// precision. A sum that leaves the normal float range makes the whole kernel
+// run again plainly; the inputs of a sum are not changed by it, so either
+// pass can start over. A doubtful update is redone in extended precision for
+// that weight alone.
 #include <immintrin.h>
 
 #include <cstdint>
