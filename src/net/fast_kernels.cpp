@@ -60,6 +60,16 @@ __m256d as_stored(__m256d d) {
     return _mm256_cvtps_pd(_mm256_cvtpd_ps(d));
 }
 
+// Rounds four doubles to 24 significant bits by Veltkamp's splitting: the
+// nearest such number, in double arithmetic only (quicker than converting to
+// float and back). It equals the stored float for every value in the normal
+// float range that is not a float midpoint, the only values the sum steps
+// keep; the others are redone or rejected.
+__m256d to_float_precision(__m256d d) {
+    const __m256d scaled = _mm256_mul_pd(d, _mm256_set1_pd(0x1p29 + 1));
+    return _mm256_sub_pd(scaled, _mm256_sub_pd(scaled, d));
+}
+
 // Watches the steps of a sum for values outside the normal float range
 // (below 2^-126 but not zero, or from 2^127 on), where the float grid changes
 // and the midpoint test below does not hold. Cheap per step; judged once at
@@ -132,9 +142,9 @@ inline __m256d sum_step(__m256d accumulator, __m256d w, __m256d x, SumWatch& wat
     const __m256i midpoints = midpoint_lanes(d);
     if (!careful) {
         watch.midpoints = _mm256_or_si256(watch.midpoints, midpoints);
-        return as_stored(d);
+        return to_float_precision(d);
     }
-    if (_mm256_testz_si256(midpoints, midpoints)) return as_stored(d);
+    if (_mm256_testz_si256(midpoints, midpoints)) return to_float_precision(d);
     return redo_midpoints<negated>(d, midpoints, accumulator, w, x, watch.redone);
 }
 
@@ -178,15 +188,16 @@ void forward_chunks(const Table<float>& W, const float* lower, long c0, long las
     }
 }
 
-constexpr int widest_group = 6;  // chunks of four lanes in flight, to hide each step's latency
-
-// Runs `Kernel` over lanes first..last: whole groups of widest_group chunks,
+// Runs `Kernel` over lanes first..last: whole groups of Kernel's `widest`
+// chunks (as many as keep the registers from spilling while hiding each
+// step's latency),
 // then what remains. True when every step was proved exact.
 template <template <int, bool> class Kernel, class... Arguments>
 bool over_lanes(long first, long last, SumWatch& watch, Arguments&... arguments) {
     long start = first;
-    for (; last - start + 1 >= 4 * widest_group; start += 4 * widest_group) {
-        Kernel<widest_group, false>::run(start, 4, watch, arguments...);
+    constexpr int widest = Kernel<1, false>::widest;
+    for (; last - start + 1 >= 4 * widest; start += 4 * widest) {
+        Kernel<widest, false>::run(start, 4, watch, arguments...);
     }
     const long rest = last - start + 1;
     const long last_lanes = rest % 4 == 0 ? 4 : rest % 4;
@@ -230,6 +241,7 @@ template <bool careful>
 struct Forward {
     template <int chunks, bool partial>
     struct Kernel {
+        static constexpr int widest = 6;
         static void run(long start, long last_lanes, SumWatch& watch, const Table<float>& W,
                         const float* const& lower, float* const& sums) {
             forward_chunks<chunks, partial, careful>(W, lower, start, last_lanes, sums, watch);
@@ -246,40 +258,53 @@ template <int chunks, bool partial, bool careful>
 void backward_chunks(const Table<float>& W, const float* upper_delta, long r0, long last_lanes,
                      float* sums, SumWatch& watch) {
     const long count = 4 * (chunks - 1) + (partial ? last_lanes : 4);
-    const float* rows[chunks][4];
+    const float* const first_row = W[r0];
+    const long stride = W.columns;
+    // Row q of chunk g; rows past the last repeat it: computed alike, never stored.
+    const auto row = [&](int g, int q) {
+        const long r = 4 * g + q;
+        return first_row + (!partial || r < count ? r : count - 1) * stride;
+    };
     __m256d sum[chunks];
 #pragma GCC unroll 8
-    for (int g = 0; g < chunks; ++g) {
-        for (int q = 0; q < 4; ++q) {
-            // Rows past the last repeat it: computed alike, never stored.
-            const long r = 4 * g + q < count ? r0 + 4 * g + q : r0 + count - 1;
-            rows[g][q] = W[r];
-        }
+    for (int g = 0; g < chunks; ++g)
         sum[g] = _mm256_setzero_pd();
-    }
+    // Whole groups of four columns.
     const long whole_end = 1 + (W.columns - 1) / 4 * 4;
-    for (long c = 1; c < W.columns; c += 4) {
-        const bool whole = c < whole_end;
-        const long terms = whole ? 4 : W.columns - c;
-        const __m128i mask = lane_mask32(terms);
+    for (long c = 1; c < whole_end; c += 4) {
         __m256d delta[4];
-        for (long t = 0; t < terms; ++t)
+#pragma GCC unroll 4
+        for (int t = 0; t < 4; ++t)
             delta[t] = _mm256_set1_pd(upper_delta[c + t]);
 #pragma GCC unroll 8
         for (int g = 0; g < chunks; ++g) {
-            __m128 column0 =
-                whole ? _mm_loadu_ps(rows[g][0] + c) : _mm_maskload_ps(rows[g][0] + c, mask);
-            __m128 column1 =
-                whole ? _mm_loadu_ps(rows[g][1] + c) : _mm_maskload_ps(rows[g][1] + c, mask);
-            __m128 column2 =
-                whole ? _mm_loadu_ps(rows[g][2] + c) : _mm_maskload_ps(rows[g][2] + c, mask);
-            __m128 column3 =
-                whole ? _mm_loadu_ps(rows[g][3] + c) : _mm_maskload_ps(rows[g][3] + c, mask);
+            __m128 column0 = _mm_loadu_ps(row(g, 0) + c);
+            __m128 column1 = _mm_loadu_ps(row(g, 1) + c);
+            __m128 column2 = _mm_loadu_ps(row(g, 2) + c);
+            __m128 column3 = _mm_loadu_ps(row(g, 3) + c);
             _MM_TRANSPOSE4_PS(column0, column1, column2, column3);
-            const __m128 columns[4] = {column0, column1, column2, column3};
+            sum[g] = sum_step<false, careful>(sum[g], _mm256_cvtps_pd(column0), delta[0], watch);
+            sum[g] = sum_step<false, careful>(sum[g], _mm256_cvtps_pd(column1), delta[1], watch);
+            sum[g] = sum_step<false, careful>(sum[g], _mm256_cvtps_pd(column2), delta[2], watch);
+            sum[g] = sum_step<false, careful>(sum[g], _mm256_cvtps_pd(column3), delta[3], watch);
+        }
+    }
+    // The last one to three columns.
+    if (whole_end < W.columns) {
+        const long c = whole_end;
+        const long terms = W.columns - c;
+        const __m128i mask = lane_mask32(terms);
+#pragma GCC unroll 8
+        for (int g = 0; g < chunks; ++g) {
+            __m128 column0 = _mm_maskload_ps(row(g, 0) + c, mask);
+            __m128 column1 = _mm_maskload_ps(row(g, 1) + c, mask);
+            __m128 column2 = _mm_maskload_ps(row(g, 2) + c, mask);
+            __m128 column3 = _mm_maskload_ps(row(g, 3) + c, mask);
+            _MM_TRANSPOSE4_PS(column0, column1, column2, column3);
+            const __m128 columns[3] = {column0, column1, column2};
             for (long t = 0; t < terms; ++t) {
-                sum[g] =
-                    sum_step<false, careful>(sum[g], _mm256_cvtps_pd(columns[t]), delta[t], watch);
+                sum[g] = sum_step<false, careful>(sum[g], _mm256_cvtps_pd(columns[t]),
+                                                  _mm256_set1_pd(upper_delta[c + t]), watch);
             }
         }
     }
@@ -298,6 +323,7 @@ template <bool careful>
 struct Backward {
     template <int chunks, bool partial>
     struct Kernel {
+        static constexpr int widest = 4;
         static void run(long start, long last_lanes, SumWatch& watch, const Table<float>& W,
                         const float* const& upper_delta, float* const& sums) {
             backward_chunks<chunks, partial, careful>(W, upper_delta, start, last_lanes, sums,
