@@ -63,8 +63,8 @@ __m256d as_stored(__m256d d) {
 // Rounds four doubles to 24 significant bits by Veltkamp's splitting: the
 // nearest such number, in double arithmetic only (quicker than converting to
 // float and back). It equals the stored float for every value in the normal
-// float range that is not a float midpoint, the only values the sum steps
-// keep; the others are redone or rejected.
+// float range that is not a float midpoint, the only values the kernels keep;
+// the others are redone or rejected.
 __m256d to_float_precision(__m256d d) {
     const __m256d scaled = _mm256_mul_pd(d, _mm256_set1_pd(0x1p29 + 1));
     return _mm256_sub_pd(scaled, _mm256_sub_pd(scaled, d));
@@ -345,7 +345,8 @@ __m256i doubtful_update(__m256d r, __m256d p) {
     const __m256d binade =
         _mm256_and_pd(r, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FF0000000000000)));
     const __m256d half_spacing = _mm256_mul_pd(binade, _mm256_set1_pd(0x1p-24));
-    const __m256d off_float = _mm256_and_pd(_mm256_sub_pd(r, as_stored(r)), magnitude_mask);
+    const __m256d off_float =
+        _mm256_and_pd(_mm256_sub_pd(r, to_float_precision(r)), magnitude_mask);
     const __m256d twice_bound = _mm256_mul_pd(
         _mm256_add_pd(_mm256_and_pd(p, magnitude_mask), _mm256_and_pd(r, magnitude_mask)),
         _mm256_set1_pd(0x1p-51));
