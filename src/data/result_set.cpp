@@ -16,13 +16,6 @@ bool name_taken(const std::string& name) {
     return lstat(name.c_str(), &entry) == 0;
 }
 
-void progress(const RunState& run, long p) {
-    if (run.settings.verbosity == 2) {
-        std::printf("%3li\r", p);
-        std::fflush(stdout);
-    }
-}
-
 }  // namespace
 
 std::string result_stem(const std::string& pattern_file) {
@@ -62,7 +55,7 @@ void write_log(OutputFile& file, const RunState& run, int argc, char** argv) {
     float total = 0.0f;
     long above = 0;
     for (long p = 0; p < errors.rows; ++p) {
-        progress(run, p);
+        show_pattern_progress(run.settings, p);
         for (long k = 0; k < errors.columns; ++k) {
             total = store(total + extended(errors[p][k]));
             if (errors[p][k] > quit_error) ++above;
@@ -72,7 +65,7 @@ void write_log(OutputFile& file, const RunState& run, int argc, char** argv) {
         store(extended(total) / run.patterns.pattern_count / run.network.output_units);
     float squares = 0.0f;
     for (long p = 0; p < errors.rows; ++p) {
-        progress(run, p);
+        show_pattern_progress(run.settings, p);
         for (long k = 0; k < errors.columns; ++k) {
             squares = store(squares + extended(square_of(extended(errors[p][k]) - mean)));
         }

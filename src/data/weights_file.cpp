@@ -51,6 +51,11 @@ std::array<std::string, 3> read_sizes(InputFile& file, std::string& line) {
     return sizes;
 }
 
+[[noreturn]] void invalid_net(const std::array<std::string, 3>& sizes, const std::string& name) {
+    fatal("Invalid net (%s/%s/%s) in %s", sizes[0].c_str(), sizes[1].c_str(), sizes[2].c_str(),
+          name.c_str());
+}
+
 }  // namespace
 
 void load_weights(Network& net, const std::string& name) {
@@ -59,8 +64,7 @@ void load_weights(Network& net, const std::string& name) {
     const std::array<std::string, 3> sizes = read_sizes(file, line);
     if (!numeral_equals(sizes[0], net.input_units) || !numeral_equals(sizes[1], net.hidden_units) ||
         !numeral_equals(sizes[2], net.output_units)) {
-        fatal("Invalid net (%s/%s/%s) in %s", sizes[0].c_str(), sizes[1].c_str(), sizes[2].c_str(),
-              name.c_str());
+        invalid_net(sizes, name);
     }
     read_weight_rows(file, line, net.W1);
     read_weight_rows(file, line, net.W2);
@@ -74,8 +78,7 @@ void load_network(Network& net, const std::string& name) {
     for (int n = 0; n < 3; ++n) {
         // A network symprop could have made: every layer from 1 to 2^31 units.
         if (sizes[n].size() > 10 || sizes[n] == "0" || std::stol(sizes[n]) > 2147483647L) {
-            fatal("Invalid net (%s/%s/%s) in %s", sizes[0].c_str(), sizes[1].c_str(),
-                  sizes[2].c_str(), name.c_str());
+            invalid_net(sizes, name);
         }
         units[n] = std::stol(sizes[n]);
     }

@@ -1,6 +1,5 @@
 // The forward pass and the evaluation of every pattern against the network.
 #include <algorithm>
-#include <cstdio>
 
 #include "net/extended.h"
 #include "net/kernels.h"
@@ -42,10 +41,7 @@ float evaluate_all(RunState& run) {
     PatternSet& patterns = run.patterns;
     run.max_error = 0.0f;
     for (long p = 0; p < patterns.pattern_count; ++p) {
-        if (run.settings.verbosity == 2) {
-            std::printf("%3li\r", p);
-            std::fflush(stdout);
-        }
+        show_pattern_progress(run.settings, p);
         forward_pass(net, run.symbols, patterns, p);
         float* errors = patterns.error_table[p];
         for (long k = 1; k <= net.output_units; ++k) {

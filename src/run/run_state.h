@@ -3,6 +3,7 @@
 // every procedure takes it (or the piece it needs) by reference.
 #pragma once
 
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -26,6 +27,14 @@ struct RunSettings {
     bool no_save = false;                     // -x, write no result set
     int verbosity = 1;                        // -z sets 0, -V sets 2
 };
+
+// The "%3i\r" counter of pattern p that passes over the corpus show at
+// verbosity 2, flushed so that it is seen at once.
+inline void show_pattern_progress(const RunSettings& settings, long p) {
+    if (settings.verbosity != 2) return;
+    std::printf("%3li\r", p);
+    std::fflush(stdout);
+}
 
 struct RunState {
     RunSettings settings;
