@@ -15,13 +15,16 @@
 // Outside the normal float range (below 2^-126 or from 2^127 on, where the
 // float grid changes) a lane is doubtful too; zero is exact.
 //
-// An update w + d * eta * a rounds twice in each precision: d * eta is exact
-// in double, its product with a and the sum are rounded. Each result lies
-// within (|p| + |r|) 2^-53 (double) or 2^-64 (extended) of the exact value,
-// p being the product and r the result. When r is farther than twice that
-// from the nearest float midpoint, both round to the same float. A product
-// much larger than the result (cancellation) makes the bound large and the
-// lane doubtful.
+// An update w + d * eta * a: s = d * eta is exact in double, and the fused
+// multiply-add fma(s, a, w) rounds the exact value v = w + s a once, so its
+// result r lies within half a double step of v. The extended result rounds
+// twice (s a, then the sum) and lies within (|p| + |v|) 2^-64 of v, p = s a;
+// while |p| <= 2^9 |r| that is less than a quarter of r's double step. So r
+// and the extended result are less than a step apart, and when r is more
+// than two steps from every float midpoint both round to the same float. A
+// product larger than 2^9 times the result (cancellation; tested against a
+// threshold per row from the largest |s|) makes a weight doubtful, and so
+// does a result outside the normal float range.
 //
 // A sum kernel runs a quick pass that only notes midpoints; when it noted any
 // (exact steps on short numbers such as 0.5 land on midpoints often), a
@@ -32,6 +35,8 @@
 // that weight alone.
 #include <immintrin.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "net/kernels.h"
@@ -333,40 +338,30 @@ struct Backward {
 };
 
 // ---------------------------------------------------------------------------
-// Updates: each weight on its own, four columns of a row at a time.
+// Updates: each weight on its own, eight columns of a row at a time.
 
-// Lanes of an update r = w + p whose rounding to float could differ from the
-// extended result's (see the top of this file): r within twice the error
-// bound of a float midpoint (which also takes in a bound so large, from
-// cancellation, that it could reach into the next binade down), or r outside
-// the normal float range.
-__m256i doubtful_update(__m256d r, __m256d p) {
-    const __m256d magnitude_mask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
-    const __m256d binade =
-        _mm256_and_pd(r, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FF0000000000000)));
-    const __m256d half_spacing = _mm256_mul_pd(binade, _mm256_set1_pd(0x1p-24));
-    const __m256d off_float =
-        _mm256_and_pd(_mm256_sub_pd(r, to_float_precision(r)), magnitude_mask);
-    const __m256d twice_bound = _mm256_mul_pd(
-        _mm256_add_pd(_mm256_and_pd(p, magnitude_mask), _mm256_and_pd(r, magnitude_mask)),
-        _mm256_set1_pd(0x1p-51));
-    const __m256d near_midpoint =
-        _mm256_cmp_pd(_mm256_add_pd(off_float, twice_bound), half_spacing, _CMP_GE_OQ);
-    const __m256d outside =
-        _mm256_or_pd(_mm256_cmp_pd(binade, _mm256_set1_pd(0x1p-126), _CMP_LT_OQ),
-                     _mm256_cmp_pd(binade, _mm256_set1_pd(0x1p127), _CMP_GE_OQ));
-    return _mm256_castpd_si256(_mm256_or_pd(near_midpoint, outside));
+// Lanes of an update r = fma(s, a, w) whose rounding to float could differ
+// from the extended result's (see the top of this file): r outside
+// [lowest, 2^127), where `lowest` is the row's threshold, or r within two
+// double steps of a float midpoint (the low 29 bits of its mantissa within
+// 2 of 1 << 28).
+__m256i doubtful_update(__m256d r, __m256d lowest) {
+    const __m256d magnitude =
+        _mm256_and_pd(r, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF)));
+    const __m256d outside = _mm256_or_pd(_mm256_cmp_pd(magnitude, lowest, _CMP_LT_OQ),
+                                         _mm256_cmp_pd(magnitude, _mm256_set1_pd(0x1p127), _CMP_GE_OQ));
+    const __m256i from_window = _mm256_and_si256(
+        _mm256_sub_epi64(_mm256_castpd_si256(r), _mm256_set1_epi64x(0x10000000 - 2)),
+        _mm256_set1_epi64x(0x1FFFFFFF));
+    const __m256i near_midpoint = _mm256_cmpgt_epi64(_mm256_set1_epi64x(5), from_window);
+    return _mm256_or_si256(near_midpoint, _mm256_castpd_si256(outside));
 }
 
-// Updates four weights of a row from column c on.
-inline void update_chunk(float* row, long c, __m256d a, const double* scaled,
-                         const float* upper_delta, float eta, float activation, long& redone) {
-    const __m128 before = _mm_loadu_ps(row + c);
-    const __m256d p = _mm256_mul_pd(_mm256_loadu_pd(scaled + c), a);
-    const __m256d updated = _mm256_add_pd(_mm256_cvtps_pd(before), p);
-    const __m256i doubtful = doubtful_update(updated, p);
-    _mm_storeu_ps(row + c, _mm256_cvtpd_ps(updated));
-    if (__builtin_expect(!any(doubtful), 1)) return;
+// The doubtful weights of a chunk of four, redone in extended precision from
+// their values before the update. Rare, and kept out of line.
+[[gnu::noinline, gnu::cold]] void redo_updates(float* weights, __m128 before, __m256i doubtful,
+                                               const float* upper_delta, float eta,
+                                               float activation, long& redone) {
     alignas(32) std::int64_t lane_doubtful[4];
     alignas(16) float lane_before[4];
     _mm256_store_si256(reinterpret_cast<__m256i*>(lane_doubtful), doubtful);
@@ -374,9 +369,36 @@ inline void update_chunk(float* row, long c, __m256d a, const double* scaled,
     for (int t = 0; t < 4; ++t) {
         if (lane_doubtful[t] == 0) continue;
         ++redone;
-        row[c + t] = updated_weight(lane_before[t], upper_delta[c + t], eta, activation);
+        weights[t] = updated_weight(lane_before[t], upper_delta[t], eta, activation);
     }
 }
+
+// Four updated weights of a row from column c on (with `mask`, only its
+// lanes), not yet stored.
+struct UpdatedChunk {
+    __m128 before;     // the weights before the update
+    __m128 stored;     // the weights after it
+    __m256i doubtful;  // lanes to redo in extended precision
+
+    UpdatedChunk(const float* row, long c, __m256d a, __m256d lowest, const double* scaled,
+                 const __m128i* mask = nullptr) {
+        if (mask == nullptr) {
+            before = _mm_loadu_ps(row + c);
+            finish(_mm256_loadu_pd(scaled + c), a, lowest);
+        } else {
+            const __m256i mask64 = _mm256_cvtepi32_epi64(*mask);
+            before = _mm_maskload_ps(row + c, *mask);
+            finish(_mm256_maskload_pd(scaled + c, mask64), a, lowest);
+            doubtful = _mm256_and_si256(doubtful, mask64);
+        }
+    }
+
+    void finish(__m256d s, __m256d a, __m256d lowest) {
+        const __m256d updated = _mm256_fmadd_pd(s, a, _mm256_cvtps_pd(before));
+        stored = _mm256_cvtpd_ps(updated);
+        doubtful = doubtful_update(updated, lowest);
+    }
+};
 
 }  // namespace
 
@@ -407,20 +429,49 @@ void update_fast(Table<float>& W, const float* upper_delta, float eta, const flo
     // Locals, so that the counter cannot alias the sizes for the compiler.
     const long rows = W.rows, columns = W.columns;
     long redone = 0;
-    // delta x eta is exact in double.
-    for (long c = 1; c < columns; ++c)
+    // delta x eta is exact in double; the largest of them bounds every product.
+    double largest_scaled = 0;
+    for (long c = 1; c < columns; ++c) {
         scaled[c] = static_cast<double>(upper_delta[c]) * eta;
+        largest_scaled = std::max(largest_scaled, std::fabs(scaled[c]));
+    }
+    const long whole_end = 1 + (columns - 1) / 4 * 4;
+    const __m128i tail_mask = lane_mask32(columns - whole_end);
     for (long r = 0; r < rows; ++r) {
         float* row = W[r];
-        const __m256d a = _mm256_set1_pd(lower[r]);
+        const float activation = lower[r];
+        const __m256d a = _mm256_set1_pd(activation);
+        // Every product of the row is at most largest_scaled x |a|; results
+        // below 2^-9 of that count as cancelling.
+        const __m256d lowest = _mm256_set1_pd(
+            std::max(largest_scaled * std::fabs(static_cast<double>(activation)) * 0x1p-9, 0x1p-126));
         long c = 1;
-        for (; c + 4 <= columns; c += 4) {
-            update_chunk(row, c, a, scaled, upper_delta, eta, lower[r], redone);
+        // Two chunks at a time, with one test for both.
+        for (; c + 8 <= whole_end; c += 8) {
+            const UpdatedChunk first(row, c, a, lowest, scaled), second(row, c + 4, a, lowest, scaled);
+            _mm_storeu_ps(row + c, first.stored);
+            _mm_storeu_ps(row + c + 4, second.stored);
+            if (__builtin_expect(any(_mm256_or_si256(first.doubtful, second.doubtful)), 0)) {
+                redo_updates(row + c, first.before, first.doubtful, upper_delta + c, eta,
+                             activation, redone);
+                redo_updates(row + c + 4, second.before, second.doubtful, upper_delta + c + 4, eta,
+                             activation, redone);
+            }
         }
-        // The few columns past the last whole chunk: plainly, which is quicker
-        // than a partial chunk.
-        for (; c < columns; ++c)
-            row[c] = updated_weight(row[c], upper_delta[c], eta, lower[r]);
+        if (c < whole_end) {
+            const UpdatedChunk chunk(row, c, a, lowest, scaled);
+            _mm_storeu_ps(row + c, chunk.stored);
+            if (__builtin_expect(any(chunk.doubtful), 0))
+                redo_updates(row + c, chunk.before, chunk.doubtful, upper_delta + c, eta,
+                             activation, redone);
+        }
+        if (whole_end < columns) {
+            const UpdatedChunk chunk(row, whole_end, a, lowest, scaled, &tail_mask);
+            _mm_maskstore_ps(row + whole_end, tail_mask, chunk.stored);
+            if (__builtin_expect(any(chunk.doubtful), 0))
+                redo_updates(row + whole_end, chunk.before, chunk.doubtful,
+                             upper_delta + whole_end, eta, activation, redone);
+        }
     }
     fallbacks += redone;
 }
