@@ -13,7 +13,7 @@ namespace {
 struct Shapes {
     Table<float> W;
     std::vector<float> lower, upper, delta_upper, delta_lower, sums;
-    std::vector<double> scaled;
+    std::vector<double> scaled, exps;
     long fallbacks = 0;
 
     Shapes(long lower_units, long upper_units) {
@@ -30,6 +30,7 @@ struct Shapes {
         const long widest = std::max(lower_units, upper_units) + 1;
         sums.assign(widest, 0.0f);
         scaled.assign(widest, 0.0);
+        exps.assign(widest + 3, 0.0);
     }
 };
 
@@ -45,7 +46,7 @@ void BM_layer_plain(benchmark::State& state) {
 void BM_layer_fast(benchmark::State& state) {
     Shapes s(state.range(0), state.range(1));
     for (auto _ : state) {
-        layer_fast(s.W, s.lower.data(), s.upper.data(), s.sums.data(), s.fallbacks);
+        layer_fast(s.W, s.lower.data(), s.upper.data(), s.sums.data(), s.exps.data(), s.fallbacks);
         benchmark::DoNotOptimize(s.upper.data());
     }
 }

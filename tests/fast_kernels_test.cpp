@@ -145,7 +145,8 @@ TEST_F(FastKernels, ForwardSumsRedoAStepThatLandsOnAMidpoint) {
     float plain[6] = {}, fast[6] = {}, sums[8] = {};
     long fallbacks = 0;
     layer_plain(W, lower, plain);
-    layer_fast(W, lower, fast, sums, fallbacks);
+    double exps[12] = {};
+    layer_fast(W, lower, fast, sums, exps, fallbacks);
     EXPECT_EQ(0, std::memcmp(plain + 1, fast + 1, 5 * sizeof(float)));
     EXPECT_EQ(1, fallbacks);
     EXPECT_EQ(sigmoid_of_negated(64 * odd), plain[3]);
@@ -172,4 +173,18 @@ TEST_F(FastKernels, UpdatesRedoAWeightThatLandsOnAMidpoint) {
     EXPECT_EQ(odd, W[1][2]);
     EXPECT_TRUE(same_bits(W.cells, fast.cells));
     EXPECT_GE(fallbacks, 1);
+}
+
+TEST_F(FastKernels, SigmoidsRedoAResultNearAMidpoint) {
+    // 1 / (1 + e^0x1.32c9ap-1) in double is three double steps short of a
+    // float midpoint; the rest are ordinary, saturated or beyond the floats.
+    const float negated[7] = {0.0f, 0.25f, 0x1.32c9ap-1f, -3.0f, 100.0f, -100.0f, 0x1p-30f};
+    float fast[7] = {}, plain[7] = {};
+    double exps[10] = {};
+    long fallbacks = 0;
+    sigmoids_fast(negated, fast, 1, 6, exps, fallbacks);
+    for (long c = 1; c < 7; ++c)
+        plain[c] = sigmoid_of_negated(negated[c]);
+    EXPECT_EQ(0, std::memcmp(plain, fast, sizeof plain));
+    EXPECT_EQ(2, fallbacks);  // the near midpoint and e^100, whose sigmoid is below 2^-120
 }

@@ -26,6 +26,13 @@
 // threshold per row from the largest |s|) makes a weight doubtful, and so
 // does a result outside the normal float range.
 //
+// A sigmoid 1 / (1 + E), E the double that exp returns: in double, 1 + E and
+// the quotient round once each, so the result y lies within 2^-52 (1 + 2^-52)
+// y of the exact value, the extended result within 2^-63 (1 + 2^-63) y; the
+// two are less than 2.01 double steps of y apart. When y is more than three
+// steps from every float midpoint, both round to the same float. Results
+// below 2^-120 (E beyond 2^120 or infinite) and NaN go the plain way.
+//
 // A sum kernel runs a quick pass that only notes midpoints; when it noted any
 // (exact steps on short numbers such as 0.5 land on midpoints often), a
 // careful pass runs the kernel again and redoes each such lane in extended
@@ -110,6 +117,17 @@ struct SumWatch {
 __m256i midpoint_lanes(__m256d d) {
     const __m256i low = _mm256_and_si256(_mm256_castpd_si256(d), _mm256_set1_epi64x(0x1FFFFFFF));
     return _mm256_cmpeq_epi64(low, _mm256_set1_epi64x(0x10000000));
+}
+
+// Lanes within `steps` double steps of a float midpoint (in the binade of
+// the lane, where float midpoints have the low 29 bits of the double
+// mantissa equal to 1 << 28). Meant for values in the normal float range.
+template <int steps>
+__m256i near_float_midpoint(__m256d d) {
+    const __m256i from_window = _mm256_and_si256(
+        _mm256_sub_epi64(_mm256_castpd_si256(d), _mm256_set1_epi64x(0x10000000 - steps)),
+        _mm256_set1_epi64x(0x1FFFFFFF));
+    return _mm256_cmpgt_epi64(_mm256_set1_epi64x(2 * steps + 1), from_window);
 }
 
 // The lanes of a sum step on a float midpoint, redone in extended precision.
@@ -343,18 +361,13 @@ struct Backward {
 // Lanes of an update r = fma(s, a, w) whose rounding to float could differ
 // from the extended result's (see the top of this file): r outside
 // [lowest, 2^127), where `lowest` is the row's threshold, or r within two
-// double steps of a float midpoint (the low 29 bits of its mantissa within
-// 2 of 1 << 28).
+// double steps of a float midpoint.
 __m256i doubtful_update(__m256d r, __m256d lowest) {
     const __m256d magnitude =
         _mm256_and_pd(r, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF)));
     const __m256d outside = _mm256_or_pd(_mm256_cmp_pd(magnitude, lowest, _CMP_LT_OQ),
                                          _mm256_cmp_pd(magnitude, _mm256_set1_pd(0x1p127), _CMP_GE_OQ));
-    const __m256i from_window = _mm256_and_si256(
-        _mm256_sub_epi64(_mm256_castpd_si256(r), _mm256_set1_epi64x(0x10000000 - 2)),
-        _mm256_set1_epi64x(0x1FFFFFFF));
-    const __m256i near_midpoint = _mm256_cmpgt_epi64(_mm256_set1_epi64x(5), from_window);
-    return _mm256_or_si256(near_midpoint, _mm256_castpd_si256(outside));
+    return _mm256_or_si256(near_float_midpoint<2>(r), _mm256_castpd_si256(outside));
 }
 
 // The doubtful weights of a chunk of four, redone in extended precision from
@@ -402,15 +415,46 @@ struct UpdatedChunk {
 
 }  // namespace
 
+void sigmoids_fast(const float* negated, float* upper, long first, long last, double* exps,
+                   long& fallbacks) {
+    for (long c = first; c <= last; ++c)
+        exps[c] = exp_of(negated[c]);
+    for (long c = first; c <= last; c += 4) {
+        const __m256d y = _mm256_div_pd(
+            _mm256_set1_pd(1.0), _mm256_add_pd(_mm256_set1_pd(1.0), _mm256_loadu_pd(exps + c)));
+        const long lanes = std::min(4L, last - c + 1);
+        const __m256i doubtful = _mm256_and_si256(
+            lane_mask64(lanes),
+            _mm256_or_si256(near_float_midpoint<3>(y),
+                            _mm256_castpd_si256(_mm256_cmp_pd(y, _mm256_set1_pd(0x1p-120),
+                                                              _CMP_NGE_UQ))));
+        const __m128 stored = _mm256_cvtpd_ps(y);
+        if (lanes == 4) {
+            _mm_storeu_ps(upper + c, stored);
+        } else {
+            alignas(16) float part[4];
+            _mm_store_ps(part, stored);
+            std::copy(part, part + lanes, upper + c);
+        }
+        if (__builtin_expect(!any(doubtful), 1)) continue;
+        alignas(32) std::int64_t lane_doubtful[4];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lane_doubtful), doubtful);
+        for (int t = 0; t < 4; ++t) {
+            if (lane_doubtful[t] == 0) continue;
+            ++fallbacks;
+            upper[c + t] = sigmoid_of_negated(negated[c + t]);
+        }
+    }
+}
+
 void layer_fast(const Table<float>& W, const float* lower, float* upper, float* sums,
-                long& fallbacks) {
+                double* exps, long& fallbacks) {
     if (!sums_proved<Forward>(1, W.columns - 1, fallbacks, W, lower, sums)) {
         ++fallbacks;
         layer_plain(W, lower, upper);
         return;
     }
-    for (long c = 1; c < W.columns; ++c)
-        upper[c] = sigmoid_of_negated(sums[c]);
+    sigmoids_fast(sums, upper, 1, W.columns - 1, exps, fallbacks);
 }
 
 void back_sums_fast(const Table<float>& W, const float* upper_delta, const float* lower,

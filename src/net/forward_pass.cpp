@@ -26,9 +26,9 @@ void forward_pass(Network& net, const SymbolTable& symbols, const PatternSet& pa
     // Each unit's accumulator collects the negated weighted sum, bias first.
     if (net.fast_arithmetic) {
         layer_fast(net.W1, net.input.data(), net.hidden.data(), net.sums.data(),
-                   net.exact_fallbacks);
+                   net.exps.data(), net.exact_fallbacks);
         layer_fast(net.W2, net.hidden.data(), net.output.data(), net.sums.data(),
-                   net.exact_fallbacks);
+                   net.exps.data(), net.exact_fallbacks);
     } else {
         layer_plain(net.W1, net.input.data(), net.hidden.data());
         layer_plain(net.W2, net.hidden.data(), net.output.data());

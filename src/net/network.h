@@ -45,6 +45,7 @@ struct Network {
     // Scratch for the fast kernels, sized by build_network().
     std::vector<float> sums;
     std::vector<double> scaled;
+    std::vector<double> exps;
 };
 
 // hidden_units 0 (the default) becomes input_units / 2; fewer than 2 becomes 2.

@@ -22,6 +22,13 @@ float inside_unit_interval(float x) {
     return x;
 }
 
+// An input unit's logit, moved by its delta.
+float moved_logit(float input, float delta, float eta) {
+    const float x = inside_unit_interval(input);
+    const float t = store(-log_of(1 / extended(x) - 1));
+    return store(t + extended(delta) * eta);
+}
+
 }  // namespace
 
 bool train_pattern(RunState& run, long p) {
@@ -60,11 +67,15 @@ bool train_pattern(RunState& run, long p) {
 
     // Every input unit moves in logit space: t = logit(input), t += delta x eta,
     // input = sigmoid(t).
-    for (long i = 1; i <= net.input_units; ++i) {
-        const float x = inside_unit_interval(net.input[i]);
-        float t = store(-log_of(1 / extended(x) - 1));
-        t = store(t + extended(net.delta_in[i]) * eta);
-        net.input[i] = sigmoid_of_negated(-t);
+    if (net.fast_arithmetic) {
+        float* negated = net.sums.data();
+        for (long i = 1; i <= net.input_units; ++i)
+            negated[i] = -moved_logit(net.input[i], net.delta_in[i], eta);
+        sigmoids_fast(negated, net.input.data(), 1, net.input_units, net.exps.data(),
+                      net.exact_fallbacks);
+    } else {
+        for (long i = 1; i <= net.input_units; ++i)
+            net.input[i] = sigmoid_of_negated(-moved_logit(net.input[i], net.delta_in[i], eta));
     }
 
     // Write-back into the vectors of the input symbols; a symbol in two slots
