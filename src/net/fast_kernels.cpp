@@ -33,10 +33,12 @@
 // steps from every float midpoint, both round to the same float. Results
 // below 2^-120 (E beyond 2^120 or infinite) and NaN go the plain way.
 //
-// A sum kernel runs a quick pass that only notes midpoints; when it noted any
-// (exact steps on short numbers such as 0.5 land on midpoints often), a
-// careful pass runs the kernel again and redoes each such lane in extended
-// precision. A sum that leaves the normal float range makes the whole kernel
+// The sums run in single-precision lanes first (single_sums.cpp), and in
+// the double-precision lanes here only when a step there cannot be proved.
+// A sum kernel here runs a quick pass that only notes midpoints; when it
+// noted any (exact steps on short numbers such as 0.5 land on midpoints
+// often), a careful pass runs the kernel again and redoes each such lane in
+// extended precision. A sum that leaves the normal float range makes the whole kernel
 // run again plainly; the inputs of a sum are not changed by it, so either
 // pass can start over. A doubtful update is redone in extended precision for
 // that weight alone.
@@ -47,6 +49,7 @@
 #include <cstdint>
 
 #include "net/kernels.h"
+#include "net/single_sums.h"
 
 namespace {
 
@@ -365,8 +368,9 @@ struct Backward {
 __m256i doubtful_update(__m256d r, __m256d lowest) {
     const __m256d magnitude =
         _mm256_and_pd(r, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF)));
-    const __m256d outside = _mm256_or_pd(_mm256_cmp_pd(magnitude, lowest, _CMP_LT_OQ),
-                                         _mm256_cmp_pd(magnitude, _mm256_set1_pd(0x1p127), _CMP_GE_OQ));
+    const __m256d outside =
+        _mm256_or_pd(_mm256_cmp_pd(magnitude, lowest, _CMP_LT_OQ),
+                     _mm256_cmp_pd(magnitude, _mm256_set1_pd(0x1p127), _CMP_GE_OQ));
     return _mm256_or_si256(near_float_midpoint<2>(r), _mm256_castpd_si256(outside));
 }
 
@@ -424,10 +428,9 @@ void sigmoids_fast(const float* negated, float* upper, long first, long last, do
             _mm256_set1_pd(1.0), _mm256_add_pd(_mm256_set1_pd(1.0), _mm256_loadu_pd(exps + c)));
         const long lanes = std::min(4L, last - c + 1);
         const __m256i doubtful = _mm256_and_si256(
-            lane_mask64(lanes),
-            _mm256_or_si256(near_float_midpoint<3>(y),
-                            _mm256_castpd_si256(_mm256_cmp_pd(y, _mm256_set1_pd(0x1p-120),
-                                                              _CMP_NGE_UQ))));
+            lane_mask64(lanes), _mm256_or_si256(near_float_midpoint<3>(y),
+                                                _mm256_castpd_si256(_mm256_cmp_pd(
+                                                    y, _mm256_set1_pd(0x1p-120), _CMP_NGE_UQ))));
         const __m128 stored = _mm256_cvtpd_ps(y);
         if (lanes == 4) {
             _mm_storeu_ps(upper + c, stored);
@@ -447,9 +450,10 @@ void sigmoids_fast(const float* negated, float* upper, long first, long last, do
     }
 }
 
-void layer_fast(const Table<float>& W, const float* lower, float* upper, float* sums,
-                double* exps, long& fallbacks) {
-    if (!sums_proved<Forward>(1, W.columns - 1, fallbacks, W, lower, sums)) {
+void layer_fast(const Table<float>& W, const float* lower, float* upper, float* sums, double* exps,
+                long& fallbacks) {
+    if (!forward_sums_single(W, lower, sums) &&
+        !sums_proved<Forward>(1, W.columns - 1, fallbacks, W, lower, sums)) {
         ++fallbacks;
         layer_plain(W, lower, upper);
         return;
@@ -459,7 +463,8 @@ void layer_fast(const Table<float>& W, const float* lower, float* upper, float* 
 
 void back_sums_fast(const Table<float>& W, const float* upper_delta, const float* lower,
                     float* lower_delta, float* sums, long& fallbacks) {
-    if (!sums_proved<Backward>(1, W.rows - 1, fallbacks, W, upper_delta, sums)) {
+    if (!backward_sums_single(W, upper_delta, sums) &&
+        !sums_proved<Backward>(1, W.rows - 1, fallbacks, W, upper_delta, sums)) {
         ++fallbacks;
         back_sums_plain(W, upper_delta, lower, lower_delta);
         return;
@@ -487,12 +492,13 @@ void update_fast(Table<float>& W, const float* upper_delta, float eta, const flo
         const __m256d a = _mm256_set1_pd(activation);
         // Every product of the row is at most largest_scaled x |a|; results
         // below 2^-9 of that count as cancelling.
-        const __m256d lowest = _mm256_set1_pd(
-            std::max(largest_scaled * std::fabs(static_cast<double>(activation)) * 0x1p-9, 0x1p-126));
+        const __m256d lowest = _mm256_set1_pd(std::max(
+            largest_scaled * std::fabs(static_cast<double>(activation)) * 0x1p-9, 0x1p-126));
         long c = 1;
         // Two chunks at a time, with one test for both.
         for (; c + 8 <= whole_end; c += 8) {
-            const UpdatedChunk first(row, c, a, lowest, scaled), second(row, c + 4, a, lowest, scaled);
+            const UpdatedChunk first(row, c, a, lowest, scaled),
+                second(row, c + 4, a, lowest, scaled);
             _mm_storeu_ps(row + c, first.stored);
             _mm_storeu_ps(row + c + 4, second.stored);
             if (__builtin_expect(any(_mm256_or_si256(first.doubtful, second.doubtful)), 0)) {
@@ -513,8 +519,8 @@ void update_fast(Table<float>& W, const float* upper_delta, float eta, const flo
             const UpdatedChunk chunk(row, whole_end, a, lowest, scaled, &tail_mask);
             _mm_maskstore_ps(row + whole_end, tail_mask, chunk.stored);
             if (__builtin_expect(any(chunk.doubtful), 0))
-                redo_updates(row + whole_end, chunk.before, chunk.doubtful,
-                             upper_delta + whole_end, eta, activation, redone);
+                redo_updates(row + whole_end, chunk.before, chunk.doubtful, upper_delta + whole_end,
+                             eta, activation, redone);
         }
     }
     fallbacks += redone;
