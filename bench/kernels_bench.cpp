@@ -13,28 +13,34 @@ namespace {
 struct Shapes {
     Table<float> W;
     std::vector<float> lower, upper, delta_upper, delta_lower, sums;
-    std::vector<double> scaled, exps;
+    std::vector<float> scaled;
+    std::vector<double> exps;
     long fallbacks = 0;
 
     Shapes(long lower_units, long upper_units) {
         std::mt19937 random(7);
         std::uniform_real_distribution<float> weight(-0.5f, 0.5f), activation(0.05f, 0.95f);
         W.resize(lower_units + 1, upper_units + 1);
-        for (float& w : W.cells) w = weight(random);
+        for (float& w : W.cells)
+            w = weight(random);
         lower.assign(lower_units + 1, 1.0f);
-        for (long r = 1; r <= lower_units; ++r) lower[r] = activation(random);
+        for (long r = 1; r <= lower_units; ++r)
+            lower[r] = activation(random);
         upper.assign(upper_units + 1, 0.0f);
         delta_upper.assign(upper_units + 1, 0.0f);
-        for (float& d : delta_upper) d = weight(random) * 0.01f;
+        for (float& d : delta_upper)
+            d = weight(random) * 0.01f;
         delta_lower.assign(lower_units + 1, 0.0f);
         const long widest = std::max(lower_units, upper_units) + 1;
         sums.assign(widest, 0.0f);
-        scaled.assign(widest, 0.0);
+        scaled.assign(2 * widest, 0.0f);
         exps.assign(widest + 3, 0.0);
     }
 };
 
-void shape_arguments(benchmark::internal::Benchmark* b) { b->Args({30, 15})->Args({15, 30})->Args({144, 100}); }
+void shape_arguments(benchmark::internal::Benchmark* b) {
+    b->Args({30, 15})->Args({15, 30})->Args({144, 100});
+}
 
 void BM_layer_plain(benchmark::State& state) {
     Shapes s(state.range(0), state.range(1));
@@ -60,7 +66,8 @@ void BM_back_sums_plain(benchmark::State& state) {
 void BM_back_sums_fast(benchmark::State& state) {
     Shapes s(state.range(0), state.range(1));
     for (auto _ : state) {
-        back_sums_fast(s.W, s.delta_upper.data(), s.lower.data(), s.delta_lower.data(), s.sums.data(), s.fallbacks);
+        back_sums_fast(s.W, s.delta_upper.data(), s.lower.data(), s.delta_lower.data(),
+                       s.sums.data(), s.fallbacks);
         benchmark::DoNotOptimize(s.delta_lower.data());
     }
 }

@@ -105,6 +105,12 @@ namespace {
 const float odd = 1.0f + 0x1p-23f;                      // a float with an odd last bit
 const float just_short = 0x1p-24f * (1.0f + 0x1p-19f);  // times...
 const float factor = 1.0f - 0x1p-19f;                   // ... this is 2^-24 - 2^-62
+// Closer still: 2^-24 (1 + 2^-20) x (1 - 2^-20) = 2^-24 - 2^-64. Added to odd,
+// the exact value lies 2^-64 below the midpoint, too close for extended
+// precision, which rounds it onto the midpoint (a tie, to even) and then up,
+// to the even float. A single rounding to float goes down.
+const float nearer = 0x1p-24f * (1.0f + 0x1p-20f);
+const float nearer_factor = 1.0f - 0x1p-20f;
 }  // namespace
 
 TEST_F(FastKernels, BackwardSumsRedoAStepThatLandsOnAMidpoint) {
@@ -166,7 +172,7 @@ TEST_F(FastKernels, UpdatesRedoAWeightThatLandsOnAMidpoint) {
     upper_delta[2] = just_short;
     const float lower[2] = {1.0f, factor};
     Table<float> fast = W;
-    double scaled[16] = {};
+    float scaled[32] = {};
     long fallbacks = 0;
     update_plain(W, upper_delta, 1.0f, lower);
     update_fast(fast, upper_delta, 1.0f, lower, scaled, fallbacks);
@@ -187,4 +193,41 @@ TEST_F(FastKernels, SigmoidsRedoAResultNearAMidpoint) {
         plain[c] = sigmoid_of_negated(negated[c]);
     EXPECT_EQ(0, std::memcmp(plain, fast, sizeof plain));
     EXPECT_EQ(2, fallbacks);  // the near midpoint and e^100, whose sigmoid is below 2^-120
+}
+
+TEST_F(FastKernels, StepsThatExtendedPrecisionRoundsOntoAMidpointAreRedone) {
+    // The backward sum of row 1: odd x 1, then nearer x nearer_factor.
+    {
+        Table<float> W;
+        W.resize(2, 3);
+        W[1][1] = odd;
+        W[1][2] = nearer;
+        const float upper_delta[3] = {0.0f, 1.0f, nearer_factor};
+        const float lower[2] = {1.0f, 0.5f};
+        float plain[2] = {}, fast[2] = {}, sums[8] = {};
+        long fallbacks = 0;
+        back_sums_plain(W, upper_delta, lower, plain);
+        back_sums_fast(W, upper_delta, lower, fast, sums, fallbacks);
+        EXPECT_EQ(0.25f * (1.0f + 0x1p-22f), plain[1]);
+        EXPECT_EQ(0, std::memcmp(plain, fast, sizeof plain));
+        EXPECT_GE(fallbacks, 1);
+        EXPECT_EQ(odd, std::fma(nearer, nearer_factor, odd));  // what one float rounding gives
+    }
+    // The update of W[1][1]: odd + nearer x nearer_factor x 1.
+    {
+        Table<float> W;
+        W.resize(2, 2);
+        W[0][1] = 0.5f;
+        W[1][1] = odd;
+        const float upper_delta[2] = {0.0f, nearer};
+        const float lower[2] = {1.0f, 1.0f};
+        Table<float> fast = W;
+        float scaled[8] = {};
+        long fallbacks = 0;
+        update_plain(W, upper_delta, nearer_factor, lower);
+        update_fast(fast, upper_delta, nearer_factor, lower, scaled, fallbacks);
+        EXPECT_EQ(1.0f + 0x1p-22f, W[1][1]);
+        EXPECT_TRUE(same_bits(W.cells, fast.cells));
+        EXPECT_GE(fallbacks, 1);
+    }
 }

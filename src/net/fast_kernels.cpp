@@ -1,10 +1,12 @@
-// The fast kernels: the sums and updates of kernels.h in AVX2 double-precision
-// lanes, four units at a time, with results equal to the plain kernels' to
-// the bit. This file is compiled for AVX2 and FMA; it runs only where
-// fast_kernels_available() says so.
+// The fast kernels: the sums, sigmoids and updates of kernels.h in AVX2
+// lanes, with results equal to the plain kernels' to the bit. This file is
+// compiled for AVX2 and FMA; it runs only where fast_kernels_available()
+// says so.
 //
-// Why the double results are the extended ones:
+// Why the results are the extended ones:
 //
+// The sums in double-precision lanes, four units at a time, for the sums that
+// the single-precision lanes (single_sums.cpp) cannot prove:
 // A sum step acc - w * x (or sum + w * d) takes float operands, so w * x is
 // exact in double (24 + 24 bits), and the double result D and the extended
 // result E are the exact value e rounded once, to 53 and 64 bits. Rounding D
@@ -15,16 +17,23 @@
 // Outside the normal float range (below 2^-126 or from 2^127 on, where the
 // float grid changes) a lane is doubtful too; zero is exact.
 //
-// An update w + d * eta * a: s = d * eta is exact in double, and the fused
-// multiply-add fma(s, a, w) rounds the exact value v = w + s a once, so its
-// result r lies within half a double step of v. The extended result rounds
-// twice (s a, then the sum) and lies within (|p| + |v|) 2^-64 of v, p = s a;
-// while |p| <= 2^9 |r| that is less than a quarter of r's double step. So r
-// and the extended result are less than a step apart, and when r is more
-// than two steps from every float midpoint both round to the same float. A
-// product larger than 2^9 times the result (cancellation; tested against a
-// threshold per row from the largest |s|) makes a weight doubtful, and so
-// does a result outside the normal float range.
+// An update w + d * eta * a runs in single-precision lanes. s = d * eta is
+// exact in double and split into two floats, s = high + low (exact, checked
+// per column). F = fma(high, a, w) is the candidate; it is proved to be the
+// float nearest the extended result E by bounding the distance of the exact
+// value v = w + s a from F:
+// - With |high a| at most |w| / 4 (tested, with room for the product's
+//   rounding), F lies within a factor of two of w, so w - F is exact, and
+//   R = fma(low, a, fma(high, a, w - F)) is v - F up to 2^-47 |F| (the inner
+//   rounding, on a value below F's step) and 2^-24 |R|.
+// - E lies within (|s a| + |v|) 2^-64 of v, less than 2^-62 |F| here.
+// - Every float midpoint lies at least half a step from F, the step being
+//   that of the float below |F| (the finer one for a power of two), at least
+//   2^-26 |F|.
+// So |R| below that half step less 2^-19 of it puts E strictly nearer F than
+// any midpoint: E rounds to F. The half step must be a normal float (|F|
+// from about 2^-101 on); smaller weights, and every weight whose lanes fail,
+// are redone in extended precision.
 //
 // A sigmoid 1 / (1 + E), E the double that exp returns: in double, 1 + E and
 // the quotient round once each, so the result y lies within 2^-52 (1 + 2^-52)
@@ -359,63 +368,66 @@ struct Backward {
 };
 
 // ---------------------------------------------------------------------------
-// Updates: each weight on its own, eight columns of a row at a time.
+// Updates: each weight on its own, in single-precision lanes, eight columns
+// of a row at a time (see the top of this file for the proof).
 
-// Lanes of an update r = fma(s, a, w) whose rounding to float could differ
-// from the extended result's (see the top of this file): r outside
-// [lowest, 2^127), where `lowest` is the row's threshold, or r within two
-// double steps of a float midpoint.
-__m256i doubtful_update(__m256d r, __m256d lowest) {
-    const __m256d magnitude =
-        _mm256_and_pd(r, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF)));
-    const __m256d outside =
-        _mm256_or_pd(_mm256_cmp_pd(magnitude, lowest, _CMP_LT_OQ),
-                     _mm256_cmp_pd(magnitude, _mm256_set1_pd(0x1p127), _CMP_GE_OQ));
-    return _mm256_or_si256(near_float_midpoint<2>(r), _mm256_castpd_si256(outside));
-}
-
-// The doubtful weights of a chunk of four, redone in extended precision from
-// their values before the update. Rare, and kept out of line.
-[[gnu::noinline, gnu::cold]] void redo_updates(float* weights, __m128 before, __m256i doubtful,
-                                               const float* upper_delta, float eta,
-                                               float activation, long& redone) {
-    alignas(32) std::int64_t lane_doubtful[4];
-    alignas(16) float lane_before[4];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(lane_doubtful), doubtful);
-    _mm_store_ps(lane_before, before);
-    for (int t = 0; t < 4; ++t) {
-        if (lane_doubtful[t] == 0) continue;
-        ++redone;
-        weights[t] = updated_weight(lane_before[t], upper_delta[t], eta, activation);
-    }
-}
-
-// Four updated weights of a row from column c on (with `mask`, only its
+// Eight updated weights of a row from column c on (with `mask`, only its
 // lanes), not yet stored.
-struct UpdatedChunk {
-    __m128 before;     // the weights before the update
-    __m128 stored;     // the weights after it
-    __m256i doubtful;  // lanes to redo in extended precision
+struct UpdatedWeights {
+    __m256 before;    // the weights before the update
+    __m256 stored;    // the weights after it
+    __m256 doubtful;  // lanes to redo in extended precision
 
-    UpdatedChunk(const float* row, long c, __m256d a, __m256d lowest, const double* scaled,
-                 const __m128i* mask = nullptr) {
+    UpdatedWeights(const float* row, long c, __m256 a, const float* high, const float* low,
+                   const __m256i* mask = nullptr) {
+        __m256 s, s_low;
         if (mask == nullptr) {
-            before = _mm_loadu_ps(row + c);
-            finish(_mm256_loadu_pd(scaled + c), a, lowest);
+            before = _mm256_loadu_ps(row + c);
+            s = _mm256_loadu_ps(high + c);
+            s_low = _mm256_loadu_ps(low + c);
         } else {
-            const __m256i mask64 = _mm256_cvtepi32_epi64(*mask);
-            before = _mm_maskload_ps(row + c, *mask);
-            finish(_mm256_maskload_pd(scaled + c, mask64), a, lowest);
-            doubtful = _mm256_and_si256(doubtful, mask64);
+            before = _mm256_maskload_ps(row + c, *mask);
+            s = _mm256_maskload_ps(high + c, *mask);
+            s_low = _mm256_maskload_ps(low + c, *mask);
         }
-    }
-
-    void finish(__m256d s, __m256d a, __m256d lowest) {
-        const __m256d updated = _mm256_fmadd_pd(s, a, _mm256_cvtps_pd(before));
-        stored = _mm256_cvtpd_ps(updated);
-        doubtful = doubtful_update(updated, lowest);
+        const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+        stored = _mm256_fmadd_ps(s, a, before);
+        // The rounding error of `stored` against w + (high + low) a.
+        const __m256 moved = _mm256_sub_ps(before, stored);
+        const __m256 error = _mm256_fmadd_ps(s_low, a, _mm256_fmadd_ps(s, a, moved));
+        // Half the step of the float below |F|, shortened by 2^-19 of it (32
+        // floats below a power of two); zero or negative, so failing, when
+        // that is not a normal float.
+        const __m256i below = _mm256_sub_epi32(_mm256_castps_si256(stored), _mm256_set1_epi32(1));
+        const __m256 bound = _mm256_castsi256_ps(
+            _mm256_sub_epi32(_mm256_and_si256(below, _mm256_set1_epi32(0x7F800000)),
+                             _mm256_set1_epi32((24 << 23) + 32)));
+        const __m256 inside = _mm256_cmp_ps(_mm256_and_ps(error, magnitude), bound, _CMP_LT_OQ);
+        // The weight at least four times its change, so that w - F is exact.
+        const __m256 step = _mm256_and_ps(_mm256_mul_ps(s, a), magnitude);
+        const __m256 large =
+            _mm256_cmp_ps(_mm256_mul_ps(_mm256_and_ps(before, magnitude), _mm256_set1_ps(0.25f)),
+                          step, _CMP_GT_OQ);
+        doubtful = _mm256_andnot_ps(_mm256_and_ps(inside, large),
+                                    _mm256_castsi256_ps(_mm256_set1_epi32(-1)));
+        if (mask != nullptr) doubtful = _mm256_and_ps(doubtful, _mm256_castsi256_ps(*mask));
     }
 };
+
+// The doubtful weights of a chunk, redone in extended precision from their
+// values before the update. Rare, and kept out of line.
+[[gnu::noinline, gnu::cold]] void redo_updates(float* weights, const UpdatedWeights& chunk,
+                                               const float* upper_delta, float eta,
+                                               float activation, long& redone) {
+    alignas(32) float before[8];
+    const int doubtful = _mm256_movemask_ps(chunk.doubtful);
+    _mm256_store_ps(before, chunk.before);
+    for (int t = 0; t < 8; ++t) {
+        if ((doubtful >> t & 1) == 0) continue;
+        ++redone;
+        weights[t] = updated_weight(before[t], upper_delta[t], eta, activation);
+    }
+}
 
 }  // namespace
 
@@ -474,53 +486,44 @@ void back_sums_fast(const Table<float>& W, const float* upper_delta, const float
 }
 
 void update_fast(Table<float>& W, const float* upper_delta, float eta, const float* lower,
-                 double* scaled, long& fallbacks) {
+                 float* scaled, long& fallbacks) {
     // Locals, so that the counter cannot alias the sizes for the compiler.
     const long rows = W.rows, columns = W.columns;
-    long redone = 0;
-    // delta x eta is exact in double; the largest of them bounds every product.
-    double largest_scaled = 0;
+    // delta x eta, exact in double, as the sum of two floats.
+    float* high = scaled;
+    float* low = scaled + columns;
     for (long c = 1; c < columns; ++c) {
-        scaled[c] = static_cast<double>(upper_delta[c]) * eta;
-        largest_scaled = std::max(largest_scaled, std::fabs(scaled[c]));
+        const double s = static_cast<double>(upper_delta[c]) * eta;
+        high[c] = static_cast<float>(s);
+        low[c] = static_cast<float>(s - high[c]);
+        // Only below the normal float range can the two miss a bit.
+        if (static_cast<double>(high[c]) + low[c] != s) {
+            ++fallbacks;
+            update_plain(W, upper_delta, eta, lower);
+            return;
+        }
     }
-    const long whole_end = 1 + (columns - 1) / 4 * 4;
-    const __m128i tail_mask = lane_mask32(columns - whole_end);
+    long redone = 0;
+    const long whole_end = 1 + (columns - 1) / 8 * 8;
+    const __m256i tail_mask =
+        _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(columns - whole_end)),
+                           _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     for (long r = 0; r < rows; ++r) {
         float* row = W[r];
         const float activation = lower[r];
-        const __m256d a = _mm256_set1_pd(activation);
-        // Every product of the row is at most largest_scaled x |a|; results
-        // below 2^-9 of that count as cancelling.
-        const __m256d lowest = _mm256_set1_pd(std::max(
-            largest_scaled * std::fabs(static_cast<double>(activation)) * 0x1p-9, 0x1p-126));
-        long c = 1;
-        // Two chunks at a time, with one test for both.
-        for (; c + 8 <= whole_end; c += 8) {
-            const UpdatedChunk first(row, c, a, lowest, scaled),
-                second(row, c + 4, a, lowest, scaled);
-            _mm_storeu_ps(row + c, first.stored);
-            _mm_storeu_ps(row + c + 4, second.stored);
-            if (__builtin_expect(any(_mm256_or_si256(first.doubtful, second.doubtful)), 0)) {
-                redo_updates(row + c, first.before, first.doubtful, upper_delta + c, eta,
-                             activation, redone);
-                redo_updates(row + c + 4, second.before, second.doubtful, upper_delta + c + 4, eta,
-                             activation, redone);
-            }
-        }
-        if (c < whole_end) {
-            const UpdatedChunk chunk(row, c, a, lowest, scaled);
-            _mm_storeu_ps(row + c, chunk.stored);
-            if (__builtin_expect(any(chunk.doubtful), 0))
-                redo_updates(row + c, chunk.before, chunk.doubtful, upper_delta + c, eta,
-                             activation, redone);
+        const __m256 a = _mm256_set1_ps(activation);
+        for (long c = 1; c < whole_end; c += 8) {
+            const UpdatedWeights chunk(row, c, a, high, low);
+            _mm256_storeu_ps(row + c, chunk.stored);
+            if (__builtin_expect(_mm256_movemask_ps(chunk.doubtful) != 0, 0))
+                redo_updates(row + c, chunk, upper_delta + c, eta, activation, redone);
         }
         if (whole_end < columns) {
-            const UpdatedChunk chunk(row, whole_end, a, lowest, scaled, &tail_mask);
-            _mm_maskstore_ps(row + whole_end, tail_mask, chunk.stored);
-            if (__builtin_expect(any(chunk.doubtful), 0))
-                redo_updates(row + whole_end, chunk.before, chunk.doubtful, upper_delta + whole_end,
-                             eta, activation, redone);
+            const UpdatedWeights chunk(row, whole_end, a, high, low, &tail_mask);
+            _mm256_maskstore_ps(row + whole_end, tail_mask, chunk.stored);
+            if (__builtin_expect(_mm256_movemask_ps(chunk.doubtful) != 0, 0))
+                redo_updates(row + whole_end, chunk, upper_delta + whole_end, eta, activation,
+                             redone);
         }
     }
     fallbacks += redone;

@@ -51,7 +51,7 @@ void update_plain(Table<float>& W, const float* upper_delta, float eta, const fl
 bool fast_kernels_available();
 
 // The fast kernels, with the same results to the bit. `sums` is scratch of at
-// least max(rows, columns) floats, `scaled` of at least `columns` doubles,
+// least max(rows, columns) floats, `scaled` of at least 2 x `columns` floats,
 // `exps` of at least `columns` + 3 doubles.
 // Each adds to `fallbacks` the number of computations it redid plainly.
 void layer_fast(const Table<float>& W, const float* lower, float* upper, float* sums,
@@ -59,7 +59,7 @@ void layer_fast(const Table<float>& W, const float* lower, float* upper, float* 
 void back_sums_fast(const Table<float>& W, const float* upper_delta, const float* lower,
                     float* lower_delta, float* sums, long& fallbacks);
 void update_fast(Table<float>& W, const float* upper_delta, float eta, const float* lower,
-                 double* scaled, long& fallbacks);
+                 float* scaled, long& fallbacks);
 // upper[c] = sigmoid_of_negated(negated[c]) for c = first..last, fast; `exps`
 // is scratch of at least last + 4 doubles.
 void sigmoids_fast(const float* negated, float* upper, long first, long last, double* exps,

@@ -44,7 +44,7 @@ struct Network {
     long exact_fallbacks = 0;
     // Scratch for the fast kernels, sized by build_network().
     std::vector<float> sums;
-    std::vector<double> scaled;
+    std::vector<float> scaled;
     std::vector<double> exps;
 };
 
