@@ -378,8 +378,8 @@ struct UpdatedWeights {
     __m256 stored;    // the weights after it
     __m256 doubtful;  // lanes to redo in extended precision
 
-    UpdatedWeights(const float* row, long c, __m256 a, const float* high, const float* low,
-                   const __m256i* mask = nullptr) {
+    UpdatedWeights(const float* row, long c, __m256 a, bool unit_activation, const float* high,
+                   const float* low, const __m256i* mask = nullptr) {
         __m256 s, s_low;
         if (mask == nullptr) {
             before = _mm256_loadu_ps(row + c);
@@ -408,8 +408,13 @@ struct UpdatedWeights {
         const __m256 large =
             _mm256_cmp_ps(_mm256_mul_ps(_mm256_and_ps(before, magnitude), _mm256_set1_ps(0.25f)),
                           step, _CMP_GT_OQ);
-        doubtful = _mm256_andnot_ps(_mm256_and_ps(inside, large),
-                                    _mm256_castsi256_ps(_mm256_set1_epi32(-1)));
+        __m256 proved = _mm256_and_ps(inside, large);
+        // With an activation of 1 and a change that is one float, the update
+        // is a single float addition, which the extended computation rounds
+        // alike (64 bits are more than twice 24 + 1); a tie included.
+        if (unit_activation)
+            proved = _mm256_or_ps(proved, _mm256_cmp_ps(s_low, _mm256_setzero_ps(), _CMP_EQ_OQ));
+        doubtful = _mm256_andnot_ps(proved, _mm256_castsi256_ps(_mm256_set1_epi32(-1)));
         if (mask != nullptr) doubtful = _mm256_and_ps(doubtful, _mm256_castsi256_ps(*mask));
     }
 };
@@ -512,14 +517,15 @@ void update_fast(Table<float>& W, const float* upper_delta, float eta, const flo
         float* row = W[r];
         const float activation = lower[r];
         const __m256 a = _mm256_set1_ps(activation);
+        const bool unit_activation = activation == 1.0f;
         for (long c = 1; c < whole_end; c += 8) {
-            const UpdatedWeights chunk(row, c, a, high, low);
+            const UpdatedWeights chunk(row, c, a, unit_activation, high, low);
             _mm256_storeu_ps(row + c, chunk.stored);
             if (__builtin_expect(_mm256_movemask_ps(chunk.doubtful) != 0, 0))
                 redo_updates(row + c, chunk, upper_delta + c, eta, activation, redone);
         }
         if (whole_end < columns) {
-            const UpdatedWeights chunk(row, whole_end, a, high, low, &tail_mask);
+            const UpdatedWeights chunk(row, whole_end, a, unit_activation, high, low, &tail_mask);
             _mm256_maskstore_ps(row + whole_end, tail_mask, chunk.stored);
             if (__builtin_expect(_mm256_movemask_ps(chunk.doubtful) != 0, 0))
                 redo_updates(row + whole_end, chunk, upper_delta + whole_end, eta, activation,
