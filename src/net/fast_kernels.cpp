@@ -421,16 +421,29 @@ struct UpdatedWeights {
 
 // The doubtful weights of a chunk, redone in extended precision from their
 // values before the update. Rare, and kept out of line.
-[[gnu::noinline, gnu::cold]] void redo_updates(float* weights, const UpdatedWeights& chunk,
+[[gnu::noinline, gnu::cold]] void redo_updates(float* weights, __m256 before, __m256 doubtful,
                                                const float* upper_delta, float eta,
                                                float activation, long& redone) {
-    alignas(32) float before[8];
-    const int doubtful = _mm256_movemask_ps(chunk.doubtful);
-    _mm256_store_ps(before, chunk.before);
+    alignas(32) float lane_before[8];
+    const int lanes = _mm256_movemask_ps(doubtful);
+    _mm256_store_ps(lane_before, before);
     for (int t = 0; t < 8; ++t) {
-        if ((doubtful >> t & 1) == 0) continue;
+        if ((lanes >> t & 1) == 0) continue;
         ++redone;
-        weights[t] = updated_weight(before[t], upper_delta[t], eta, activation);
+        weights[t] = updated_weight(lane_before[t], upper_delta[t], eta, activation);
+    }
+}
+
+// Updates the whole chunks of a row, columns 1..end-1.
+inline void update_chunks(float* row, long end, __m256 a, bool unit_activation, const float* high,
+                          const float* low, const float* upper_delta, float eta, float activation,
+                          long& redone) {
+    for (long c = 1; c < end; c += 8) {
+        const UpdatedWeights chunk(row, c, a, unit_activation, high, low);
+        _mm256_storeu_ps(row + c, chunk.stored);
+        if (__builtin_expect(_mm256_movemask_ps(chunk.doubtful) != 0, 0))
+            redo_updates(row + c, chunk.before, chunk.doubtful, upper_delta + c, eta, activation,
+                         redone);
     }
 }
 
@@ -497,16 +510,18 @@ void update_fast(Table<float>& W, const float* upper_delta, float eta, const flo
     // delta x eta, exact in double, as the sum of two floats.
     float* high = scaled;
     float* low = scaled + columns;
+    bool split = true;
     for (long c = 1; c < columns; ++c) {
         const double s = static_cast<double>(upper_delta[c]) * eta;
         high[c] = static_cast<float>(s);
         low[c] = static_cast<float>(s - high[c]);
         // Only below the normal float range can the two miss a bit.
-        if (static_cast<double>(high[c]) + low[c] != s) {
-            ++fallbacks;
-            update_plain(W, upper_delta, eta, lower);
-            return;
-        }
+        split &= static_cast<double>(high[c]) + low[c] == s;
+    }
+    if (!split) {
+        ++fallbacks;
+        update_plain(W, upper_delta, eta, lower);
+        return;
     }
     long redone = 0;
     const long whole_end = 1 + (columns - 1) / 8 * 8;
@@ -518,18 +533,28 @@ void update_fast(Table<float>& W, const float* upper_delta, float eta, const flo
         const float activation = lower[r];
         const __m256 a = _mm256_set1_ps(activation);
         const bool unit_activation = activation == 1.0f;
-        for (long c = 1; c < whole_end; c += 8) {
-            const UpdatedWeights chunk(row, c, a, unit_activation, high, low);
-            _mm256_storeu_ps(row + c, chunk.stored);
-            if (__builtin_expect(_mm256_movemask_ps(chunk.doubtful) != 0, 0))
-                redo_updates(row + c, chunk, upper_delta + c, eta, activation, redone);
+        // With eight used columns or more, the tail is the row's last eight
+        // columns, computed from the weights before any is stored and stored
+        // last; the columns it shares with the chunk before come out alike.
+        if (whole_end < columns && columns > 8) {
+            const long last = columns - 8;
+            const UpdatedWeights tail(row, last, a, unit_activation, high, low);
+            update_chunks(row, whole_end, a, unit_activation, high, low, upper_delta, eta,
+                          activation, redone);
+            _mm256_storeu_ps(row + last, tail.stored);
+            if (__builtin_expect(_mm256_movemask_ps(tail.doubtful) != 0, 0))
+                redo_updates(row + last, tail.before, tail.doubtful, upper_delta + last, eta,
+                             activation, redone);
+            continue;
         }
+        update_chunks(row, whole_end, a, unit_activation, high, low, upper_delta, eta, activation,
+                      redone);
         if (whole_end < columns) {
             const UpdatedWeights chunk(row, whole_end, a, unit_activation, high, low, &tail_mask);
             _mm256_maskstore_ps(row + whole_end, tail_mask, chunk.stored);
             if (__builtin_expect(_mm256_movemask_ps(chunk.doubtful) != 0, 0))
-                redo_updates(row + whole_end, chunk, upper_delta + whole_end, eta, activation,
-                             redone);
+                redo_updates(row + whole_end, chunk.before, chunk.doubtful, upper_delta + whole_end,
+                             eta, activation, redone);
         }
     }
     fallbacks += redone;
