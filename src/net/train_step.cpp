@@ -22,10 +22,14 @@ float inside_unit_interval(float x) {
     return x;
 }
 
-// An input unit's logit, moved by its delta.
-float moved_logit(float input, float delta, float eta) {
-    const float x = inside_unit_interval(input);
-    const float t = store(-log_of(1 / extended(x) - 1));
+// The argument of the logarithm in an input unit's logit.
+double logit_argument(float input) {
+    return static_cast<double>(1 / extended(inside_unit_interval(input)) - 1);
+}
+
+// The logit t = -log(argument), moved by the unit's delta.
+float moved_logit(double logarithm, float delta, float eta) {
+    const float t = store(-logarithm);
     return store(t + extended(delta) * eta);
 }
 
@@ -68,14 +72,23 @@ bool train_pattern(RunState& run, long p) {
     // Every input unit moves in logit space: t = logit(input), t += delta x eta,
     // input = sigmoid(t).
     if (net.fast_arithmetic) {
+        // Step by step over all units, so that the divisions and the library
+        // calls of different units overlap.
+        double* logarithms = net.exps.data();
         float* negated = net.sums.data();
         for (long i = 1; i <= net.input_units; ++i)
-            negated[i] = -moved_logit(net.input[i], net.delta_in[i], eta);
+            logarithms[i] = logit_argument(net.input[i]);
+        for (long i = 1; i <= net.input_units; ++i)
+            logarithms[i] = log_of(logarithms[i]);
+        for (long i = 1; i <= net.input_units; ++i)
+            negated[i] = -moved_logit(logarithms[i], net.delta_in[i], eta);
         sigmoids_fast(negated, net.input.data(), 1, net.input_units, net.exps.data(),
                       net.exact_fallbacks);
     } else {
-        for (long i = 1; i <= net.input_units; ++i)
-            net.input[i] = sigmoid_of_negated(-moved_logit(net.input[i], net.delta_in[i], eta));
+        for (long i = 1; i <= net.input_units; ++i) {
+            const float t = moved_logit(log_of(logit_argument(net.input[i])), net.delta_in[i], eta);
+            net.input[i] = sigmoid_of_negated(-t);
+        }
     }
 
     // Write-back into the vectors of the input symbols; a symbol in two slots
