@@ -172,7 +172,7 @@ TEST_F(FastKernels, UpdatesRedoAWeightThatLandsOnAMidpoint) {
     upper_delta[2] = just_short;
     const float lower[2] = {1.0f, factor};
     Table<float> fast = W;
-    float scaled[32] = {};
+    float scaled[48] = {};
     long fallbacks = 0;
     update_plain(W, upper_delta, 1.0f, lower);
     update_fast(fast, upper_delta, 1.0f, lower, scaled, fallbacks);
@@ -222,7 +222,7 @@ TEST_F(FastKernels, StepsThatExtendedPrecisionRoundsOntoAMidpointAreRedone) {
         const float upper_delta[2] = {0.0f, nearer};
         const float lower[2] = {1.0f, 1.0f};
         Table<float> fast = W;
-        float scaled[8] = {};
+        float scaled[12] = {};
         long fallbacks = 0;
         update_plain(W, upper_delta, nearer_factor, lower);
         update_fast(fast, upper_delta, nearer_factor, lower, scaled, fallbacks);

@@ -371,24 +371,36 @@ struct Backward {
 // Updates: each weight on its own, in single-precision lanes, eight columns
 // of a row at a time (see the top of this file for the proof).
 
-// Eight updated weights of a row from column c on (with `mask`, only its
-// lanes), not yet stored.
-struct UpdatedWeights {
-    __m256 before;    // the weights before the update
-    __m256 stored;    // the weights after it
-    __m256 doubtful;  // lanes to redo in extended precision
+// The change delta x eta of each column as two floats, high + low, and
+// 4 |high|, the limit below which a weight counts as small for its change.
+struct Split {
+    float* high;
+    float* low;
+    float* limit;
+};
 
-    UpdatedWeights(const float* row, long c, __m256 a, bool unit_activation, const float* high,
-                   const float* low, const __m256i* mask = nullptr) {
-        __m256 s, s_low;
+// Eight updated weights of a row from column c on (with `mask`, only its
+// lanes), not yet stored. `unit_activation`: the row's activation is 1.
+template <bool unit_activation>
+struct UpdatedWeights {
+    __m256 before = _mm256_setzero_ps();  // the weights before the update
+    __m256 stored = _mm256_setzero_ps();  // the weights after it
+    __m256 proved = _mm256_setzero_ps();  // lanes proved equal to the extended result
+
+    UpdatedWeights() = default;
+    UpdatedWeights(const float* row, long c, __m256 a, __m256 magnitude_a, const Split& split,
+                   const __m256i* mask = nullptr) {
+        __m256 s, s_low, limit;
         if (mask == nullptr) {
             before = _mm256_loadu_ps(row + c);
-            s = _mm256_loadu_ps(high + c);
-            s_low = _mm256_loadu_ps(low + c);
+            s = _mm256_loadu_ps(split.high + c);
+            s_low = _mm256_loadu_ps(split.low + c);
+            limit = _mm256_loadu_ps(split.limit + c);
         } else {
             before = _mm256_maskload_ps(row + c, *mask);
-            s = _mm256_maskload_ps(high + c, *mask);
-            s_low = _mm256_maskload_ps(low + c, *mask);
+            s = _mm256_maskload_ps(split.high + c, *mask);
+            s_low = _mm256_maskload_ps(split.low + c, *mask);
+            limit = _mm256_maskload_ps(split.limit + c, *mask);
         }
         const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
         stored = _mm256_fmadd_ps(s, a, before);
@@ -403,29 +415,32 @@ struct UpdatedWeights {
             _mm256_sub_epi32(_mm256_and_si256(below, _mm256_set1_epi32(0x7F800000)),
                              _mm256_set1_epi32((24 << 23) + 32)));
         const __m256 inside = _mm256_cmp_ps(_mm256_and_ps(error, magnitude), bound, _CMP_LT_OQ);
-        // The weight at least four times its change, so that w - F is exact.
-        const __m256 step = _mm256_and_ps(_mm256_mul_ps(s, a), magnitude);
-        const __m256 large =
-            _mm256_cmp_ps(_mm256_mul_ps(_mm256_and_ps(before, magnitude), _mm256_set1_ps(0.25f)),
-                          step, _CMP_GT_OQ);
-        __m256 proved = _mm256_and_ps(inside, large);
+        // The weight more than four times its change, so that w - F is exact.
+        const __m256 large = _mm256_cmp_ps(_mm256_and_ps(before, magnitude),
+                                           _mm256_mul_ps(limit, magnitude_a), _CMP_GT_OQ);
+        proved = _mm256_and_ps(inside, large);
         // With an activation of 1 and a change that is one float, the update
         // is a single float addition, which the extended computation rounds
         // alike (64 bits are more than twice 24 + 1); a tie included.
         if (unit_activation)
             proved = _mm256_or_ps(proved, _mm256_cmp_ps(s_low, _mm256_setzero_ps(), _CMP_EQ_OQ));
-        doubtful = _mm256_andnot_ps(proved, _mm256_castsi256_ps(_mm256_set1_epi32(-1)));
-        if (mask != nullptr) doubtful = _mm256_and_ps(doubtful, _mm256_castsi256_ps(*mask));
+        if (mask != nullptr)
+            proved = _mm256_or_ps(
+                proved, _mm256_castsi256_ps(_mm256_xor_si256(*mask, _mm256_set1_epi32(-1))));
+    }
+
+    bool all_proved() const {
+        return _mm256_testc_ps(proved, _mm256_castsi256_ps(_mm256_set1_epi32(-1)));
     }
 };
 
-// The doubtful weights of a chunk, redone in extended precision from their
+// The weights of a chunk not proved, redone in extended precision from their
 // values before the update. Rare, and kept out of line.
-[[gnu::noinline, gnu::cold]] void redo_updates(float* weights, __m256 before, __m256 doubtful,
+[[gnu::noinline, gnu::cold]] void redo_updates(float* weights, __m256 before, __m256 proved,
                                                const float* upper_delta, float eta,
                                                float activation, long& redone) {
     alignas(32) float lane_before[8];
-    const int lanes = _mm256_movemask_ps(doubtful);
+    const int lanes = ~_mm256_movemask_ps(proved);
     _mm256_store_ps(lane_before, before);
     for (int t = 0; t < 8; ++t) {
         if ((lanes >> t & 1) == 0) continue;
@@ -434,16 +449,41 @@ struct UpdatedWeights {
     }
 }
 
-// Updates the whole chunks of a row, columns 1..end-1.
-inline void update_chunks(float* row, long end, __m256 a, bool unit_activation, const float* high,
-                          const float* low, const float* upper_delta, float eta, float activation,
-                          long& redone) {
-    for (long c = 1; c < end; c += 8) {
-        const UpdatedWeights chunk(row, c, a, unit_activation, high, low);
+// Updates one row: its whole chunks, then the tail. With eight used columns
+// or more, the tail is the row's last eight columns, computed from the
+// weights before any is stored and stored last; the columns it shares with
+// the chunk before come out alike.
+template <bool unit_activation>
+void update_row(float* row, long columns, float activation, const Split& split,
+                const float* upper_delta, float eta, long& redone) {
+    using Chunk = UpdatedWeights<unit_activation>;
+    const __m256 a = _mm256_set1_ps(activation);
+    const __m256 magnitude_a = _mm256_set1_ps(std::fabs(activation));
+    const long whole_end = 1 + (columns - 1) / 8 * 8;
+    const bool tail_chunk = whole_end < columns && columns > 8;
+    const long last = columns - 8;
+    const Chunk tail = tail_chunk ? Chunk(row, last, a, magnitude_a, split) : Chunk();
+    for (long c = 1; c < whole_end; c += 8) {
+        const Chunk chunk(row, c, a, magnitude_a, split);
         _mm256_storeu_ps(row + c, chunk.stored);
-        if (__builtin_expect(_mm256_movemask_ps(chunk.doubtful) != 0, 0))
-            redo_updates(row + c, chunk.before, chunk.doubtful, upper_delta + c, eta, activation,
+        if (__builtin_expect(!chunk.all_proved(), 0))
+            redo_updates(row + c, chunk.before, chunk.proved, upper_delta + c, eta, activation,
                          redone);
+    }
+    if (tail_chunk) {
+        _mm256_storeu_ps(row + last, tail.stored);
+        if (__builtin_expect(!tail.all_proved(), 0))
+            redo_updates(row + last, tail.before, tail.proved, upper_delta + last, eta, activation,
+                         redone);
+    } else if (whole_end < columns) {
+        const __m256i mask =
+            _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(columns - whole_end)),
+                               _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const Chunk chunk(row, whole_end, a, magnitude_a, split, &mask);
+        _mm256_maskstore_ps(row + whole_end, mask, chunk.stored);
+        if (__builtin_expect(!chunk.all_proved(), 0))
+            redo_updates(row + whole_end, chunk.before, chunk.proved, upper_delta + whole_end, eta,
+                         activation, redone);
     }
 }
 
@@ -508,53 +548,27 @@ void update_fast(Table<float>& W, const float* upper_delta, float eta, const flo
     // Locals, so that the counter cannot alias the sizes for the compiler.
     const long rows = W.rows, columns = W.columns;
     // delta x eta, exact in double, as the sum of two floats.
-    float* high = scaled;
-    float* low = scaled + columns;
-    bool split = true;
+    const Split split{scaled, scaled + columns, scaled + 2 * columns};
+    bool exact = true;
     for (long c = 1; c < columns; ++c) {
         const double s = static_cast<double>(upper_delta[c]) * eta;
-        high[c] = static_cast<float>(s);
-        low[c] = static_cast<float>(s - high[c]);
+        split.high[c] = static_cast<float>(s);
+        split.low[c] = static_cast<float>(s - split.high[c]);
+        split.limit[c] = 4 * std::fabs(split.high[c]);
         // Only below the normal float range can the two miss a bit.
-        split &= static_cast<double>(high[c]) + low[c] == s;
+        exact &= static_cast<double>(split.high[c]) + split.low[c] == s;
     }
-    if (!split) {
+    if (!exact) {
         ++fallbacks;
         update_plain(W, upper_delta, eta, lower);
         return;
     }
     long redone = 0;
-    const long whole_end = 1 + (columns - 1) / 8 * 8;
-    const __m256i tail_mask =
-        _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(columns - whole_end)),
-                           _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     for (long r = 0; r < rows; ++r) {
-        float* row = W[r];
-        const float activation = lower[r];
-        const __m256 a = _mm256_set1_ps(activation);
-        const bool unit_activation = activation == 1.0f;
-        // With eight used columns or more, the tail is the row's last eight
-        // columns, computed from the weights before any is stored and stored
-        // last; the columns it shares with the chunk before come out alike.
-        if (whole_end < columns && columns > 8) {
-            const long last = columns - 8;
-            const UpdatedWeights tail(row, last, a, unit_activation, high, low);
-            update_chunks(row, whole_end, a, unit_activation, high, low, upper_delta, eta,
-                          activation, redone);
-            _mm256_storeu_ps(row + last, tail.stored);
-            if (__builtin_expect(_mm256_movemask_ps(tail.doubtful) != 0, 0))
-                redo_updates(row + last, tail.before, tail.doubtful, upper_delta + last, eta,
-                             activation, redone);
-            continue;
-        }
-        update_chunks(row, whole_end, a, unit_activation, high, low, upper_delta, eta, activation,
-                      redone);
-        if (whole_end < columns) {
-            const UpdatedWeights chunk(row, whole_end, a, unit_activation, high, low, &tail_mask);
-            _mm256_maskstore_ps(row + whole_end, tail_mask, chunk.stored);
-            if (__builtin_expect(_mm256_movemask_ps(chunk.doubtful) != 0, 0))
-                redo_updates(row + whole_end, chunk.before, chunk.doubtful, upper_delta + whole_end,
-                             eta, activation, redone);
+        if (lower[r] == 1.0f) {
+            update_row<true>(W[r], columns, lower[r], split, upper_delta, eta, redone);
+        } else {
+            update_row<false>(W[r], columns, lower[r], split, upper_delta, eta, redone);
         }
     }
     fallbacks += redone;
