@@ -22,11 +22,14 @@
 // per column). F = fma(high, a, w) is the candidate; it is proved to be the
 // float nearest the extended result E by bounding the distance of the exact
 // value v = w + s a from F:
-// - With |high a| at most |w| / 4 (tested, with room for the product's
-//   rounding), F lies within a factor of two of w, so w - F is exact, and
-//   R = fma(low, a, fma(high, a, w - F)) is v - F up to 2^-47 |F| (the inner
-//   rounding, on a value below F's step) and 2^-24 |R|.
-// - E lies within (|s a| + |v|) 2^-64 of v, less than 2^-62 |F| here.
+// - With F within a factor of two of w and of the same sign, w - F is
+//   exact, and R = fma(low, a, fma(high, a, w - F)) is v - F up to
+//   2^-47 |F| (the inner rounding, on a value below F's step) and 2^-24 |R|.
+//   A quick test, |w| more than 4 |high a| (with room for the product's
+//   rounding), covers almost every weight; the full one, w / 2 < F <= 2 w,
+//   runs for the chunks where the quick one fails.
+// - E lies within (|s a| + |v|) 2^-64 of v; as |s a| <= |v| + |w|, nearly
+//   3 |F| at most, that is less than 2^-61.9 |F|.
 // - Every float midpoint lies at least half a step from F, the step being
 //   that of the float below |F| (the finer one for a power of two), at least
 //   2^-26 |F|.
@@ -386,6 +389,7 @@ struct UpdatedWeights {
     __m256 before = _mm256_setzero_ps();  // the weights before the update
     __m256 stored = _mm256_setzero_ps();  // the weights after it
     __m256 proved = _mm256_setzero_ps();  // lanes proved equal to the extended result
+    __m256 inside = _mm256_setzero_ps();  // lanes whose rounding error is small enough
 
     UpdatedWeights() = default;
     UpdatedWeights(const float* row, long c, __m256 a, __m256 magnitude_a, const Split& split,
@@ -414,8 +418,9 @@ struct UpdatedWeights {
         const __m256 bound = _mm256_castsi256_ps(
             _mm256_sub_epi32(_mm256_and_si256(below, _mm256_set1_epi32(0x7F800000)),
                              _mm256_set1_epi32((24 << 23) + 32)));
-        const __m256 inside = _mm256_cmp_ps(_mm256_and_ps(error, magnitude), bound, _CMP_LT_OQ);
-        // The weight more than four times its change, so that w - F is exact.
+        inside = _mm256_cmp_ps(_mm256_and_ps(error, magnitude), bound, _CMP_LT_OQ);
+        // The weight more than four times its change, so that w - F is exact
+        // (a quick test; see redo_updates for the full one).
         const __m256 large = _mm256_cmp_ps(_mm256_and_ps(before, magnitude),
                                            _mm256_mul_ps(limit, magnitude_a), _CMP_GT_OQ);
         proved = _mm256_and_ps(inside, large);
@@ -434,11 +439,23 @@ struct UpdatedWeights {
     }
 };
 
-// The weights of a chunk not proved, redone in extended precision from their
-// values before the update. Rare, and kept out of line.
-[[gnu::noinline, gnu::cold]] void redo_updates(float* weights, __m256 before, __m256 proved,
+// The weights of a chunk not proved. Those whose error test held and whose
+// new value lies within a factor of two of the old one (the full condition
+// for w - F to be exact) keep it; the others are redone in extended
+// precision from their values before the update. Rare, and kept out of line.
+[[gnu::noinline, gnu::cold]] void redo_updates(float* weights, __m256 before, __m256 stored,
+                                               __m256 inside, __m256 proved_before,
                                                const float* upper_delta, float eta,
                                                float activation, long& redone) {
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+    const __m256 w = _mm256_and_ps(before, magnitude);
+    const __m256 f = _mm256_and_ps(stored, magnitude);
+    const __m256 same_sign = _mm256_castsi256_ps(_mm256_cmpgt_epi32(
+        _mm256_castps_si256(_mm256_xor_ps(before, stored)), _mm256_set1_epi32(-1)));
+    const __m256 within = _mm256_and_ps(_mm256_cmp_ps(_mm256_add_ps(f, f), w, _CMP_GT_OQ),
+                                        _mm256_cmp_ps(f, _mm256_add_ps(w, w), _CMP_LE_OQ));
+    const __m256 proved =
+        _mm256_or_ps(proved_before, _mm256_and_ps(inside, _mm256_and_ps(within, same_sign)));
     alignas(32) float lane_before[8];
     const int lanes = ~_mm256_movemask_ps(proved);
     _mm256_store_ps(lane_before, before);
@@ -467,14 +484,14 @@ void update_row(float* row, long columns, float activation, const Split& split,
         const Chunk chunk(row, c, a, magnitude_a, split);
         _mm256_storeu_ps(row + c, chunk.stored);
         if (__builtin_expect(!chunk.all_proved(), 0))
-            redo_updates(row + c, chunk.before, chunk.proved, upper_delta + c, eta, activation,
-                         redone);
+            redo_updates(row + c, chunk.before, chunk.stored, chunk.inside, chunk.proved,
+                         upper_delta + c, eta, activation, redone);
     }
     if (tail_chunk) {
         _mm256_storeu_ps(row + last, tail.stored);
         if (__builtin_expect(!tail.all_proved(), 0))
-            redo_updates(row + last, tail.before, tail.proved, upper_delta + last, eta, activation,
-                         redone);
+            redo_updates(row + last, tail.before, tail.stored, tail.inside, tail.proved,
+                         upper_delta + last, eta, activation, redone);
     } else if (whole_end < columns) {
         const __m256i mask =
             _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(columns - whole_end)),
@@ -482,8 +499,8 @@ void update_row(float* row, long columns, float activation, const Split& split,
         const Chunk chunk(row, whole_end, a, magnitude_a, split, &mask);
         _mm256_maskstore_ps(row + whole_end, mask, chunk.stored);
         if (__builtin_expect(!chunk.all_proved(), 0))
-            redo_updates(row + whole_end, chunk.before, chunk.proved, upper_delta + whole_end, eta,
-                         activation, redone);
+            redo_updates(row + whole_end, chunk.before, chunk.stored, chunk.inside, chunk.proved,
+                         upper_delta + whole_end, eta, activation, redone);
     }
 }
 
