@@ -471,8 +471,9 @@ struct UpdatedWeights {
 // weights before any is stored and stored last; the columns it shares with
 // the chunk before come out alike.
 template <bool unit_activation>
-void update_row(float* row, long columns, float activation, const Split& split,
-                const float* upper_delta, float eta, long& redone) {
+[[gnu::always_inline]] inline void update_row(float* row, long columns, float activation,
+                                              const Split& split, const float* upper_delta,
+                                              float eta, long& redone) {
     using Chunk = UpdatedWeights<unit_activation>;
     const __m256 a = _mm256_set1_ps(activation);
     const __m256 magnitude_a = _mm256_set1_ps(std::fabs(activation));
@@ -566,16 +567,31 @@ void update_fast(Table<float>& W, const float* upper_delta, float eta, const flo
     const long rows = W.rows, columns = W.columns;
     // delta x eta, exact in double, as the sum of two floats.
     const Split split{scaled, scaled + columns, scaled + 2 * columns};
-    bool exact = true;
-    for (long c = 1; c < columns; ++c) {
+    __m256d exact = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    long c = 1;
+    for (; c + 4 <= columns; c += 4) {
+        const __m256d s =
+            _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(upper_delta + c)), _mm256_set1_pd(eta));
+        const __m128 high = _mm256_cvtpd_ps(s);
+        const __m128 low = _mm256_cvtpd_ps(_mm256_sub_pd(s, _mm256_cvtps_pd(high)));
+        _mm_storeu_ps(split.high + c, high);
+        _mm_storeu_ps(split.low + c, low);
+        _mm_storeu_ps(split.limit + c,
+                      _mm_mul_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), high), _mm_set1_ps(4.0f)));
+        // Only below the normal float range can the two miss a bit.
+        exact = _mm256_and_pd(
+            exact, _mm256_cmp_pd(_mm256_add_pd(_mm256_cvtps_pd(high), _mm256_cvtps_pd(low)), s,
+                                 _CMP_EQ_OQ));
+    }
+    bool split_exact = _mm256_movemask_pd(exact) == 0xF;
+    for (; c < columns; ++c) {
         const double s = static_cast<double>(upper_delta[c]) * eta;
         split.high[c] = static_cast<float>(s);
         split.low[c] = static_cast<float>(s - split.high[c]);
         split.limit[c] = 4 * std::fabs(split.high[c]);
-        // Only below the normal float range can the two miss a bit.
-        exact &= static_cast<double>(split.high[c]) + split.low[c] == s;
+        split_exact &= static_cast<double>(split.high[c]) + split.low[c] == s;
     }
-    if (!exact) {
+    if (!split_exact) {
         ++fallbacks;
         update_plain(W, upper_delta, eta, lower);
         return;
