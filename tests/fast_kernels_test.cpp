@@ -231,3 +231,50 @@ TEST_F(FastKernels, StepsThatExtendedPrecisionRoundsOntoAMidpointAreRedone) {
         EXPECT_GE(fallbacks, 1);
     }
 }
+
+TEST_F(FastKernels, MovedLogitsAgreeWithTheExtendedComputation) {
+    // Inputs across (0, 1), many close to 1 (where the 64-bit rounding of
+    // 1 / x shows most), and the edges: 0, 1, NaN, the clamps, the smallest
+    // input taken fast, powers of two.
+    std::vector<float> input = {0.0f,     1.0f,     std::nanf(""),   0x1p-149f, 0x1p-50f,
+                                0x1p-51f, 0.5f,     1.0f - 0x1p-24f, 0.25f,     -0.5f,
+                                2.0f,     1.0f / 3, 0.5f - 0x1p-25f, 0x1.8p-50f};
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int n = 0; n < 30000; ++n) {
+        const float u = unit(random);
+        input.push_back(n % 3 == 0   ? std::ldexp(u, -static_cast<int>(random() % 60))
+                        : n % 3 == 1 ? 1.0f - std::ldexp(u, -static_cast<int>(random() % 24))
+                                     : u);
+    }
+    const long count = static_cast<long>(input.size());
+    input.insert(input.begin(), 0.0f);  // element 0 unused
+
+    // The arguments themselves, bit for bit.
+    std::vector<double> arguments(count + 4), expected(count + 4);
+    long fallbacks = 0, naive_differs = 0, unrounded_differs = 0;
+    logit_arguments_fast(input.data(), arguments.data(), 1, count, fallbacks);
+    for (long i = 1; i <= count; ++i) {
+        expected[i] = logit_argument(input[i]);
+        const double x = inside_unit_interval(input[i]);
+        const double q = 1 / x;
+        if (1 / x - 1 != expected[i]) ++naive_differs;
+        // q and its residual without the rounding of q to 64 bits.
+        if ((q - 1) + std::fma(-q, x, 1) * q != expected[i]) ++unrounded_differs;
+    }
+    EXPECT_EQ(0, std::memcmp(expected.data() + 1, arguments.data() + 1, count * sizeof(double)));
+    EXPECT_GT(naive_differs, 1000);     // plain double arithmetic would not do
+    EXPECT_GT(unrounded_differs, 100);  // nor would q plus its residual, unrounded
+    EXPECT_GT(fallbacks, 0);            // the edges went the plain way
+    EXPECT_LT(fallbacks, count / 10);
+
+    // The moved logits.
+    std::vector<float> delta(count + 1), fast(count + 1), plain(count + 1);
+    for (float& d : delta)
+        d = unit(random) - 0.5f;
+    moved_logits_fast(input.data(), delta.data(), 0.3f, fast.data(), arguments.data(), 1, count,
+                      fallbacks);
+    for (long i = 1; i <= count; ++i)
+        plain[i] = -moved_logit(log_of(logit_argument(input[i])), delta[i], 0.3f);
+    EXPECT_TRUE(same_bits(plain, fast));
+}

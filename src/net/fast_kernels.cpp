@@ -47,6 +47,20 @@
 //
 // The sums run in single-precision lanes first (single_sums.cpp), and in
 // the double-precision lanes here only when a step there cannot be proved.
+// The logit argument 1 / x - 1 (x a float in [2^-50, 1)): the extended
+// computation rounds q = 1 / x to 64 bits, subtracts 1 exactly and rounds to
+// double. Here qd = 1 / x in double and the residual 1 - qd x (exact, with a
+// fused multiply-add) give q = qd + residual / x; the 64-bit rounding adds to
+// qd a whole number n of 64-bit steps, n the nearest integer to
+// residual / x / step. That ratio is k / m away from a half for an odd m
+// below 2^24 (x = m 2^j), so at least 2^-25, while the computed ratio is
+// within 2^-41 of it: n is right. qd - 1 is exact, and fma(n, step, qd - 1)
+// rounds the extended value once, to double, as the extended computation
+// does. (qd is a power of two only when x is, and then everything is exact.)
+//
+// The moved logit t + d eta (t a float, d eta exact in double) is one
+// rounding of an exact sum, like a step of the sums above.
+//
 // A sum kernel here runs a quick pass that only notes midpoints; when it
 // noted any (exact steps on short numbers such as 0.5 land on midpoints
 // often), a careful pass runs the kernel again and redoes each such lane in
@@ -506,6 +520,75 @@ template <bool unit_activation>
 }
 
 }  // namespace
+
+void logit_arguments_fast(const float* input, double* arguments, long first, long last,
+                          long& fallbacks) {
+    for (long c = first; c <= last; c += 4) {
+        const long lanes = std::min(4L, last - c + 1);
+        const __m256d x = _mm256_cvtps_pd(_mm_maskload_ps(input + c, lane_mask32(lanes)));
+        const __m256d q = _mm256_div_pd(_mm256_set1_pd(1.0), x);
+        const __m256d residual = _mm256_fnmadd_pd(q, x, _mm256_set1_pd(1.0));  // exact
+        const __m256i exponent =
+            _mm256_and_si256(_mm256_castpd_si256(q), _mm256_set1_epi64x(0x7FF0000000000000));
+        // The step of 64 bits in q's binade, and its inverse.
+        const __m256d step =
+            _mm256_castsi256_pd(_mm256_sub_epi64(exponent, _mm256_set1_epi64x(63LL << 52)));
+        const __m256d inverse = _mm256_castsi256_pd(
+            _mm256_sub_epi64(_mm256_set1_epi64x(static_cast<long long>(2109ULL << 52)), exponent));
+        const __m256d steps = _mm256_round_pd(_mm256_mul_pd(_mm256_mul_pd(residual, q), inverse),
+                                              _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+        _mm256_storeu_pd(arguments + c,
+                         _mm256_fmadd_pd(steps, step, _mm256_sub_pd(q, _mm256_set1_pd(1.0))));
+        // Inputs outside [2^-50, 1), the clamped ones among them, go the plain way.
+        const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(x, _mm256_set1_pd(0x1p-50), _CMP_GE_OQ),
+                                             _mm256_cmp_pd(x, _mm256_set1_pd(1.0), _CMP_LT_OQ));
+        const int outside = ~_mm256_movemask_pd(inside) & ((1 << lanes) - 1);
+        if (__builtin_expect(outside == 0, 1)) continue;
+        for (int t = 0; t < lanes; ++t) {
+            if ((outside >> t & 1) == 0) continue;
+            ++fallbacks;
+            arguments[c + t] = logit_argument(input[c + t]);
+        }
+    }
+}
+
+void moved_logits_fast(const float* input, const float* delta, float eta, float* negated,
+                       double* logarithms, long first, long last, long& fallbacks) {
+    logit_arguments_fast(input, logarithms, first, last, fallbacks);
+    for (long c = first; c <= last; ++c)
+        logarithms[c] = log_of(logarithms[c]);
+    // t = -log rounded to float, then t + delta x eta: one rounding of an
+    // exact sum, safe unless on a float midpoint or outside the normal range.
+    for (long c = first; c <= last; c += 4) {
+        const long lanes = std::min(4L, last - c + 1);
+        const __m128i mask = lane_mask32(lanes);
+        const __m256d sign = _mm256_set1_pd(-0.0);
+        const __m256d t =
+            _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_xor_pd(_mm256_loadu_pd(logarithms + c), sign)));
+        const __m256d moved = _mm256_fmadd_pd(_mm256_cvtps_pd(_mm_maskload_ps(delta + c, mask)),
+                                              _mm256_set1_pd(eta), t);
+        const __m256d magnitude =
+            _mm256_and_pd(moved, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF)));
+        const __m256d normal = _mm256_or_pd(
+            _mm256_cmp_pd(moved, _mm256_setzero_pd(), _CMP_EQ_OQ),
+            _mm256_and_pd(_mm256_cmp_pd(magnitude, _mm256_set1_pd(0x1p-126), _CMP_GE_OQ),
+                          _mm256_cmp_pd(magnitude, _mm256_set1_pd(0x1p127), _CMP_LT_OQ)));
+        const __m256d proved = _mm256_andnot_pd(_mm256_castsi256_pd(midpoint_lanes(moved)), normal);
+        const __m128 stored = _mm256_cvtpd_ps(_mm256_xor_pd(moved, sign));
+        if (lanes == 4) {
+            _mm_storeu_ps(negated + c, stored);
+        } else {
+            _mm_maskstore_ps(negated + c, mask, stored);
+        }
+        const int doubtful = ~_mm256_movemask_pd(proved) & ((1 << lanes) - 1);
+        if (__builtin_expect(doubtful == 0, 1)) continue;
+        for (int k = 0; k < lanes; ++k) {
+            if ((doubtful >> k & 1) == 0) continue;
+            ++fallbacks;
+            negated[c + k] = -moved_logit(logarithms[c + k], delta[c + k], eta);
+        }
+    }
+}
 
 void sigmoids_fast(const float* negated, float* upper, long first, long last, double* exps,
                    long& fallbacks) {

@@ -12,6 +12,8 @@
 // indexed like the matrix.
 #pragma once
 
+#include <limits>
+
 #include "data/table.h"
 #include "net/extended.h"
 
@@ -38,6 +40,25 @@ inline float updated_weight(float w, float delta, float eta, float activation) {
     return store(w + extended(delta) * eta * activation);
 }
 
+// The nearest float strictly inside (0, 1), so that the logit is finite: an
+// input read from a file as 0, or driven to 1 by float limits, has none.
+inline float inside_unit_interval(float x) {
+    constexpr float smallest = std::numeric_limits<float>::denorm_min();         // 2^-149
+    constexpr float largest = 1.0f - std::numeric_limits<float>::epsilon() / 2;  // 1 - 2^-24
+    if (!(x > 0.0f)) return smallest;                                            // also NaN
+    if (x >= 1.0f) return largest;
+    return x;
+}
+// The argument of the logarithm in an input unit's logit.
+inline double logit_argument(float input) {
+    return static_cast<double>(1 / extended(inside_unit_interval(input)) - 1);
+}
+// The logit t = -log(argument), moved by the unit's delta.
+inline float moved_logit(double logarithm, float delta, float eta) {
+    const float t = store(-logarithm);
+    return store(t + extended(delta) * eta);
+}
+
 // upper[c] = sigmoid of the sum over r of W[r][c] x lower[r], for c = 1..columns-1.
 void layer_plain(const Table<float>& W, const float* lower, float* upper);
 // lower_delta[r] = lower[r] (1 - lower[r]) x the sum over c of W[r][c] x
@@ -54,8 +75,8 @@ bool fast_kernels_available();
 // least max(rows, columns) floats, `scaled` of at least 3 x `columns` floats,
 // `exps` of at least `columns` + 3 doubles.
 // Each adds to `fallbacks` the number of computations it redid plainly.
-void layer_fast(const Table<float>& W, const float* lower, float* upper, float* sums,
-                double* exps, long& fallbacks);
+void layer_fast(const Table<float>& W, const float* lower, float* upper, float* sums, double* exps,
+                long& fallbacks);
 void back_sums_fast(const Table<float>& W, const float* upper_delta, const float* lower,
                     float* lower_delta, float* sums, long& fallbacks);
 void update_fast(Table<float>& W, const float* upper_delta, float eta, const float* lower,
@@ -64,3 +85,12 @@ void update_fast(Table<float>& W, const float* upper_delta, float eta, const flo
 // is scratch of at least last + 4 doubles.
 void sigmoids_fast(const float* negated, float* upper, long first, long last, double* exps,
                    long& fallbacks);
+// arguments[i] = logit_argument(input[i]) for i = first..last, fast;
+// `arguments` holds at least last + 4 doubles.
+void logit_arguments_fast(const float* input, double* arguments, long first, long last,
+                          long& fallbacks);
+// negated[i] = -moved_logit(log_of(logit_argument(input[i])), delta[i], eta)
+// for i = first..last, fast; `logarithms` is scratch of at least last + 4
+// doubles.
+void moved_logits_fast(const float* input, const float* delta, float eta, float* negated,
+                       double* logarithms, long first, long last, long& fallbacks);

@@ -10,31 +10,6 @@
 #include "net/network.h"
 #include "run/run_state.h"
 
-namespace {
-
-// The nearest float strictly inside (0, 1), so that the logit is finite: an
-// input read from a file as 0, or driven to 1 by float limits, has none.
-float inside_unit_interval(float x) {
-    constexpr float smallest = std::numeric_limits<float>::denorm_min();         // 2^-149
-    constexpr float largest = 1.0f - std::numeric_limits<float>::epsilon() / 2;  // 1 - 2^-24
-    if (!(x > 0.0f)) return smallest;                                            // also NaN
-    if (x >= 1.0f) return largest;
-    return x;
-}
-
-// The argument of the logarithm in an input unit's logit.
-double logit_argument(float input) {
-    return static_cast<double>(1 / extended(inside_unit_interval(input)) - 1);
-}
-
-// The logit t = -log(argument), moved by the unit's delta.
-float moved_logit(double logarithm, float delta, float eta) {
-    const float t = store(-logarithm);
-    return store(t + extended(delta) * eta);
-}
-
-}  // namespace
-
 bool train_pattern(RunState& run, long p) {
     Network& net = run.network;
     const float eta = run.settings.eta;
@@ -72,16 +47,9 @@ bool train_pattern(RunState& run, long p) {
     // Every input unit moves in logit space: t = logit(input), t += delta x eta,
     // input = sigmoid(t).
     if (net.fast_arithmetic) {
-        // Step by step over all units, so that the divisions and the library
-        // calls of different units overlap.
-        double* logarithms = net.exps.data();
         float* negated = net.sums.data();
-        for (long i = 1; i <= net.input_units; ++i)
-            logarithms[i] = logit_argument(net.input[i]);
-        for (long i = 1; i <= net.input_units; ++i)
-            logarithms[i] = log_of(logarithms[i]);
-        for (long i = 1; i <= net.input_units; ++i)
-            negated[i] = -moved_logit(logarithms[i], net.delta_in[i], eta);
+        moved_logits_fast(net.input.data(), net.delta_in.data(), eta, negated, net.exps.data(), 1,
+                          net.input_units, net.exact_fallbacks);
         sigmoids_fast(negated, net.input.data(), 1, net.input_units, net.exps.data(),
                       net.exact_fallbacks);
     } else {
