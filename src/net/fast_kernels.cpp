@@ -1,5 +1,6 @@
-// The fast kernels: the sums, sigmoids and updates of kernels.h in AVX2
-// lanes, with results equal to the plain kernels' to the bit. This file is
+// The fast kernels: the sums, sigmoids, updates and input-unit moves of
+// kernels.h in AVX2 lanes, with results equal to the plain kernels' to the
+// bit. This file is
 // compiled for AVX2 and FMA; it runs only where fast_kernels_available()
 // says so.
 //

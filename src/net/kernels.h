@@ -1,8 +1,9 @@
 // The parts of a presentation that cost time: the layer sums of the forward
-// pass, the backward sums of the deltas and the weight updates, each written
-// once plainly (extended precision, exactly as the training step states it)
-// and once fast (double-precision SIMD, proved equal to the plain result lane
-// by lane, with every doubtful lane redone plainly).
+// pass with their sigmoids, the backward sums of the deltas, the weight
+// updates and the moves of the input units, each written once plainly
+// (extended precision, exactly as the training step states it) and once fast
+// (SIMD lanes, proved equal to the plain result lane by lane, with every
+// doubtful lane computed again).
 //
 // Shapes: W is a weight matrix with rows 0..rows-1 (row 0 = bias) and
 // columns 1..columns-1 (column 0 unused): W1 (rows = input units + 1,
