@@ -1,13 +1,14 @@
 // The fast kernels: the sums, sigmoids, updates and input-unit moves of
 // kernels.h in AVX2 lanes, with results equal to the plain kernels' to the
-// bit. This file is
-// compiled for AVX2 and FMA; it runs only where fast_kernels_available()
-// says so.
+// bit. This file is compiled for AVX2 and FMA; it runs only where
+// fast_kernels_available() says so.
 //
 // Why the results are the extended ones:
 //
-// The sums in double-precision lanes, four units at a time, for the sums that
-// the single-precision lanes (single_sums.cpp) cannot prove:
+// The sums run in single-precision lanes first (single_sums.cpp). Only when
+// a step there cannot be proved do they run here, in double-precision lanes,
+// four units at a time.
+//
 // A sum step acc - w * x (or sum + w * d) takes float operands, so w * x is
 // exact in double (24 + 24 bits), and the double result D and the extended
 // result E are the exact value e rounded once, to 53 and 64 bits. Rounding D
@@ -17,6 +18,13 @@
 // operations per lane detect (the low 29 bits of D's mantissa are 1 << 28).
 // Outside the normal float range (below 2^-126 or from 2^127 on, where the
 // float grid changes) a lane is doubtful too; zero is exact.
+//
+// A sum kernel here runs a quick pass that only notes midpoints; when it
+// noted any (exact steps on short numbers such as 0.5 land on midpoints
+// often), a careful pass runs the kernel again and redoes each such lane in
+// extended precision. A sum that leaves the normal float range makes the
+// whole kernel run again plainly; the inputs of a sum are not changed by it,
+// so either pass can start over.
 //
 // An update w + d * eta * a runs in single-precision lanes. s = d * eta is
 // exact in double and split into two floats, s = high + low (exact, checked
@@ -46,8 +54,6 @@
 // steps from every float midpoint, both round to the same float. Results
 // below 2^-120 (E beyond 2^120 or infinite) and NaN go the plain way.
 //
-// The sums run in single-precision lanes first (single_sums.cpp), and in
-// the double-precision lanes here only when a step there cannot be proved.
 // The logit argument 1 / x - 1 (x a float in [2^-50, 1)): the extended
 // computation rounds q = 1 / x to 64 bits, subtracts 1 exactly and rounds to
 // double. Here qd = 1 / x in double and the residual 1 - qd x (exact, with a
@@ -61,14 +67,6 @@
 //
 // The moved logit t + d eta (t a float, d eta exact in double) is one
 // rounding of an exact sum, like a step of the sums above.
-//
-// A sum kernel here runs a quick pass that only notes midpoints; when it
-// noted any (exact steps on short numbers such as 0.5 land on midpoints
-// often), a careful pass runs the kernel again and redoes each such lane in
-// extended precision. A sum that leaves the normal float range makes the whole kernel
-// run again plainly; the inputs of a sum are not changed by it, so either
-// pass can start over. A doubtful update is redone in extended precision for
-// that weight alone.
 #include <immintrin.h>
 
 #include <algorithm>
