@@ -9,8 +9,8 @@ run where the processor has AVX2 and FMA, and one built with
 SYMPROP_PLAIN_ARITHMETIC=ON), writes the corpora, then runs every corpus with
 "-q 0 -x -z -m N" (so every presentation trains and nothing is saved), the
 fast and the plain binary in turn, `repeats` times, and prints the median of
-each with their ratio. Runs are interleaved so that a machine whose speed
-drifts affects both alike.
+each with their ratio, then the best run of each with theirs. Runs are
+interleaved so that a machine whose speed drifts affects both alike.
 """
 import argparse
 import os
@@ -63,11 +63,16 @@ def main():
             results[name]["fast"].append(speed(fast, corpus, patterns, epochs, extra))
             results[name]["plain"].append(speed(plain, corpus, patterns, epochs, extra))
 
-    print(f"{'corpus':<8} {'fast /s':>12} {'plain /s':>12} {'ratio':>7}")
+    # The best runs as well: a machine whose speed changes for seconds at a
+    # time slows some runs of either binary, rarely all of them.
+    print(f"{'corpus':<8} {'fast /s':>12} {'plain /s':>12} {'ratio':>7}"
+          f" {'best fast':>12} {'best plain':>12} {'ratio':>7}")
     for name, *_ in RUNS:
         f = statistics.median(results[name]["fast"])
         p = statistics.median(results[name]["plain"])
-        print(f"{name:<8} {f:>12,.0f} {p:>12,.0f} {f / p:>7.2f}")
+        bf = max(results[name]["fast"])
+        bp = max(results[name]["plain"])
+        print(f"{name:<8} {f:>12,.0f} {p:>12,.0f} {f / p:>7.2f} {bf:>12,.0f} {bp:>12,.0f} {bf / bp:>7.2f}")
 
 
 if __name__ == "__main__":
