@@ -81,7 +81,10 @@ void store_lanes(float* at, bool partial, __m256i mask, __m256 values) {
 // stay 0, which proves every step).
 template <int groups, bool partial>
 void forward_groups(const Table<float>& W, const float* lower, long c0, long last_lanes,
-                    float* sums, __m256& proved) {
+                    float* sums, __m256& proved_so_far) {
+    // A local, which stays in a register: stores through float pointers could
+    // reach the caller's.
+    __m256 proved = proved_so_far;
     const __m256i last_mask = lane_mask(last_lanes);
     const auto weights = [&](long r, int g) __attribute__((always_inline)) {
         const float* at = W[r] + c0 + 8 * g;
@@ -98,6 +101,7 @@ void forward_groups(const Table<float>& W, const float* lower, long c0, long las
         for (int g = 0; g < groups; ++g)
             accumulator[g] = single_step<true>(accumulator[g], weights(r, g), x, proved);
     }
+    proved_so_far = proved;
 #pragma GCC unroll 8
     for (int g = 0; g < groups; ++g)
         store_lanes(sums + c0 + 8 * g, partial && g == groups - 1, last_mask, accumulator[g]);
@@ -143,7 +147,8 @@ struct Forward {
 
 template <int groups, bool partial>
 void backward_groups(const Table<float>& W, const float* upper_delta, long r0, long last_lanes,
-                     float* sums, __m256& proved) {
+                     float* sums, __m256& proved_so_far) {
+    __m256 proved = proved_so_far;  // in a register, as in forward_groups
     const long count = 8 * (groups - 1) + (partial ? last_lanes : 8);
     const long stride = W.columns;
     // Row k of group g; rows past the last repeat it: computed alike, never stored.
@@ -215,6 +220,7 @@ void backward_groups(const Table<float>& W, const float* upper_delta, long r0, l
                                             proved);
         }
     }
+    proved_so_far = proved;
     const __m256i last_mask = lane_mask(last_lanes);
 #pragma GCC unroll 8
     for (int g = 0; g < groups; ++g)
