@@ -71,9 +71,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 
 #include "net/kernels.h"
+#include "net/lanes.h"
 #include "net/single_sums.h"
 
 namespace {
@@ -81,18 +81,23 @@ namespace {
 // ---------------------------------------------------------------------------
 // Lanes
 
-// A mask of the first `count` of four lanes (count 1..4), for 32-bit elements.
-__m128i lane_mask32(long count) {
-    return _mm_cmpgt_epi32(_mm_set1_epi32(static_cast<int>(count)), _mm_setr_epi32(0, 1, 2, 3));
+// Stores the first `lanes` of four floats (lanes 1..4).
+void store_first(float* at, long lanes, __m128 values) {
+    if (lanes == 4) {
+        _mm_storeu_ps(at, values);
+    } else {
+        _mm_maskstore_ps(at, lane_mask32(lanes), values);
+    }
 }
 
-// The same for 64-bit elements.
-__m256i lane_mask64(long count) {
-    return _mm256_cmpgt_epi64(_mm256_set1_epi64x(count), _mm256_setr_epi64x(0, 1, 2, 3));
-}
-
-bool any(__m256i lanes) {
-    return !_mm256_testz_si256(lanes, lanes);
+// Calls redo(t) for every lane t whose bit is set in `lanes`, counting each.
+template <class Redo>
+void redo_lanes(int lanes, long& count, Redo redo) {
+    for (int t = 0; lanes != 0; ++t, lanes >>= 1) {
+        if ((lanes & 1) == 0) continue;
+        ++count;
+        redo(t);
+    }
 }
 
 // Rounds four doubles to float and widens them again: the stored value.
@@ -140,16 +145,10 @@ struct SumWatch {
     }
 };
 
-// Lanes of a sum step that lie exactly on a float midpoint: the low 29 bits
-// of the mantissa are 1 << 28.
-__m256i midpoint_lanes(__m256d d) {
-    const __m256i low = _mm256_and_si256(_mm256_castpd_si256(d), _mm256_set1_epi64x(0x1FFFFFFF));
-    return _mm256_cmpeq_epi64(low, _mm256_set1_epi64x(0x10000000));
-}
-
 // Lanes within `steps` double steps of a float midpoint (in the binade of
 // the lane, where float midpoints have the low 29 bits of the double
-// mantissa equal to 1 << 28). Meant for values in the normal float range.
+// mantissa equal to 1 << 28); with no steps, exactly on one. Meant for
+// values in the normal float range.
 template <int steps>
 __m256i near_float_midpoint(__m256d d) {
     const __m256i from_window = _mm256_and_si256(
@@ -165,20 +164,16 @@ template <bool negated>
                                                     __m256d accumulator, __m256d w, __m256d x,
                                                     long& redone) {
     alignas(32) double lanes[4], before[4], ws[4], xs[4];
-    alignas(32) std::int64_t doubtful[4];
     _mm256_store_pd(lanes, as_stored(d));
     _mm256_store_pd(before, accumulator);
     _mm256_store_pd(ws, w);
     _mm256_store_pd(xs, x);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(doubtful), midpoints);
-    for (int t = 0; t < 4; ++t) {
-        if (doubtful[t] == 0) continue;
-        ++redone;
+    redo_lanes(_mm256_movemask_pd(_mm256_castsi256_pd(midpoints)), redone, [&](int t) {
         const float a = static_cast<float>(before[t]);
         const float wt = static_cast<float>(ws[t]);
         const float xt = static_cast<float>(xs[t]);
         lanes[t] = negated ? sum_less(a, wt, xt) : sum_plus(a, wt, xt);
-    }
+    });
     return _mm256_load_pd(lanes);
 }
 
@@ -190,7 +185,7 @@ inline __m256d sum_step(__m256d accumulator, __m256d w, __m256d x, SumWatch& wat
     const __m256d d =
         negated ? _mm256_fnmadd_pd(w, x, accumulator) : _mm256_fmadd_pd(w, x, accumulator);
     watch.step(d);
-    const __m256i midpoints = midpoint_lanes(d);
+    const __m256i midpoints = near_float_midpoint<0>(d);
     if (!careful) {
         watch.midpoints = _mm256_or_si256(watch.midpoints, midpoints);
         return to_float_precision(d);
@@ -470,13 +465,10 @@ struct UpdatedWeights {
     const __m256 proved =
         _mm256_or_ps(proved_before, _mm256_and_ps(inside, _mm256_and_ps(within, same_sign)));
     alignas(32) float lane_before[8];
-    const int lanes = ~_mm256_movemask_ps(proved);
     _mm256_store_ps(lane_before, before);
-    for (int t = 0; t < 8; ++t) {
-        if ((lanes >> t & 1) == 0) continue;
-        ++redone;
+    redo_lanes(~_mm256_movemask_ps(proved) & 0xFF, redone, [&](int t) {
         weights[t] = updated_weight(lane_before[t], upper_delta[t], eta, activation);
-    }
+    });
 }
 
 // Updates one row: its whole chunks, then the tail. With eight used columns
@@ -507,9 +499,7 @@ template <bool unit_activation>
             redo_updates(row + last, tail.before, tail.stored, tail.inside, tail.proved,
                          upper_delta + last, eta, activation, redone);
     } else if (whole_end < columns) {
-        const __m256i mask =
-            _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(columns - whole_end)),
-                               _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256i mask = lane_mask8(columns - whole_end);
         const Chunk chunk(row, whole_end, a, magnitude_a, split, &mask);
         _mm256_maskstore_ps(row + whole_end, mask, chunk.stored);
         if (__builtin_expect(!chunk.all_proved(), 0))
@@ -541,13 +531,8 @@ void logit_arguments_fast(const float* input, double* arguments, long first, lon
         // Inputs outside [2^-50, 1), the clamped ones among them, go the plain way.
         const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(x, _mm256_set1_pd(0x1p-50), _CMP_GE_OQ),
                                              _mm256_cmp_pd(x, _mm256_set1_pd(1.0), _CMP_LT_OQ));
-        const int outside = ~_mm256_movemask_pd(inside) & ((1 << lanes) - 1);
-        if (__builtin_expect(outside == 0, 1)) continue;
-        for (int t = 0; t < lanes; ++t) {
-            if ((outside >> t & 1) == 0) continue;
-            ++fallbacks;
-            arguments[c + t] = logit_argument(input[c + t]);
-        }
+        redo_lanes(~_mm256_movemask_pd(inside) & ((1 << lanes) - 1), fallbacks,
+                   [&](int t) { arguments[c + t] = logit_argument(input[c + t]); });
     }
 }
 
@@ -560,32 +545,25 @@ void moved_logits_fast(const float* input, const float* delta, float eta, float*
     // exact sum, safe unless on a float midpoint or outside the normal range.
     for (long c = first; c <= last; c += 4) {
         const long lanes = std::min(4L, last - c + 1);
-        const __m128i mask = lane_mask32(lanes);
         const __m256d sign = _mm256_set1_pd(-0.0);
         const __m256d t =
             _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_xor_pd(_mm256_loadu_pd(logarithms + c), sign)));
-        const __m256d moved = _mm256_fmadd_pd(_mm256_cvtps_pd(_mm_maskload_ps(delta + c, mask)),
-                                              _mm256_set1_pd(eta), t);
+        const __m256d moved =
+            _mm256_fmadd_pd(_mm256_cvtps_pd(_mm_maskload_ps(delta + c, lane_mask32(lanes))),
+                            _mm256_set1_pd(eta), t);
         const __m256d magnitude =
             _mm256_and_pd(moved, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF)));
         const __m256d normal = _mm256_or_pd(
             _mm256_cmp_pd(moved, _mm256_setzero_pd(), _CMP_EQ_OQ),
             _mm256_and_pd(_mm256_cmp_pd(magnitude, _mm256_set1_pd(0x1p-126), _CMP_GE_OQ),
                           _mm256_cmp_pd(magnitude, _mm256_set1_pd(0x1p127), _CMP_LT_OQ)));
-        const __m256d proved = _mm256_andnot_pd(_mm256_castsi256_pd(midpoint_lanes(moved)), normal);
+        const __m256d proved =
+            _mm256_andnot_pd(_mm256_castsi256_pd(near_float_midpoint<0>(moved)), normal);
         const __m128 stored = _mm256_cvtpd_ps(_mm256_xor_pd(moved, sign));
-        if (lanes == 4) {
-            _mm_storeu_ps(negated + c, stored);
-        } else {
-            _mm_maskstore_ps(negated + c, mask, stored);
-        }
-        const int doubtful = ~_mm256_movemask_pd(proved) & ((1 << lanes) - 1);
-        if (__builtin_expect(doubtful == 0, 1)) continue;
-        for (int k = 0; k < lanes; ++k) {
-            if ((doubtful >> k & 1) == 0) continue;
-            ++fallbacks;
-            negated[c + k] = -moved_logit(logarithms[c + k], delta[c + k], eta);
-        }
+        store_first(negated + c, lanes, stored);
+        redo_lanes(~_mm256_movemask_pd(proved) & ((1 << lanes) - 1), fallbacks, [&](int t) {
+            negated[c + t] = -moved_logit(logarithms[c + t], delta[c + t], eta);
+        });
     }
 }
 
@@ -597,26 +575,12 @@ void sigmoids_fast(const float* negated, float* upper, long first, long last, do
         const __m256d y = _mm256_div_pd(
             _mm256_set1_pd(1.0), _mm256_add_pd(_mm256_set1_pd(1.0), _mm256_loadu_pd(exps + c)));
         const long lanes = std::min(4L, last - c + 1);
-        const __m256i doubtful = _mm256_and_si256(
-            lane_mask64(lanes), _mm256_or_si256(near_float_midpoint<3>(y),
-                                                _mm256_castpd_si256(_mm256_cmp_pd(
-                                                    y, _mm256_set1_pd(0x1p-120), _CMP_NGE_UQ))));
-        const __m128 stored = _mm256_cvtpd_ps(y);
-        if (lanes == 4) {
-            _mm_storeu_ps(upper + c, stored);
-        } else {
-            alignas(16) float part[4];
-            _mm_store_ps(part, stored);
-            std::copy(part, part + lanes, upper + c);
-        }
-        if (__builtin_expect(!any(doubtful), 1)) continue;
-        alignas(32) std::int64_t lane_doubtful[4];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(lane_doubtful), doubtful);
-        for (int t = 0; t < 4; ++t) {
-            if (lane_doubtful[t] == 0) continue;
-            ++fallbacks;
-            upper[c + t] = sigmoid_of_negated(negated[c + t]);
-        }
+        const __m256i doubtful = _mm256_or_si256(
+            near_float_midpoint<3>(y),
+            _mm256_castpd_si256(_mm256_cmp_pd(y, _mm256_set1_pd(0x1p-120), _CMP_NGE_UQ)));
+        store_first(upper + c, lanes, _mm256_cvtpd_ps(y));
+        redo_lanes(_mm256_movemask_pd(_mm256_castsi256_pd(doubtful)) & ((1 << lanes) - 1),
+                   fallbacks, [&](int t) { upper[c + t] = sigmoid_of_negated(negated[c + t]); });
     }
 }
 
@@ -649,31 +613,25 @@ void update_fast(Table<float>& W, const float* upper_delta, float eta, const flo
     const long rows = W.rows, columns = W.columns;
     // delta x eta, exact in double, as the sum of two floats.
     const Split split{scaled, scaled + columns, scaled + 2 * columns};
+    // Lanes past the last column read a delta of 0, which splits exactly.
     __m256d exact = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-    long c = 1;
-    for (; c + 4 <= columns; c += 4) {
+    for (long c = 1; c < columns; c += 4) {
+        const long lanes = std::min(4L, columns - c);
         const __m256d s =
-            _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(upper_delta + c)), _mm256_set1_pd(eta));
+            _mm256_mul_pd(_mm256_cvtps_pd(_mm_maskload_ps(upper_delta + c, lane_mask32(lanes))),
+                          _mm256_set1_pd(eta));
         const __m128 high = _mm256_cvtpd_ps(s);
         const __m128 low = _mm256_cvtpd_ps(_mm256_sub_pd(s, _mm256_cvtps_pd(high)));
-        _mm_storeu_ps(split.high + c, high);
-        _mm_storeu_ps(split.low + c, low);
-        _mm_storeu_ps(split.limit + c,
-                      _mm_mul_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), high), _mm_set1_ps(4.0f)));
+        store_first(split.high + c, lanes, high);
+        store_first(split.low + c, lanes, low);
+        store_first(split.limit + c, lanes,
+                    _mm_mul_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), high), _mm_set1_ps(4.0f)));
         // Only below the normal float range can the two miss a bit.
         exact = _mm256_and_pd(
             exact, _mm256_cmp_pd(_mm256_add_pd(_mm256_cvtps_pd(high), _mm256_cvtps_pd(low)), s,
                                  _CMP_EQ_OQ));
     }
-    bool split_exact = _mm256_movemask_pd(exact) == 0xF;
-    for (; c < columns; ++c) {
-        const double s = static_cast<double>(upper_delta[c]) * eta;
-        split.high[c] = static_cast<float>(s);
-        split.low[c] = static_cast<float>(s - split.high[c]);
-        split.limit[c] = 4 * std::fabs(split.high[c]);
-        split_exact &= static_cast<double>(split.high[c]) + split.low[c] == s;
-    }
-    if (!split_exact) {
+    if (_mm256_movemask_pd(exact) != 0xF) {
         ++fallbacks;
         update_plain(W, upper_delta, eta, lower);
         return;

@@ -31,13 +31,9 @@
 
 #include <immintrin.h>
 
-namespace {
+#include "net/lanes.h"
 
-// A mask of the first `count` of eight lanes (count 1..8).
-__m256i lane_mask(long count) {
-    return _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(count)),
-                              _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-}
+namespace {
 
 // One step of eight sums, before -/+ w x, rounded once to float. `proved`
 // keeps the lanes where that is the extended result rounded to float.
@@ -85,7 +81,7 @@ void forward_groups(const Table<float>& W, const float* lower, long c0, long las
     // A local, which stays in a register: stores through float pointers could
     // reach the caller's.
     __m256 proved = proved_so_far;
-    const __m256i last_mask = lane_mask(last_lanes);
+    const __m256i last_mask = lane_mask8(last_lanes);
     const auto weights = [&](long r, int g) __attribute__((always_inline)) {
         const float* at = W[r] + c0 + 8 * g;
         return partial && g == groups - 1 ? _mm256_maskload_ps(at, last_mask) : _mm256_loadu_ps(at);
@@ -181,8 +177,7 @@ void backward_groups(const Table<float>& W, const float* upper_delta, long r0, l
     long c = 1;
     const long terms = W.columns - 1;
     const long first_block = terms < 4 ? terms : 4;
-    const __m128i first_mask =
-        _mm_cmpgt_epi32(_mm_set1_epi32(static_cast<int>(first_block)), _mm_setr_epi32(0, 1, 2, 3));
+    const __m128i first_mask = lane_mask32(first_block);
 #pragma GCC unroll 8
     for (int g = 0; g < groups; ++g) {
         __m256 column[4];
@@ -209,8 +204,7 @@ void backward_groups(const Table<float>& W, const float* upper_delta, long r0, l
     }
     if (c < W.columns) {
         const long rest = W.columns - c;
-        const __m128i mask =
-            _mm_cmpgt_epi32(_mm_set1_epi32(static_cast<int>(rest)), _mm_setr_epi32(0, 1, 2, 3));
+        const __m128i mask = lane_mask32(rest);
 #pragma GCC unroll 8
         for (int g = 0; g < groups; ++g) {
             __m256 column[4];
@@ -221,7 +215,7 @@ void backward_groups(const Table<float>& W, const float* upper_delta, long r0, l
         }
     }
     proved_so_far = proved;
-    const __m256i last_mask = lane_mask(last_lanes);
+    const __m256i last_mask = lane_mask8(last_lanes);
 #pragma GCC unroll 8
     for (int g = 0; g < groups; ++g)
         store_lanes(sums + r0 + 8 * g, partial && g == groups - 1, last_mask, sum[g]);
