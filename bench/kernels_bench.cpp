@@ -33,7 +33,7 @@ struct Shapes {
         delta_lower.assign(lower_units + 1, 0.0f);
         const long widest = std::max(lower_units, upper_units) + 1;
         sums.assign(widest, 0.0f);
-        scaled.assign(3 * widest, 0.0f);
+        scaled.assign(2 * widest, 0.0f);
         exps.assign(widest + 3, 0.0);
     }
 };

@@ -32,11 +32,9 @@
 // float nearest the extended result E by bounding the distance of the exact
 // value v = w + s a from F:
 // - With F within a factor of two of w and of the same sign, w - F is
-//   exact, and R = fma(low, a, fma(high, a, w - F)) is v - F up to
-//   2^-47 |F| (the inner rounding, on a value below F's step) and 2^-24 |R|.
-//   A quick test, |w| more than 4 |high a| (with room for the product's
-//   rounding), covers almost every weight; the full one, w / 2 < F <= 2 w,
-//   runs for the chunks where the quick one fails.
+//   exact (tested on the bit patterns), and R = fma(low, a, fma(high, a,
+//   w - F)) is v - F up to 2^-47 |F| (the inner rounding, on a value below
+//   F's step) and 2^-24 |R|.
 // - E lies within (|s a| + |v|) 2^-64 of v; as |s a| <= |v| + |w|, nearly
 //   3 |F| at most, that is less than 2^-61.9 |F|.
 // - Every float midpoint lies at least half a step from F, the step being
@@ -382,12 +380,10 @@ struct Backward {
 // Updates: each weight on its own, in single-precision lanes, eight columns
 // of a row at a time (see the top of this file for the proof).
 
-// The change delta x eta of each column as two floats, high + low, and
-// 4 |high|, the limit below which a weight counts as small for its change.
+// The change delta x eta of each column as two floats, high + low.
 struct Split {
     float* high;
     float* low;
-    float* limit;
 };
 
 // Eight updated weights of a row from column c on (with `mask`, only its
@@ -397,22 +393,19 @@ struct UpdatedWeights {
     __m256 before = _mm256_setzero_ps();  // the weights before the update
     __m256 stored = _mm256_setzero_ps();  // the weights after it
     __m256 proved = _mm256_setzero_ps();  // lanes proved equal to the extended result
-    __m256 inside = _mm256_setzero_ps();  // lanes whose rounding error is small enough
 
     UpdatedWeights() = default;
-    UpdatedWeights(const float* row, long c, __m256 a, __m256 magnitude_a, const Split& split,
+    UpdatedWeights(const float* row, long c, __m256 a, const Split& split,
                    const __m256i* mask = nullptr) {
-        __m256 s, s_low, limit;
+        __m256 s, s_low;
         if (mask == nullptr) {
             before = _mm256_loadu_ps(row + c);
             s = _mm256_loadu_ps(split.high + c);
             s_low = _mm256_loadu_ps(split.low + c);
-            limit = _mm256_loadu_ps(split.limit + c);
         } else {
             before = _mm256_maskload_ps(row + c, *mask);
             s = _mm256_maskload_ps(split.high + c, *mask);
             s_low = _mm256_maskload_ps(split.low + c, *mask);
-            limit = _mm256_maskload_ps(split.limit + c, *mask);
         }
         const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
         stored = _mm256_fmadd_ps(s, a, before);
@@ -426,12 +419,17 @@ struct UpdatedWeights {
         const __m256 bound = _mm256_castsi256_ps(
             _mm256_sub_epi32(_mm256_and_si256(below, _mm256_set1_epi32(0x7F800000)),
                              _mm256_set1_epi32((24 << 23) + 32)));
-        inside = _mm256_cmp_ps(_mm256_and_ps(error, magnitude), bound, _CMP_LT_OQ);
-        // The weight more than four times its change, so that w - F is exact
-        // (a quick test; see redo_updates for the full one).
-        const __m256 large = _mm256_cmp_ps(_mm256_and_ps(before, magnitude),
-                                           _mm256_mul_ps(limit, magnitude_a), _CMP_GT_OQ);
-        proved = _mm256_and_ps(inside, large);
+        const __m256 inside = _mm256_cmp_ps(_mm256_and_ps(error, magnitude), bound, _CMP_LT_OQ);
+        // w - F is exact when F lies within a factor of two of w, with the
+        // same sign: then the bit patterns differ by at most 2^23 (one step of
+        // the exponent), shifted here into [0, 2^24). A normal bound above
+        // keeps both normal, where doubling adds exactly 2^23.
+        const __m256i apart = _mm256_add_epi32(
+            _mm256_sub_epi32(_mm256_castps_si256(stored), _mm256_castps_si256(before)),
+            _mm256_set1_epi32(1 << 23));
+        const __m256 near = _mm256_castsi256_ps(
+            _mm256_cmpeq_epi32(_mm256_srli_epi32(apart, 24), _mm256_setzero_si256()));
+        proved = _mm256_and_ps(inside, near);
         // With an activation of 1 and a change that is one float, the update
         // is a single float addition, which the extended computation rounds
         // alike (64 bits are more than twice 24 + 1); a tie included.
@@ -447,23 +445,11 @@ struct UpdatedWeights {
     }
 };
 
-// The weights of a chunk not proved. Those whose error test held and whose
-// new value lies within a factor of two of the old one (the full condition
-// for w - F to be exact) keep it; the others are redone in extended
-// precision from their values before the update. Rare, and kept out of line.
-[[gnu::noinline, gnu::cold]] void redo_updates(float* weights, __m256 before, __m256 stored,
-                                               __m256 inside, __m256 proved_before,
+// The weights of a chunk not proved are redone in extended precision from
+// their values before the update. Rare, and kept out of line.
+[[gnu::noinline, gnu::cold]] void redo_updates(float* weights, __m256 before, __m256 proved,
                                                const float* upper_delta, float eta,
                                                float activation, long& redone) {
-    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
-    const __m256 w = _mm256_and_ps(before, magnitude);
-    const __m256 f = _mm256_and_ps(stored, magnitude);
-    const __m256 same_sign = _mm256_castsi256_ps(_mm256_cmpgt_epi32(
-        _mm256_castps_si256(_mm256_xor_ps(before, stored)), _mm256_set1_epi32(-1)));
-    const __m256 within = _mm256_and_ps(_mm256_cmp_ps(_mm256_add_ps(f, f), w, _CMP_GT_OQ),
-                                        _mm256_cmp_ps(f, _mm256_add_ps(w, w), _CMP_LE_OQ));
-    const __m256 proved =
-        _mm256_or_ps(proved_before, _mm256_and_ps(inside, _mm256_and_ps(within, same_sign)));
     alignas(32) float lane_before[8];
     _mm256_store_ps(lane_before, before);
     redo_lanes(~_mm256_movemask_ps(proved) & 0xFF, redone, [&](int t) {
@@ -481,29 +467,28 @@ template <bool unit_activation>
                                               float eta, long& redone) {
     using Chunk = UpdatedWeights<unit_activation>;
     const __m256 a = _mm256_set1_ps(activation);
-    const __m256 magnitude_a = _mm256_set1_ps(std::fabs(activation));
     const long whole_end = 1 + (columns - 1) / 8 * 8;
     const bool tail_chunk = whole_end < columns && columns > 8;
     const long last = columns - 8;
-    const Chunk tail = tail_chunk ? Chunk(row, last, a, magnitude_a, split) : Chunk();
+    const Chunk tail = tail_chunk ? Chunk(row, last, a, split) : Chunk();
     for (long c = 1; c < whole_end; c += 8) {
-        const Chunk chunk(row, c, a, magnitude_a, split);
+        const Chunk chunk(row, c, a, split);
         _mm256_storeu_ps(row + c, chunk.stored);
         if (__builtin_expect(!chunk.all_proved(), 0))
-            redo_updates(row + c, chunk.before, chunk.stored, chunk.inside, chunk.proved,
+            redo_updates(row + c, chunk.before, chunk.proved,
                          upper_delta + c, eta, activation, redone);
     }
     if (tail_chunk) {
         _mm256_storeu_ps(row + last, tail.stored);
         if (__builtin_expect(!tail.all_proved(), 0))
-            redo_updates(row + last, tail.before, tail.stored, tail.inside, tail.proved,
+            redo_updates(row + last, tail.before, tail.proved,
                          upper_delta + last, eta, activation, redone);
     } else if (whole_end < columns) {
         const __m256i mask = lane_mask8(columns - whole_end);
-        const Chunk chunk(row, whole_end, a, magnitude_a, split, &mask);
+        const Chunk chunk(row, whole_end, a, split, &mask);
         _mm256_maskstore_ps(row + whole_end, mask, chunk.stored);
         if (__builtin_expect(!chunk.all_proved(), 0))
-            redo_updates(row + whole_end, chunk.before, chunk.stored, chunk.inside, chunk.proved,
+            redo_updates(row + whole_end, chunk.before, chunk.proved,
                          upper_delta + whole_end, eta, activation, redone);
     }
 }
@@ -612,7 +597,7 @@ void update_fast(Table<float>& W, const float* upper_delta, float eta, const flo
     // Locals, so that the counter cannot alias the sizes for the compiler.
     const long rows = W.rows, columns = W.columns;
     // delta x eta, exact in double, as the sum of two floats.
-    const Split split{scaled, scaled + columns, scaled + 2 * columns};
+    const Split split{scaled, scaled + columns};
     // Lanes past the last column read a delta of 0, which splits exactly.
     __m256d exact = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
     for (long c = 1; c < columns; c += 4) {
@@ -624,8 +609,6 @@ void update_fast(Table<float>& W, const float* upper_delta, float eta, const flo
         const __m128 low = _mm256_cvtpd_ps(_mm256_sub_pd(s, _mm256_cvtps_pd(high)));
         store_first(split.high + c, lanes, high);
         store_first(split.low + c, lanes, low);
-        store_first(split.limit + c, lanes,
-                    _mm_mul_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), high), _mm_set1_ps(4.0f)));
         // Only below the normal float range can the two miss a bit.
         exact = _mm256_and_pd(
             exact, _mm256_cmp_pd(_mm256_add_pd(_mm256_cvtps_pd(high), _mm256_cvtps_pd(low)), s,

@@ -73,7 +73,7 @@ void update_plain(Table<float>& W, const float* upper_delta, float eta, const fl
 bool fast_kernels_available();
 
 // The fast kernels, with the same results to the bit. `sums` is scratch of at
-// least max(rows, columns) floats, `scaled` of at least 3 x `columns` floats,
+// least max(rows, columns) floats, `scaled` of at least 2 x `columns` floats,
 // `exps` of at least `columns` + 3 doubles.
 // Each adds to `fallbacks` the number of computations it redid plainly.
 void layer_fast(const Table<float>& W, const float* lower, float* upper, float* sums, double* exps,

@@ -28,7 +28,7 @@ void build_network(Network& network, long hidden_units) {
     const long widest =
         std::max({network.input_units, network.hidden_units, network.output_units}) + 1;
     network.sums.assign(widest, 0.0f);
-    network.scaled.assign(3 * widest, 0.0f);
+    network.scaled.assign(2 * widest, 0.0f);
     network.exps.assign(widest + 3, 0.0);
     network.fast_arithmetic = fast_kernels_available();
 }
