@@ -11,9 +11,16 @@ SYMPROP_PLAIN_ARITHMETIC=ON), writes the corpora, then runs every corpus with
 fast and the plain binary in turn, `repeats` times, and prints the median of
 each with their ratio, then the best run of each with theirs. Runs are
 interleaved so that a machine whose speed drifts affects both alike.
+
+With --unproved it also builds a third binary from a copy of the sources
+with unproved.patch applied: the same fast kernels with their rounding
+proofs cut out. Its results are not exact; its speed is the ceiling of these
+kernels, the part of the time that goes to the arithmetic itself rather than
+to proving it.
 """
 import argparse
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -32,12 +39,29 @@ RUNS = [
 ]
 
 
-def build(name, options):
+def build(name, options, sources=ROOT):
     directory = os.path.join(OUT, name)
-    subprocess.run(["cmake", "-S", ROOT, "-B", directory, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
+    subprocess.run(["cmake", "-S", sources, "-B", directory, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
                     "-DSYMPROP_TESTS=OFF"] + options, check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", directory, "--target", "symprop"], check=True, stdout=subprocess.DEVNULL)
     return os.path.join(directory, "symprop")
+
+
+def unproved_sources():
+    """A copy of the sources with the proofs cut out of the fast kernels."""
+    directory = os.path.join(OUT, "unproved-src")
+    shutil.rmtree(directory, ignore_errors=True)
+    os.makedirs(directory)
+    for part in ["CMakeLists.txt", "src", "symprop.1", "symprop-analyse.1"]:
+        source = os.path.join(ROOT, part)
+        target = os.path.join(directory, part)
+        if os.path.isdir(source):
+            shutil.copytree(source, target)
+        elif os.path.exists(source):
+            shutil.copy(source, target)
+    with open(os.path.join(HERE, "unproved.patch")) as patch:
+        subprocess.run(["patch", "-s", "-p1", "-d", directory], stdin=patch, check=True)
+    return directory
 
 
 def speed(binary, corpus, patterns, epochs, extra):
@@ -49,19 +73,22 @@ def speed(binary, corpus, patterns, epochs, extra):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--repeats", type=int, default=5)
+    parser.add_argument("--unproved", action="store_true",
+                        help="also run the fast kernels without their proofs (not exact)")
     args = parser.parse_args()
 
-    fast = build("fast", [])
-    plain = build("plain", ["-DSYMPROP_PLAIN_ARITHMETIC=ON"])
+    binaries = {"fast": build("fast", []), "plain": build("plain", ["-DSYMPROP_PLAIN_ARITHMETIC=ON"])}
+    if args.unproved:
+        binaries["unproved"] = build("unproved", [], unproved_sources())
     corpora = os.path.join(OUT, "corpora")
     subprocess.run([sys.executable, os.path.join(HERE, "make_corpora.py"), corpora], check=True)
 
-    results = {name: {"fast": [], "plain": []} for name, *_ in RUNS}
+    results = {name: {kind: [] for kind in binaries} for name, *_ in RUNS}
     for _ in range(args.repeats):
         for name, patterns, epochs, extra in RUNS:
             corpus = os.path.join(corpora, name + ".pat")
-            results[name]["fast"].append(speed(fast, corpus, patterns, epochs, extra))
-            results[name]["plain"].append(speed(plain, corpus, patterns, epochs, extra))
+            for kind, binary in binaries.items():
+                results[name][kind].append(speed(binary, corpus, patterns, epochs, extra))
 
     # The best runs as well: a machine whose speed changes for seconds at a
     # time slows some runs of either binary, rarely all of them.
@@ -73,6 +100,13 @@ def main():
         bf = max(results[name]["fast"])
         bp = max(results[name]["plain"])
         print(f"{name:<8} {f:>12,.0f} {p:>12,.0f} {f / p:>7.2f} {bf:>12,.0f} {bp:>12,.0f} {bf / bp:>7.2f}")
+    if args.unproved:
+        print(f"\n{'corpus':<8} {'unproved /s':>12} {'/ plain':>7} {'fast / unproved':>16}  (medians; not exact)")
+        for name, *_ in RUNS:
+            u = statistics.median(results[name]["unproved"])
+            f = statistics.median(results[name]["fast"])
+            p = statistics.median(results[name]["plain"])
+            print(f"{name:<8} {u:>12,.0f} {u / p:>7.2f} {f / u:>16.2f}")
 
 
 if __name__ == "__main__":
