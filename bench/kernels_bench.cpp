@@ -38,8 +38,14 @@ struct Shapes {
     }
 };
 
+// The computations redone per call, beside the time.
+void count_fallbacks(benchmark::State& state, const Shapes& s) {
+    state.counters["fallbacks"] =
+        benchmark::Counter(static_cast<double>(s.fallbacks), benchmark::Counter::kAvgIterations);
+}
+
 void shape_arguments(benchmark::internal::Benchmark* b) {
-    b->Args({30, 15})->Args({15, 30})->Args({144, 100});
+    b->Args({30, 15})->Args({15, 30})->Args({144, 100})->Args({100, 144});
 }
 
 void BM_layer_plain(benchmark::State& state) {
@@ -55,6 +61,7 @@ void BM_layer_fast(benchmark::State& state) {
         layer_fast(s.W, s.lower.data(), s.upper.data(), s.sums.data(), s.exps.data(), s.fallbacks);
         benchmark::DoNotOptimize(s.upper.data());
     }
+    count_fallbacks(state, s);
 }
 void BM_back_sums_plain(benchmark::State& state) {
     Shapes s(state.range(0), state.range(1));
@@ -70,6 +77,7 @@ void BM_back_sums_fast(benchmark::State& state) {
                        s.sums.data(), s.fallbacks);
         benchmark::DoNotOptimize(s.delta_lower.data());
     }
+    count_fallbacks(state, s);
 }
 void BM_update_plain(benchmark::State& state) {
     Shapes s(state.range(0), state.range(1));
@@ -84,6 +92,7 @@ void BM_update_fast(benchmark::State& state) {
         update_fast(s.W, s.delta_upper.data(), 1e-6f, s.lower.data(), s.scaled.data(), s.fallbacks);
         benchmark::DoNotOptimize(s.W.cells.data());
     }
+    count_fallbacks(state, s);
 }
 
 }  // namespace
