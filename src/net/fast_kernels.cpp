@@ -68,7 +68,6 @@
 #include <immintrin.h>
 
 #include <algorithm>
-#include <cmath>
 
 #include "net/kernels.h"
 #include "net/lanes.h"
