@@ -221,14 +221,9 @@ void forward_chunks(const Table<float>& W, const float* lower, long c0, long las
         }
     }
 #pragma GCC unroll 8
-    for (int g = 0; g < chunks; ++g) {
-        const __m128 stored = _mm256_cvtpd_ps(accumulator[g]);
-        if (partial && g == chunks - 1) {
-            _mm_maskstore_ps(sums + c0 + 4 * g, last_mask, stored);
-        } else {
-            _mm_storeu_ps(sums + c0 + 4 * g, stored);
-        }
-    }
+    for (int g = 0; g < chunks; ++g)
+        store_first(sums + c0 + 4 * g, partial && g == chunks - 1 ? last_lanes : 4,
+                    _mm256_cvtpd_ps(accumulator[g]));
 }
 
 // Runs `Kernel` over lanes first..last: whole groups of Kernel's `widest`
@@ -352,14 +347,9 @@ void backward_chunks(const Table<float>& W, const float* upper_delta, long r0, l
         }
     }
 #pragma GCC unroll 8
-    for (int g = 0; g < chunks; ++g) {
-        const __m128 stored = _mm256_cvtpd_ps(sum[g]);
-        if (partial && g == chunks - 1) {
-            _mm_maskstore_ps(sums + r0 + 4 * g, lane_mask32(last_lanes), stored);
-        } else {
-            _mm_storeu_ps(sums + r0 + 4 * g, stored);
-        }
-    }
+    for (int g = 0; g < chunks; ++g)
+        store_first(sums + r0 + 4 * g, partial && g == chunks - 1 ? last_lanes : 4,
+                    _mm256_cvtpd_ps(sum[g]));
 }
 
 template <bool careful>
