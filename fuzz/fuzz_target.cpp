@@ -1,7 +1,7 @@
 // libFuzzer target: FUZZ_ENTRY (one of the functions of fuzz_inputs.h) on each
 // input the fuzzer makes.
 #include "fuzz_inputs.h"
-#include "run/report.h"
+#include "base/report.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {

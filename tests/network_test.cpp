@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "net/extended.h"
+#include "base/extended.h"
 #include "support/small_run.h"
 
 TEST(HiddenUnits, DerivedFromTheInputLayerUnlessGiven) {

@@ -1,4 +1,4 @@
-#include "run/numerals.h"
+#include "base/numerals.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "run/report.h"
+#include "base/report.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "run/options.h"
-#include "run/report.h"
+#include "base/report.h"
 
 namespace {
 

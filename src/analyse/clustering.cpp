@@ -7,7 +7,7 @@
 
 #include "analyse/svg.h"
 #include "data/net_files.h"
-#include "run/report.h"
+#include "base/report.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "data/net_files.h"
 #include "data/pattern_file.h"
-#include "run/report.h"
+#include "base/report.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "analyse/svg.h"
-#include "data/text_file.h"
-#include "run/numerals.h"
-#include "run/report.h"
+#include "base/text_file.h"
+#include "base/numerals.h"
+#include "base/report.h"
 
 namespace {
 

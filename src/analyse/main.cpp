@@ -7,7 +7,7 @@
 #include "analyse/clustering.h"
 #include "analyse/decoding.h"
 #include "analyse/learning_curve.h"
-#include "run/report.h"
+#include "base/report.h"
 
 int main(int argc, char** argv) {
     set_aside_reserve();

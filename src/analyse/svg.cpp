@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "run/report.h"
+#include "base/report.h"
 
 OutputFile create_picture(const std::string& name, bool replace) {
     struct stat entry;

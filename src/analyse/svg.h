@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "data/text_file.h"
+#include "base/text_file.h"
 
 // Opens the picture file. An existing file is replaced only with `replace`;
 // otherwise "Bestand %s bestaat al (-f vervangt het)".

@@ -1,7 +1,7 @@
 // The data lines of the weights and vectors files: comment and blank lines
 // are passed over.
 #include "data/net_files.h"
-#include "run/report.h"
+#include "base/report.h"
 
 std::string_view next_data_line(InputFile& file, std::string& line) {
     while (file.read_line(line)) {

@@ -38,7 +38,7 @@
 #include <string_view>
 
 #include "data/symbols.h"
-#include "data/text_file.h"
+#include "base/text_file.h"
 #include "net/network.h"
 
 // Reads lines until one holds a character other than blanks, tabs and the line

@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "data/text_file.h"
-#include "net/extended.h"
-#include "run/numerals.h"
-#include "run/report.h"
+#include "base/text_file.h"
+#include "base/extended.h"
+#include "base/numerals.h"
+#include "base/report.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "data/net_files.h"
-#include "net/extended.h"
-#include "run/report.h"
+#include "base/extended.h"
+#include "base/report.h"
 
 namespace {
 

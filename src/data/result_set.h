@@ -21,7 +21,7 @@
 
 #include <string>
 
-#include "data/text_file.h"
+#include "base/text_file.h"
 #include "run/run_state.h"
 
 // The base name before any counter is tried: "zinne000" for "zinnen.txt".

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "data/table.h"
+#include "base/table.h"
 
 // Two reserved symbols come first in every table: "!NILL" fills the slots a
 // pattern leaves empty, "!ANY" stands for the midpoint value. Training never

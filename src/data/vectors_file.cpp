@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "data/net_files.h"
-#include "run/numerals.h"
-#include "run/report.h"
+#include "base/numerals.h"
+#include "base/report.h"
 
 void write_vectors(OutputFile& file, const SymbolTable& symbols) {
     const Table<float>& vectors = symbols.vectors;

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "data/net_files.h"
-#include "run/numerals.h"
-#include "run/report.h"
+#include "base/numerals.h"
+#include "base/report.h"
 
 void write_weights(OutputFile& file, const Network& net) {
     file.print("# Net :\n");

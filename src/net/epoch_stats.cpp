@@ -2,7 +2,7 @@
 // sample standard deviation of both weight matrices and of the vectors.
 #include <cstdio>
 
-#include "net/extended.h"
+#include "base/extended.h"
 #include "net/network.h"
 #include "run/run_state.h"
 

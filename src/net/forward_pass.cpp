@@ -1,7 +1,7 @@
 // The forward pass and the evaluation of every pattern against the network.
 #include <algorithm>
 
-#include "net/extended.h"
+#include "base/extended.h"
 #include "net/kernels.h"
 #include "net/network.h"
 #include "run/run_state.h"

@@ -15,8 +15,8 @@
 
 #include <limits>
 
-#include "data/table.h"
-#include "net/extended.h"
+#include "base/table.h"
+#include "base/extended.h"
 
 // The formulas, one rounding to float each.
 

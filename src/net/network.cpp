@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "net/extended.h"
+#include "base/extended.h"
 #include "net/kernels.h"
 #include "run/run_state.h"
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "data/table.h"
+#include "base/table.h"
 
 struct RunState;
 struct SymbolTable;

@@ -4,7 +4,7 @@
 // FMA, like the other fast kernels, and called only by them.
 #pragma once
 
-#include "data/table.h"
+#include "base/table.h"
 
 // The negated sums of the forward pass, sums[c] for c = 1..columns-1 (see
 // layer_plain). True when every step was proved; otherwise `sums` holds no

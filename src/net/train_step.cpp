@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "net/extended.h"
+#include "base/extended.h"
 #include "net/kernels.h"
 #include "net/network.h"
 #include "run/run_state.h"

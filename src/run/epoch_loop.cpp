@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "net/extended.h"
+#include "base/extended.h"
 
 void shuffle_order(PatternSet& patterns, RandomSource& random) {
     for (long n = patterns.pattern_count - 1; n >= 1; --n) {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "run/numerals.h"
-#include "run/report.h"
+#include "base/numerals.h"
+#include "base/report.h"
 
 long integer_value(const char* text, const char* option) {
     std::string_view rest = text;

@@ -7,11 +7,11 @@
 #include "data/net_files.h"
 #include "data/pattern_file.h"
 #include "data/result_set.h"
-#include "net/extended.h"
+#include "base/extended.h"
 #include "run/epoch_loop.h"
 #include "run/free_memory.h"
 #include "run/options.h"
-#include "run/report.h"
+#include "base/report.h"
 
 int run_program(int argc, char** argv) {
     set_aside_reserve();

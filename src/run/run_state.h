@@ -9,7 +9,7 @@
 
 #include "data/symbols.h"
 #include "net/network.h"
-#include "run/random_source.h"
+#include "base/random_source.h"
 
 // Every value the command line can set, with its default.
 struct RunSettings {

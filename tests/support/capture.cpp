@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "run/report.h"
+#include "base/report.h"
 
 namespace {
 

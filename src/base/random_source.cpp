@@ -1,4 +1,4 @@
-#include "run/random_source.h"
+#include "base/random_source.h"
 
 void seed_random(RandomSource& random, std::time_t now) {
     random.state = static_cast<std::uint32_t>(now) & 0xFFFFu;

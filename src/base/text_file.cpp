@@ -1,8 +1,8 @@
-#include "data/text_file.h"
+#include "base/text_file.h"
 
 #include <cstdarg>
 
-#include "run/report.h"
+#include "base/report.h"
 
 InputFile::InputFile(std::string name)
     : name_(std::move(name)), file_(std::fopen(name_.c_str(), "r")) {

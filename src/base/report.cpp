@@ -2,7 +2,7 @@
 //
 // The program name and the reserve block belong to the process rather than to
 // one run: a report can be made from any depth, before the run state exists.
-#include "run/report.h"
+#include "base/report.h"
 
 #include <cstdarg>
 #include <cstdio>
