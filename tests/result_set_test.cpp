@@ -109,8 +109,10 @@ TEST(SaveResults, WritesWeightsVectorsAndLogWithNotices) {
     char* argv[] = {program, nullptr};
     const Outcome outcome = run_captured([&] { save_results(run, 1, argv); });
     const std::string base = dir.path("zinne000");
-    EXPECT_EQ("Gewichten bewaard in " + base + ".wt\nVectoren bewaard in " + base +
-                  ".vec\n  0\r  0\rResultaten bewaard in " + base + ".log\n",
+    // The notices come once the whole set is published, after the counters of
+    // the log's passes.
+    EXPECT_EQ("  0\r  0\rGewichten bewaard in " + base + ".wt\nVectoren bewaard in " + base +
+                  ".vec\nResultaten bewaard in " + base + ".log\n",
               outcome.out);
     EXPECT_TRUE(dir.exists("zinne000.wt"));
     EXPECT_TRUE(dir.exists("zinne000.vec"));
@@ -130,5 +132,6 @@ TEST(SaveResults, AResultFileThatCannotBeCreatedEndsTheRun) {
     char* argv[] = {program, nullptr};
     const Outcome outcome = run_captured([&] { save_results(run, 1, argv); });
     EXPECT_EQ(1, outcome.status);
-    EXPECT_EQ(report("Kan bestand /nonexistent/x0000000.wt niet schrijven"), outcome.err);
+    EXPECT_EQ(report("Kan bestand /nonexistent/x0000000.wt niet schrijven: No such file or directory"),
+              outcome.err);
 }
