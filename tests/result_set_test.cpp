@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 
+#include "base/interrupts.h"
 #include "support/capture.h"
 #include "support/small_run.h"
 
@@ -134,4 +136,28 @@ TEST(SaveResults, AResultFileThatCannotBeCreatedEndsTheRun) {
     EXPECT_EQ(1, outcome.status);
     EXPECT_EQ(report("Kan bestand /nonexistent/x0000000.wt niet schrijven: No such file or directory"),
               outcome.err);
+}
+
+TEST(SaveResults, AnInterruptDuringTheSaveLeavesNothingBehind) {
+    TempDir dir;
+    RunState run = small_run(dir, "a / b\n", 2, 2);
+    run.settings.pattern_file = dir.path("zinnen.txt");
+    char program[] = "symprop";
+    char* argv[] = {program, nullptr};
+    const Outcome outcome = run_captured([&] {
+        catch_interrupts();
+        // The signal waits, as it would have if it had come during the save.
+        sigset_t term;
+        sigemptyset(&term);
+        sigaddset(&term, SIGTERM);
+        sigprocmask(SIG_BLOCK, &term, nullptr);
+        raise(SIGTERM);
+        save_results(run, 1, argv);
+    });
+    EXPECT_EQ(128 + SIGTERM, outcome.status);
+    EXPECT_EQ("Onderbroken door signaal 15; er zijn geen resultaten bewaard.\n", outcome.err);
+    EXPECT_EQ("", outcome.out);
+    // Only the pattern file the run read.
+    EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(dir.path()),
+                               std::filesystem::directory_iterator()));
 }
