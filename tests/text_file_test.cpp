@@ -198,8 +198,10 @@ TEST(StandardOutput, ALostWriteIsReportedAndAClosedDescriptorIsReopened) {
         close(0);
         close(1);
         reopen_closed_standard_streams();
+        // The new file takes neither of their places (descriptors the test
+        // runner left open may come before it).
         const int fd = open(name.c_str(), O_WRONLY | O_CREAT, 0666);
-        std::fprintf(stderr, "%d %d", fd, fcntl(1, F_GETFD) != -1);
+        std::fprintf(stderr, "%d %d %d", fd > 2, fcntl(0, F_GETFD) != -1, fcntl(1, F_GETFD) != -1);
     });
-    EXPECT_EQ("3 1", reopened.err);
+    EXPECT_EQ("1 1 1", reopened.err);
 }
