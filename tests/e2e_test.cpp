@@ -354,6 +354,32 @@ TEST(Program, StandardOutputThatCannotBeWrittenEndsWithOneAfterSaving) {
         analysed.err);
 }
 
+TEST(Program, ABrokenPipeEndsTheRunThroughSigpipe) {
+    TempDir dir;
+    dir.write("zinnen.txt", corpus);
+    const auto into_a_closed_pipe = [](int sigpipe_action) {
+        return [sigpipe_action] {
+            int ends[2];
+            if (pipe(ends) != 0) _exit(126);
+            close(ends[0]);
+            dup2(ends[1], 1);
+            std::signal(SIGPIPE, sigpipe_action == 0 ? SIG_DFL : SIG_IGN);
+        };
+    };
+    // As for any filter: the reader has gone, the run ends at once.
+    const Outcome broken = run_program_at(SYMPROP_BINARY, {"-p", "zinnen.txt", "-m", "3"},
+                                          dir.path(), {}, into_a_closed_pipe(0));
+    EXPECT_EQ(SIGPIPE, broken.signal_number);
+    EXPECT_EQ("", broken.err);
+    EXPECT_EQ(std::set<std::string>{"zinnen.txt"}, entries(dir));
+    // With SIGPIPE ignored the write fails like any other: saved, then status 1.
+    const Outcome ignored = run_program_at(SYMPROP_BINARY, {"-p", "zinnen.txt", "-m", "3"},
+                                           dir.path(), {}, into_a_closed_pipe(1));
+    EXPECT_EQ(1, ignored.status);
+    EXPECT_EQ("\nError symprop: Kan de uitvoer niet schrijven: Broken pipe\n\n", ignored.err);
+    EXPECT_TRUE(dir.exists("zinne000.log"));
+}
+
 TEST(Program, SigtermAndSigintEndTrainingAndSaveTheResults) {
     TempDir dir;
     dir.write("lang.txt", long_corpus());

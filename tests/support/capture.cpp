@@ -95,6 +95,7 @@ Outcome finish(const Started& started) {
     waitpid(started.pid, &wait_status, 0);
     Outcome outcome;
     outcome.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    outcome.signal_number = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
     outcome.out = read_file(started.out_path);
     outcome.err = read_file(started.err_path);
     std::remove(started.out_path.c_str());

@@ -11,6 +11,7 @@
 
 struct Outcome {
     int status = -1;  // exit status, or -1 when the child did not exit normally
+    int signal_number = 0;  // the signal that ended the child, if one did
     std::string out;
     std::string err;
 };
