@@ -86,7 +86,7 @@ TEST(OutputFile, AWriteBeyondTheFileSizeLimitLeavesNothingBehind) {
         const std::string name = dir.path(replace ? "boom.svg" : "nieuw.svg");
         const Outcome outcome = run_captured([&] {
             std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{1000, 1000};
+            const rlimit limit{4096, 4096};  // the captured report fits below it
             setrlimit(RLIMIT_FSIZE, &limit);
             OutputFile file(name, replace);
             for (int n = 0; n < 1000; ++n)
@@ -153,10 +153,11 @@ TEST(FileBatch, AFailureWhilePublishingRemovesWhatWasPublishedAndEveryTemporary)
         OutputFile first(dir.path("a.wt"), batch);
         first.close();
         std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{100, 100};
+        // The limit holds for the captured report too: room enough for it.
+        const rlimit limit{4096, 4096};
         setrlimit(RLIMIT_FSIZE, &limit);
         OutputFile second(dir.path("a.log"), batch);
-        second.print("%0999d", 0);
+        second.print("%05000d", 0);
         second.close();
     });
     EXPECT_EQ(report("Kan bestand " + dir.path("a.log") + " niet schrijven: File too large"),
