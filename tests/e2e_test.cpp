@@ -450,6 +450,18 @@ TEST(Program, AByteOrderMarkIsSkippedAndANulByteRefused) {
     EXPECT_EQ(0, resumed.status) << resumed.err;
     EXPECT_EQ(dir.read("zinne000.wt"), dir.read("zinne001.wt"));
 
+    // A captured run whose first line is a statistics line still gives it.
+    const Outcome run = symprop({"-p", "zinnen.txt", "-m", "3", "-s", "1"}, dir.path());
+    ASSERT_EQ(0, run.status);
+    const std::string lines = run.out.substr(run.out.find("\n     0 ") + 1);
+    dir.write("plain.txt", lines);
+    dir.write("bom.txt", bom + lines);
+    const Outcome plain = analyse({"-k", "-i", "plain.txt"}, dir.path());
+    const Outcome marked = analyse({"-k", "-i", "bom.txt"}, dir.path());
+    EXPECT_EQ(0, marked.status) << marked.err;
+    EXPECT_NE(std::string::npos, plain.out.find("\n0\t"));
+    EXPECT_EQ(plain.out, marked.out);
+
     dir.write("nul.txt", std::string("de soep / soep\n# a\0b\na\0b / c\n", 30));
     const Outcome nul = symprop({"-p", "nul.txt", "-z"}, dir.path());
     EXPECT_EQ(1, nul.status);
