@@ -79,6 +79,26 @@ TEST(OutputFile, AppearsUnderItsNameOnlyWhenClosedAndNeverReplacesUnlessAsked) {
     EXPECT_EQ(std::set<std::string>{"boom.svg"}, entries(dir));
 }
 
+TEST(OutputFile, AnInterruptWhileItIsWrittenTakesEffectOnceItIsPublished) {
+    TempDir dir;
+    for (const int signal_number : {SIGINT, SIGTERM}) {
+        const std::string name = dir.path("boom" + std::to_string(signal_number) + ".svg");
+        const Outcome outcome = run_captured([&] {
+            OutputFile file(name);
+            file.print("heel");
+            raise(signal_number);  // held back: the default action comes later
+            std::printf("%zu|", entries(dir).size());
+            std::fflush(stdout);
+            file.close();
+            std::printf("not reached");
+        });
+        EXPECT_EQ(signal_number, outcome.signal_number);
+        EXPECT_EQ(signal_number == SIGINT ? "1|" : "2|", outcome.out);
+        EXPECT_EQ("heel", dir.read("boom" + std::to_string(signal_number) + ".svg"));
+    }
+    EXPECT_EQ((std::set<std::string>{"boom2.svg", "boom15.svg"}), entries(dir));
+}
+
 TEST(OutputFile, AWriteBeyondTheFileSizeLimitLeavesNothingBehind) {
     TempDir dir;
     dir.write("boom.svg", "oud");

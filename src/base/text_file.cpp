@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "base/interrupts.h"
 #include "base/report.h"
 
 namespace {
@@ -91,6 +92,8 @@ bool InputFile::read_line(std::string& line) {
 
 OutputFile::OutputFile(std::string name, bool replace) : name_(std::move(name)), replace_(replace) {
     if (!replace_ && name_taken(name_)) report_failure(EEXIST);
+    signals_before_ = hold_interrupts();
+    holding_ = true;
     file_ = create_temporary(name_, temporary_);
     if (file_ == nullptr) report_failure(errno);
 }
@@ -107,7 +110,18 @@ OutputFile::OutputFile(std::FILE* file, std::string name) : name_(std::move(name
 }
 
 OutputFile::~OutputFile() {
-    if (file_ != nullptr) std::fclose(file_);
+    if (file_ != nullptr) {
+        // Left unclosed (a failure thrown past it): nothing is published.
+        std::fclose(file_);
+        if (batch_ == nullptr && !temporary_.empty()) unlink(temporary_.c_str());
+    }
+    stop_holding();
+}
+
+void OutputFile::stop_holding() {
+    if (!holding_) return;
+    holding_ = false;
+    release_interrupts(signals_before_);
 }
 
 void OutputFile::print(const char* format, ...) {
@@ -126,6 +140,7 @@ void OutputFile::close() {
     const int error = replace_ ? (std::rename(temporary_.c_str(), name_.c_str()) == 0 ? 0 : errno)
                                : publish_new(temporary_, name_);
     if (error != 0) report_failure(error);
+    stop_holding();
 }
 
 void OutputFile::report_failure(int error) {

@@ -13,6 +13,8 @@
 // with "Kan bestand %s niet schrijven: %s", the final name and the reason.
 #pragma once
 
+#include <signal.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -52,6 +54,9 @@ class OutputFile {
     // Writes a temporary file beside `name`; close() publishes it as `name`.
     // An existing file of that name is replaced only with `replace`; without
     // it the name is tested here already, so that no work is wasted on it.
+    // Until the file is published SIGINT and SIGTERM are held back, so that
+    // an interrupt cannot leave the temporary file behind: one that came in
+    // the meantime takes effect once the file is there.
     explicit OutputFile(std::string name, bool replace = false);
     // Writes a temporary file beside `name` that `batch` publishes together
     // with the other files of the batch; close() leaves it unpublished.
@@ -73,12 +78,15 @@ class OutputFile {
 
   private:
     [[noreturn]] void report_failure(int error);
+    void stop_holding();
 
     std::string name_;
     std::string temporary_;  // the file written; empty for a stream taken over
     std::FILE* file_ = nullptr;
     FileBatch* batch_ = nullptr;
     bool replace_ = false;
+    bool holding_ = false;     // SIGINT and SIGTERM held back until published
+    sigset_t signals_before_;  // the mask to give back then
 };
 
 // Files written under temporary names and then published together, in the
