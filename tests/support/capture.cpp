@@ -21,16 +21,23 @@ std::string read_file(const std::string& path) {
     return text.str();
 }
 
-int open_capture(std::string& path) {
-    std::string name = temp_root() + "/symprop-capture-XXXXXX";
-    const int fd = mkstemp(name.data());
-    path = name;
-    return fd;
+int open_capture(const std::string& path) {
+    return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
 }
 
 // Forks; the child redirects its output into the two files and runs `child`.
 Started fork_started(const std::function<void()>& child) {
     Started started;
+    // The two files in a directory of their own under $TMPDIR, which
+    // finish() removes.
+    std::string directory = temp_root() + "/symprop-capture-XXXXXX";
+    if (mkdtemp(directory.data()) == nullptr) {
+        std::perror("mkdtemp");
+        std::abort();
+    }
+    started.directory = directory;
+    started.out_path = directory + "/out";
+    started.err_path = directory + "/err";
     const int out_fd = open_capture(started.out_path);
     const int err_fd = open_capture(started.err_path);
     std::fflush(stdout);
@@ -100,6 +107,7 @@ Outcome finish(const Started& started) {
     outcome.err = read_file(started.err_path);
     std::remove(started.out_path.c_str());
     std::remove(started.err_path.c_str());
+    rmdir(started.directory.c_str());
     return outcome;
 }
 

@@ -31,6 +31,7 @@ Outcome run_program_at(const std::string& binary, const std::vector<std::string>
 // A program started without waiting for it, its output going to two files.
 struct Started {
     pid_t pid = -1;
+    std::string directory;  // private, holding the two files
     std::string out_path;
     std::string err_path;
 };
