@@ -44,13 +44,26 @@ std::FILE* create_temporary(const std::string& beside, std::string& temporary) {
 
 // Gives the temporary file its final name unless that name exists; 0 or the
 // errno of the failure (EEXIST: the name is taken). Where the file system
-// cannot rename without replacing, a second link does the same.
+// cannot rename without replacing (NFS), a second link does the same; where
+// it has no links either (FAT), the name is claimed by creating it
+// exclusively and the temporary file then renamed over that empty claim.
 int publish_new(const std::string& temporary, const std::string& name) {
     if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
-    if (link(temporary.c_str(), name.c_str()) != 0) return errno;
-    unlink(temporary.c_str());
+    if (link(temporary.c_str(), name.c_str()) == 0) {
+        unlink(temporary.c_str());
+        return 0;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP) return errno;
+    const int claim = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (claim < 0) return errno;
+    ::close(claim);
+    if (std::rename(temporary.c_str(), name.c_str()) != 0) {
+        const int error = errno;
+        unlink(name.c_str());
+        return error;
+    }
     return 0;
 }
 
