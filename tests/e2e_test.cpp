@@ -494,6 +494,24 @@ TEST(Analyse, APictureThatCannotBeWrittenLeavesNoFileBehind) {
               entries(dir));
 }
 
+TEST(Analyse, APictureCarriesWordsOfAnyBytesAsWellFormedText) {
+    TempDir dir;
+    dir.write("vreemd.txt",
+              "<a&b> eet caf\xE9 / <a&b> eet\n"
+              "x\x01y eet \"q\" / x\x01y eet\n");
+    ASSERT_EQ(0, symprop({"-p", "vreemd.txt", "-m", "2", "-z"}, dir.path()).status);
+    const Outcome clusters = analyse({"-c", "-l", "vreem000.vec", "-g", "boom.svg"}, dir.path());
+    ASSERT_EQ(0, clusters.status) << clusters.err;
+    const std::string svg = dir.read("boom.svg");
+    const std::string fffd = "\xEF\xBF\xBD";
+    for (const std::string& label :
+         {std::string(">&lt;a&amp;b&gt;<"), ">caf" + fffd + "<", ">x" + fffd + "y<",
+          std::string(">&quot;q&quot;<")})
+        EXPECT_NE(std::string::npos, svg.find(label)) << label;
+    EXPECT_EQ(std::string::npos, svg.find('\xE9'));
+    EXPECT_EQ(std::string::npos, svg.find('\x01'));
+}
+
 TEST(Analyse, WithoutArgumentsPrintsTheUsageAndOptionFaultsAreReported) {
     const Outcome usage = analyse({});
     EXPECT_EQ(1, usage.status);
