@@ -230,10 +230,15 @@ TEST(Analyse, LooksAtWhatARunLearned) {
     EXPECT_NE(std::string::npos, clusters.out.find("Dendrogram van 7 symbolen uit zinne000.vec:"));
     EXPECT_TRUE(dir.exists("boom.svg"));
 
-    const Outcome curve = analyse({"-k", "-i", "run.txt", "-g", "curve.svg", "-L"}, dir.path());
+    const Outcome curve = analyse({"-k", "-i", "run.txt"}, dir.path());
     ASSERT_EQ(0, curve.status) << curve.err;
     EXPECT_EQ(1 + 7,
               std::count(curve.out.begin(), curve.out.end(), '\n'));  // header, epochs 0..300 by 50
     EXPECT_NE(std::string::npos, curve.out.find("\n300\t"));
+    // With a picture, standard output carries no table.
+    const Outcome picture = analyse({"-k", "-i", "run.txt", "-g", "curve.svg", "-L"}, dir.path());
+    ASSERT_EQ(0, picture.status) << picture.err;
+    EXPECT_EQ("", picture.out);
+    EXPECT_EQ("Figuur bewaard in curve.svg\n", picture.err);
     EXPECT_NE(std::string::npos, dir.read("curve.svg").find("Totaal (log)"));
 }
