@@ -48,7 +48,7 @@ TEST(TestJob, ACopyingNetworkDecodesEveryWordRight) {
     dir.write("net.wt", copying_weights());
     dir.write("net.vec", vectors_file);
     TestSummary summary;
-    const Outcome outcome = run_captured([&] { summary = run_test_job(test_settings(dir)); });
+    const Outcome outcome = run_captured([&] { summary = run_test_job(test_settings(dir)).front(); });
     ASSERT_EQ(0, outcome.status) << outcome.err;
     EXPECT_NE(std::string::npos,
               outcome.out.find("Patroon 2\n  Invoer:   a2\n  Doel:     a2\n  Uitvoer:  a2\n"));
