@@ -3,6 +3,8 @@
 // captures in one picture.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <regex>
 #include <string>
@@ -102,6 +104,48 @@ TEST(StatisticsLine, FieldsThatTouchAreSplitByTheirWidthsAndDecimals) {
     EXPECT_EQ(121414, point.above);
 }
 
+TEST(StatisticsLine, NoPrintedLineIsEverReadAsOtherValues) {
+    // Lines of values of every width, many filling their fields: each is read
+    // back as printed, or refused as doubtful, never misread. Values are
+    // whole hundredths or thousandths, so that printing loses nothing.
+    unsigned long state = 12345;
+    const auto draw = [&](long below) {
+        state = state * 6364136223846793005UL + 1442695040888963407UL;
+        return static_cast<long>((state >> 33) % static_cast<unsigned long>(below));
+    };
+    const auto wide = [&](long most) {  // a magnitude of 1 to `most` digits
+        long limit = 10;
+        for (long digits = draw(most); digits > 0; --digits)
+            limit *= 10;
+        return draw(limit);
+    };
+    long read = 0, doubtful = 0;
+    for (int n = 0; n < 5000; ++n) {
+        Values v{wide(8), static_cast<double>(wide(9)) / 100, static_cast<double>(wide(8)) / 1000,
+                 wide(8), {}};
+        for (double& real : v.reals)
+            real = static_cast<double>((draw(2) != 0 ? -1 : 1) * wide(8)) / 1000;
+        const std::string line = printed(v);
+        CurvePoint point;
+        const StatsSplit split = split_statistics_line(line, point);
+        ASSERT_NE(StatsSplit::other, split) << line;
+        if (split == StatsSplit::doubtful) {
+            ++doubtful;
+            continue;
+        }
+        ++read;
+        ASSERT_EQ(v.epoch, point.epoch) << line;
+        ASSERT_EQ(v.total, point.total) << line;
+        ASSERT_EQ(v.highest, point.highest) << line;
+        ASSERT_EQ(v.above, point.above) << line;
+        const double back[6] = {point.dev_w1,  point.dev_w2,  point.mean_w1,
+                                point.mean_w2, point.dev_vec, point.mean_vec};
+        for (int r = 0; r < 6; ++r)
+            ASSERT_EQ(v.reals[r], back[r]) << line;
+    }
+    EXPECT_GT(read, 3 * doubtful) << doubtful;  // most touching lines still split one way
+}
+
 TEST(StatisticsLine, OtherLinesArePassedOverAndDoubtfulOnesRecognised) {
     const struct {
         const char* text;
@@ -122,6 +166,7 @@ TEST(StatisticsLine, OtherLinesArePassedOverAndDoubtfulOnesRecognised) {
         {"     0     9.02    0.6391   18   0.178   0.176  -0.002   0.008   0.040   0.499",
          StatsSplit::doubtful},
         {"1.2.3.4.5.6.7.8.9", StatsSplit::doubtful},
+        {" 1.000 1.000 1.000 1.000 1.000 1.000 1.000 1.000", StatsSplit::doubtful},
     };
     for (const auto& c : cases) {
         CurvePoint point;
@@ -179,10 +224,10 @@ TEST(LearningCurve, AResumedRunContinuesTheEpochAxis) {
 TEST(LearningCurve, SeveralCapturesShareOnePictureWithALegendAndOneTable) {
     TempDir dir;
     dir.write("a.txt", capture({0, 10, 20}, 9.0));
-    dir.write("b&c.txt", capture({0, 10}, 8.0));
+    dir.write("b&c\t.txt", capture({0, 10}, 8.0));
     AnalyseSettings settings;
     settings.job = Job::curve;
-    settings.run_outputs = {dir.path("a.txt"), dir.path("b&c.txt")};
+    settings.run_outputs = {dir.path("a.txt"), dir.path("b&c\t.txt")};
     settings.table_base = dir.path("uit");
     settings.picture_file = dir.path("curve.svg");
     settings.title = "Twee <runs>";
@@ -196,8 +241,8 @@ TEST(LearningCurve, SeveralCapturesShareOnePictureWithALegendAndOneTable) {
         "capture\tepoch\ttotaal\thoogste\tboven\tdev_w1\tdev_w2\tgem_w1\tgem_w2\tdev_vec\tgem_vec\n" +
             dir.path("a.txt") + "\t0\t9\t0.9\t3\t0.1\t0.1\t0\t0\t0.04\t0.5\n" + dir.path("a.txt") +
             "\t10\t8.5\t0.85\t3\t0.1\t0.1\t0\t0\t0.04\t0.5\n" + dir.path("a.txt") +
-            "\t20\t8\t0.8\t3\t0.1\t0.1\t0\t0\t0.04\t0.5\n" + dir.path("b&c.txt") +
-            "\t0\t8\t0.8\t3\t0.1\t0.1\t0\t0\t0.04\t0.5\n" + dir.path("b&c.txt") +
+            "\t20\t8\t0.8\t3\t0.1\t0.1\t0\t0\t0.04\t0.5\n" + dir.path("b&c .txt") +
+            "\t0\t8\t0.8\t3\t0.1\t0.1\t0\t0\t0.04\t0.5\n" + dir.path("b&c .txt") +
             "\t10\t7.5\t0.75\t3\t0.1\t0.1\t0\t0\t0.04\t0.5\n",
         dir.read("uit-curve.tsv"));
     const std::string svg = dir.read("curve.svg");
@@ -215,5 +260,22 @@ TEST(LearningCurve, SeveralCapturesShareOnePictureWithALegendAndOneTable) {
     ASSERT_TRUE(std::regex_search(rest, colour, std::regex("class=\"Totaal\"[^>]*stroke=\"(#[0-9a-f]+)\"")));
     EXPECT_NE(first_colour, std::string(colour[1]));
     EXPECT_NE(std::string::npos, svg.find(">" + dir.path("a.txt") + "</text>"));
-    EXPECT_NE(std::string::npos, svg.find(">" + dir.path("b&amp;c.txt") + "</text>"));
+    EXPECT_NE(std::string::npos, svg.find(">" + dir.path("b&amp;c\xEF\xBF\xBD.txt") + "</text>"));
+}
+
+TEST(StatisticsLine, AVeryLongLineOfDigitsIsDoubtfulWithoutTakingMemory) {
+    const Outcome outcome = run_captured([] {
+        std::string line(10'000'000, '1');
+        for (int point = 0; point < 8; ++point)
+            line[1'000'000 * (point + 1)] = '.';
+#ifndef __SANITIZE_ADDRESS__
+        // Far less than a table of the ways to split it would take.
+        const rlimit limit{256L << 20, 256L << 20};
+        setrlimit(RLIMIT_AS, &limit);
+#endif
+        CurvePoint point;
+        std::printf("%d", static_cast<int>(split_statistics_line(line, point)));
+    });
+    EXPECT_EQ(0, outcome.status) << outcome.err;
+    EXPECT_EQ(std::to_string(static_cast<int>(StatsSplit::doubtful)), outcome.out);
 }

@@ -64,37 +64,52 @@ double field_value(std::string_view text, int decimals) {
     return static_cast<double>(field_digits(text)) / scale;
 }
 
+// In how many ways (0, 1, or 2 for more) text[start..] splits into the fields
+// `field` onwards; ways[start][field] remembers it (-1: not yet known) and
+// first_end[start][field] the end of `field` in the first way found, so that
+// every place is worked out once whatever the line holds.
+struct Splitter {
+    std::string_view text;
+    std::size_t widest = 0;
+    std::vector<std::array<signed char, stats_field_count>> ways;
+    std::vector<std::array<std::size_t, stats_field_count>> first_end;
+
+    int count(std::size_t start, int field) {
+        if (field == stats_field_count) return start == text.size() ? 1 : 0;
+        if (ways[start][field] >= 0) return ways[start][field];
+        int found = 0;
+        const std::size_t last = std::min(text.size(), start + widest);
+        for (std::size_t end = start + 1; end <= last && found < 2; ++end) {
+            if (!is_field(text.substr(start, end - start), stats_fields[field])) continue;
+            const int rest = count(end, field + 1);
+            if (rest > 0 && found == 0) first_end[start][field] = end;
+            found = std::min(found + rest, 2);
+        }
+        ways[start][field] = static_cast<signed char>(found);
+        return found;
+    }
+};
+
 // The ends of the fields of the one way `text` splits into the fields of
 // the statistics line, or nothing when it splits in no way or in more than
-// one. ways[f][i] counts (up to 2) the splits of text[i..] into fields f
-// onwards; worked backwards from the line's end, it takes time linear in the
-// length of the line.
+// one.
 std::optional<std::array<std::size_t, stats_field_count>> split_fields(std::string_view text) {
-    const std::size_t length = text.size();
-    std::size_t widest = most_digits + 2;  // a sign, the digits and a point
+    Splitter splitter;
+    splitter.text = text;
+    splitter.widest = most_digits + 2;  // a sign, the digits and a point
     for (const StatsField& field : stats_fields)
-        widest = std::max(widest, static_cast<std::size_t>(field.width));
-    std::vector<std::array<int, stats_field_count + 1>> ways(length + 1);
-    std::vector<std::array<std::size_t, stats_field_count>> first_end(length + 1);
-    for (std::size_t i = 0; i <= length; ++i)
-        ways[i][stats_field_count] = i == length ? 1 : 0;
-    for (int f = stats_field_count - 1; f >= 0; --f) {
-        for (std::size_t i = 0; i <= length; ++i) {
-            int count = 0;
-            for (std::size_t end = i + 1; end <= std::min(length, i + widest); ++end) {
-                const int rest = ways[end][f + 1];
-                if (rest == 0 || !is_field(text.substr(i, end - i), stats_fields[f])) continue;
-                if (count == 0) first_end[i][f] = end;
-                count = std::min(count + rest, 2);
-            }
-            ways[i][f] = count;
-        }
-    }
-    if (ways[0][0] != 1) return std::nullopt;
+        splitter.widest = std::max(splitter.widest, static_cast<std::size_t>(field.width));
+    // No line of fields is longer than all of them at their widest.
+    if (text.size() > stats_field_count * splitter.widest) return std::nullopt;
+    std::array<signed char, stats_field_count> unknown;
+    unknown.fill(-1);
+    splitter.ways.assign(text.size() + 1, unknown);
+    splitter.first_end.resize(text.size() + 1);
+    if (splitter.count(0, 0) != 1) return std::nullopt;
     std::array<std::size_t, stats_field_count> ends{};
     std::size_t at = 0;
     for (int f = 0; f < stats_field_count; ++f) {
-        ends[f] = first_end[at][f];
+        ends[f] = splitter.first_end[at][f];
         at = ends[f];
     }
     return ends;
@@ -251,7 +266,7 @@ std::string curve_table(const std::vector<Capture>& captures) {
     text += "epoch\ttotaal\thoogste\tboven\tdev_w1\tdev_w2\tgem_w1\tgem_w2\tdev_vec\tgem_vec\n";
     for (const Capture& capture : captures) {
         for (const CurvePoint& p : capture.points) {
-            if (several) append_to(text, "%s\t", capture.name.c_str());
+            if (several) text += table_cell(capture.name) + "\t";
             const double values[stats_field_count] = {
                 static_cast<double>(p.epoch), p.total,   p.highest,  static_cast<double>(p.above),
                 p.dev_w1,  p.dev_w2,   p.mean_w1, p.mean_w2,   p.dev_vec,  p.mean_vec};
