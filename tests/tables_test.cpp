@@ -1,5 +1,7 @@
 // The tables of symprop-analyse read back as other tools read them, and the
 // figures across several runs against a plain computation.
+#include "analyse/tables.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "analyse/decoding.h"
-#include "analyse/tables.h"
 #include "analyse/vectors_table.h"
 #include "support/capture.h"
 #include "support/temp_dir.h"
@@ -68,7 +69,8 @@ std::pair<long, long> counts(const std::string& out, const std::string& label,
                              std::size_t from = 0) {
     std::smatch match;
     const std::string rest = out.substr(from);
-    EXPECT_TRUE(std::regex_search(rest, match, std::regex(label + " +[0-9.]+% \\(([0-9]+) van ([0-9]+)\\)")))
+    EXPECT_TRUE(std::regex_search(rest, match,
+                                  std::regex(label + " +[0-9.]+% \\(([0-9]+) van ([0-9]+)\\)")))
         << label;
     return {std::stol(match[1]), std::stol(match[2])};
 }
@@ -77,7 +79,8 @@ std::pair<long, long> counts(const std::string& out, const std::string& label,
 std::vector<std::string> row_after(const std::string& out, const std::string& label) {
     const std::size_t at = out.find("\n  " + label + " ");
     EXPECT_NE(std::string::npos, at) << label;
-    std::istringstream line(out.substr(at + 3 + label.size(), out.find('\n', at + 1) - at - 3 - label.size()));
+    std::istringstream line(
+        out.substr(at + 3 + label.size(), out.find('\n', at + 1) - at - 3 - label.size()));
     std::vector<std::string> words;
     std::string word;
     while (line >> word)
@@ -110,8 +113,7 @@ TEST(TestTables, SlotsAndWordsReadBackAsTheSummaryCountsThem) {
     dir.write("zinnen.pat", patterns_file);
     dir.write("scheef.wt", copying_weights("-1.7"));
     dir.write("net.vec", vectors_file);
-    const Outcome outcome =
-        run_captured([&] { run_test_job(test_settings(dir, {"scheef"})); });
+    const Outcome outcome = run_captured([&] { run_test_job(test_settings(dir, {"scheef"})); });
     ASSERT_EQ(0, outcome.status) << outcome.err;
     EXPECT_EQ("Tabel bewaard in " + dir.path("uit-slots.tsv") + "\nTabel bewaard in " +
                   dir.path("uit-woorden.tsv") + "\n",
@@ -146,7 +148,8 @@ TEST(TestTables, SlotsAndWordsReadBackAsTheSummaryCountsThem) {
     EXPECT_EQ(words_right, right);
     EXPECT_EQ(patterns_right, right);  // one slot: a pattern is right when its word is
     EXPECT_EQ(patterns, 9);
-    EXPECT_NE(std::string::npos, outcome.out.find("Patroon 1\n  Invoer:   a1\n  Doel:     a1\n  Uitvoer:  *a2*\n"));
+    EXPECT_NE(std::string::npos,
+              outcome.out.find("Patroon 1\n  Invoer:   a1\n  Doel:     a1\n  Uitvoer:  *a2*\n"));
     EXPECT_EQ((std::vector<std::string>{"1", "1", "a1", "a1", "a2", "0"}),
               std::vector<std::string>(slots[1].begin(), slots[1].begin() + 6));
 
@@ -177,14 +180,13 @@ TEST(TestTables, SeveralRunsGiveEachRunsFiguresThenTheirMeanAndDeviation) {
     dir.write("scheef.wt", copying_weights("-1.7"));
     dir.write("schever.wt", copying_weights("-1.4"));
     std::vector<TestSummary> summaries;
-    const Outcome outcome =
-        run_captured([&] {
-            summaries = run_test_job(test_settings(dir, nets));
-            // The child's figures, for the parent to recompute.
-            for (const TestSummary& s : summaries)
-                std::printf("#%li %li %.17g %li %.17g\n", s.right_per_slot[0], s.patterns_right,
-                            s.error_total, s.units, s.largest_error);
-        });
+    const Outcome outcome = run_captured([&] {
+        summaries = run_test_job(test_settings(dir, nets));
+        // The child's figures, for the parent to recompute.
+        for (const TestSummary& s : summaries)
+            std::printf("#%li %li %.17g %li %.17g\n", s.right_per_slot[0], s.patterns_right,
+                        s.error_total, s.units, s.largest_error);
+    });
     ASSERT_EQ(0, outcome.status) << outcome.err;
     EXPECT_EQ(std::string::npos, outcome.out.find("Patroon 1\n"));  // no listing
     // Each run's summary in turn, naming its files.
@@ -213,8 +215,8 @@ TEST(TestTables, SeveralRunsGiveEachRunsFiguresThenTheirMeanAndDeviation) {
     const auto mean = [](const std::vector<double>& v) { return (v[0] + v[1] + v[2]) / 3; };
     const auto deviation = [&](const std::vector<double>& v) {
         const double m = mean(v);
-        return std::sqrt(((v[0] - m) * (v[0] - m) + (v[1] - m) * (v[1] - m) +
-                          (v[2] - m) * (v[2] - m)) / 2);
+        return std::sqrt(
+            ((v[0] - m) * (v[0] - m) + (v[1] - m) * (v[1] - m) + (v[2] - m) * (v[2] - m)) / 2);
     };
     EXPECT_NE(std::string::npos,
               outcome.out.find("Over 3 runs:\n                       slot 1  woorden patronen "
@@ -247,7 +249,8 @@ TEST(TestTables, SeveralRunsGiveEachRunsFiguresThenTheirMeanAndDeviation) {
         EXPECT_DOUBLE_EQ(words[r], 100.0 * right / 9);
     }
     const Rows per_word = cells(dir.read("uit-woorden.tsv"));
-    EXPECT_EQ((std::vector<std::string>{"run", "word", "target_count", "right_count"}), per_word[0]);
+    EXPECT_EQ((std::vector<std::string>{"run", "word", "target_count", "right_count"}),
+              per_word[0]);
     EXPECT_EQ(1u + 3 * 9, per_word.size());
 }
 
@@ -262,8 +265,9 @@ TEST(RunSpread, MeanAndSampleDeviation) {
 
 TEST(VectorsTable, EveryComponentReadsBackAsTheFileHoldsIt) {
     TempDir dir;
-    dir.write("een.vec", "3\n!NILL\n0.05\n0.05\n0.05\n!ANY\n0.5\n0.5\n0.5\n"
-                         "jongen\n0.123457\n-0.000001\n1e-30\nsoep\n0.333333\n0.1\n0.987654\n");
+    dir.write("een.vec",
+              "3\n!NILL\n0.05\n0.05\n0.05\n!ANY\n0.5\n0.5\n0.5\n"
+              "jongen\n0.123457\n-0.000001\n1e-30\nsoep\n0.333333\n0.1\n0.987654\n");
     dir.write("twee.vec", "3\n!NILL\n0.05\n0.05\n0.05\njongen\n1\n2\n3\n");
     AnalyseSettings settings;
     settings.job = Job::vectors;

@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "analyse/tables.h"
-
-#include "run/options.h"
 #include "base/report.h"
+#include "run/options.h"
 
 namespace {
 
@@ -31,9 +30,9 @@ struct OptionUse {
     const char* jobs;
 };
 constexpr OptionUse option_uses[] = {
-    {'p', "t"},  {'w', "t"},  {'l', "tcd"}, {'i', "k"}, {'g', "ck"}, {'T', "ck"},
-    {'o', "tckd"}, {'f', "tckd"}, {'q', "t"}, {'b', "c"}, {'a', "c"}, {'L', "k"},
-    {'M', "c"},  {'W', "c"},  {'K', "c"},   {'C', "c"},
+    {'p', "t"},    {'w', "t"},    {'l', "tcd"}, {'i', "k"}, {'g', "ck"}, {'T', "ck"},
+    {'o', "tckd"}, {'f', "tckd"}, {'q', "t"},   {'b', "c"}, {'a', "c"},  {'L', "k"},
+    {'M', "c"},    {'W', "c"},    {'K', "c"},   {'C', "c"},
 };
 
 char job_letter(Job job) {

@@ -139,7 +139,8 @@ void write_curve_svg(const std::vector<Capture>& captures, OutputFile& file,
     const double legend_line = 18;
     const double legend_top = top_margin + 2 * panel_height + gap + 60;
     const double total_width = left + width + 30,
-                 total_height = legend_top + (captures.size() > 1 ? legend_line * captures.size() + 10 : 0);
+                 total_height =
+                     legend_top + (captures.size() > 1 ? legend_line * captures.size() + 10 : 0);
     double first = INFINITY, last = -INFINITY;
     for (const Capture& capture : captures) {
         for (double position : capture.axis) {
@@ -180,8 +181,8 @@ void write_curve_svg(const std::vector<Capture>& captures, OutputFile& file,
         }
         // Negative values (none in a capture of symprop) stay on the axis.
         const auto y = [&](double value) {
-            const double v = log_scale ? std::log10(std::max(value, std::pow(10.0, low)))
-                                       : std::max(value, 0.0);
+            const double v =
+                log_scale ? std::log10(std::max(value, std::pow(10.0, low))) : std::max(value, 0.0);
             return bottom - (v - low) / (high - low) * panel_height;
         };
         // Axes, ticks and labels.
@@ -267,9 +268,16 @@ std::string curve_table(const std::vector<Capture>& captures) {
     for (const Capture& capture : captures) {
         for (const CurvePoint& p : capture.points) {
             if (several) text += table_cell(capture.name) + "\t";
-            const double values[stats_field_count] = {
-                static_cast<double>(p.epoch), p.total,   p.highest,  static_cast<double>(p.above),
-                p.dev_w1,  p.dev_w2,   p.mean_w1, p.mean_w2,   p.dev_vec,  p.mean_vec};
+            const double values[stats_field_count] = {static_cast<double>(p.epoch),
+                                                      p.total,
+                                                      p.highest,
+                                                      static_cast<double>(p.above),
+                                                      p.dev_w1,
+                                                      p.dev_w2,
+                                                      p.mean_w1,
+                                                      p.mean_w2,
+                                                      p.dev_vec,
+                                                      p.mean_vec};
             for (int f = 0; f < stats_field_count; ++f) {
                 if (stats_fields[f].decimals == 0) {
                     append_to(text, "%li", f == 0 ? p.epoch : p.above);
@@ -315,7 +323,7 @@ StatsSplit split_statistics_line(std::string_view text, CurvePoint& point) {
     }
     point.total = values[1];
     point.highest = values[2];
-    double* reals[] = {&point.dev_w1, &point.dev_w2, &point.mean_w1,
+    double* reals[] = {&point.dev_w1,  &point.dev_w2,  &point.mean_w1,
                        &point.mean_w2, &point.dev_vec, &point.mean_vec};
     for (int r = 0; r < 6; ++r)
         *reals[r] = values[4 + r];
@@ -337,7 +345,8 @@ std::vector<CurvePoint> read_learning_curve(const std::string& name) {
         while (start <= line.size()) {
             const std::size_t end = std::min(line.find('\r', start), line.size());
             CurvePoint point;
-            switch (split_statistics_line(std::string_view(line).substr(start, end - start), point)) {
+            switch (
+                split_statistics_line(std::string_view(line).substr(start, end - start), point)) {
                 case StatsSplit::statistics:
                     points.push_back(point);
                     break;

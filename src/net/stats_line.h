@@ -16,8 +16,8 @@ struct StatsField {
 // Epoch, Totaal, Hoogste, the count above three times the tolerance, Dev.W1,
 // Dev.W2, Gem.W1, Gem.W2, Dev.Vec, Gem.Vec.
 inline constexpr int stats_field_count = 10;
-inline constexpr std::array<StatsField, stats_field_count> stats_fields = {{
-    {6, 0}, {9, 2}, {9, 3}, {6, 0}, {8, 3}, {8, 3}, {8, 3}, {8, 3}, {8, 3}, {8, 3}}};
+inline constexpr std::array<StatsField, stats_field_count> stats_fields = {
+    {{6, 0}, {9, 2}, {9, 3}, {6, 0}, {8, 3}, {8, 3}, {8, 3}, {8, 3}, {8, 3}, {8, 3}}};
 
 // The printf format of the whole line, newline included, built from the
 // fields: "%6li%9.2f%9.3f%6li%8.3f%8.3f%8.3f%8.3f%8.3f%8.3f\n". Whole fields

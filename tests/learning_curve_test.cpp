@@ -1,8 +1,9 @@
 // The learning curve: statistics lines whose fields touch, lines that cannot
 // be split without doubt, a capture with a resumed run appended, and several
 // captures in one picture.
-#include <gtest/gtest.h>
+#include "analyse/learning_curve.h"
 
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -10,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "analyse/learning_curve.h"
 #include "net/stats_line.h"
 #include "support/capture.h"
 #include "support/temp_dir.h"
@@ -27,9 +27,8 @@ struct Values {
 // The line as symprop prints it, without its line end.
 std::string printed(const Values& v) {
     char line[256];
-    std::snprintf(line, sizeof line, stats_line_format.data(), v.epoch, v.total, v.highest,
-                  v.above, v.reals[0], v.reals[1], v.reals[2], v.reals[3], v.reals[4],
-                  v.reals[5]);
+    std::snprintf(line, sizeof line, stats_line_format.data(), v.epoch, v.total, v.highest, v.above,
+                  v.reals[0], v.reals[1], v.reals[2], v.reals[3], v.reals[4], v.reals[5]);
     std::string text = line;
     text.pop_back();
     return text;
@@ -76,7 +75,7 @@ TEST(StatisticsLine, FieldsThatTouchAreSplitByTheirWidthsAndDecimals) {
         {300, 9.02, 0.639, 18, {0.178, 0.176, -0.002, 0.008, 0.04, 0.499}},
         {5, 123456.78, 0.639, 18, {0.178, 0.176, -0.002, 0.008, 0.04, 0.499}},  // total fills
         {1, 8.51, 0.342, 121414, {0.178, 0.178, -0.03, -0.047, 0.04, 0.499}},   // count fills
-        {1, 100000.0, 0.5, 100000, {0.2, 0.3, 0.0, 0.0, 0.1, 0.5}},            // both at 10^5
+        {1, 100000.0, 0.5, 100000, {0.2, 0.3, 0.0, 0.0, 0.1, 0.5}},             // both at 10^5
         {1000000, 9.02, 12345.678, 2500000, {-123.456, 1000.5, 0.0, 0.0, 0.1, 0.5}},
         {7, 4.0, 0.25, 999999, {-100.125, -100.25, -100.5, -100.75, 0.1, 0.5}},
     };
@@ -121,8 +120,11 @@ TEST(StatisticsLine, NoPrintedLineIsEverReadAsOtherValues) {
     };
     long read = 0, doubtful = 0;
     for (int n = 0; n < 5000; ++n) {
-        Values v{wide(8), static_cast<double>(wide(9)) / 100, static_cast<double>(wide(8)) / 1000,
-                 wide(8), {}};
+        Values v{wide(8),
+                 static_cast<double>(wide(9)) / 100,
+                 static_cast<double>(wide(8)) / 1000,
+                 wide(8),
+                 {}};
         for (double& real : v.reals)
             real = static_cast<double>((draw(2) != 0 ? -1 : 1) * wide(8)) / 1000;
         const std::string line = printed(v);
@@ -184,9 +186,9 @@ TEST(LearningCurve, ADoubtfulLineIsRefusedWithItsLineNumber) {
     dir.write("run.txt", text);
     const Outcome outcome = run_captured([&] { read_learning_curve(dir.path("run.txt")); });
     EXPECT_EQ(1, outcome.status);
-    EXPECT_EQ(report("Statistiekregel niet eenduidig te lezen in " + dir.path("run.txt") +
-                     ", regel 5"),
-              outcome.err);
+    EXPECT_EQ(
+        report("Statistiekregel niet eenduidig te lezen in " + dir.path("run.txt") + ", regel 5"),
+        outcome.err);
 }
 
 TEST(LearningCurve, AResumedRunContinuesTheEpochAxis) {
@@ -238,7 +240,8 @@ TEST(LearningCurve, SeveralCapturesShareOnePictureWithALegendAndOneTable) {
                   dir.path("curve.svg") + "\n",
               outcome.err);
     EXPECT_EQ(
-        "capture\tepoch\ttotaal\thoogste\tboven\tdev_w1\tdev_w2\tgem_w1\tgem_w2\tdev_vec\tgem_vec\n" +
+        "capture\tepoch\ttotaal\thoogste\tboven\tdev_w1\tdev_w2\tgem_w1\tgem_w2\tdev_vec\tgem_"
+        "vec\n" +
             dir.path("a.txt") + "\t0\t9\t0.9\t3\t0.1\t0.1\t0\t0\t0.04\t0.5\n" + dir.path("a.txt") +
             "\t10\t8.5\t0.85\t3\t0.1\t0.1\t0\t0\t0.04\t0.5\n" + dir.path("a.txt") +
             "\t20\t8\t0.8\t3\t0.1\t0.1\t0\t0\t0.04\t0.5\n" + dir.path("b&c .txt") +
@@ -254,10 +257,12 @@ TEST(LearningCurve, SeveralCapturesShareOnePictureWithALegendAndOneTable) {
     EXPECT_EQ(3u, lines[0].size());
     EXPECT_EQ(2u, lines[1].size());
     std::smatch colour;
-    ASSERT_TRUE(std::regex_search(svg, colour, std::regex("class=\"Totaal\"[^>]*stroke=\"(#[0-9a-f]+)\"")));
+    ASSERT_TRUE(
+        std::regex_search(svg, colour, std::regex("class=\"Totaal\"[^>]*stroke=\"(#[0-9a-f]+)\"")));
     const std::string first_colour = colour[1];
     const std::string rest = colour.suffix();
-    ASSERT_TRUE(std::regex_search(rest, colour, std::regex("class=\"Totaal\"[^>]*stroke=\"(#[0-9a-f]+)\"")));
+    ASSERT_TRUE(std::regex_search(rest, colour,
+                                  std::regex("class=\"Totaal\"[^>]*stroke=\"(#[0-9a-f]+)\"")));
     EXPECT_NE(first_colour, std::string(colour[1]));
     EXPECT_NE(std::string::npos, svg.find(">" + dir.path("a.txt") + "</text>"));
     EXPECT_NE(std::string::npos, svg.find(">" + dir.path("b&amp;c\xEF\xBF\xBD.txt") + "</text>"));
