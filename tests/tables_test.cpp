@@ -302,4 +302,15 @@ TEST(VectorsTable, EveryComponentReadsBackAsTheFileHoldsIt) {
     EXPECT_EQ((std::vector<std::string>{"run", "word", "v1", "v2", "v3"}), both[0]);
     EXPECT_EQ((std::vector<std::string>{"2", "jongen", "1", "2", "3"}), both[6]);
     EXPECT_EQ("1", both[3][0]);
+
+    // One table has one set of columns.
+    dir.write("kort.vec", "2\n!NILL\n0.05\n0.05\n");
+    settings.vectors_files = {dir.path("een.vec"), dir.path("kort.vec")};
+    settings.table_base.reset();
+    const Outcome mixed = run_captured([&] { run_vectors_job(settings); });
+    EXPECT_EQ(1, mixed.status);
+    EXPECT_EQ("", mixed.out);
+    EXPECT_EQ(report("Vectorlengte 2 van " + dir.path("kort.vec") + " verschilt van 3 van " +
+                     dir.path("een.vec")),
+              mixed.err);
 }
