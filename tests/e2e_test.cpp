@@ -190,7 +190,7 @@ TEST(Analyse, WithoutArgumentsPrintsTheUsageAndOptionFaultsAreReported) {
     EXPECT_NE(
         std::string::npos,
         usage.err.find("\nSyntax:\tsymprop-analyse -t -p string -w string -l string [-q float] "
-                      "[-o string] [-f]\n"));
+                       "[-o string] [-f]\n"));
     const struct {
         std::vector<std::string> arguments;
         const char* message;
@@ -258,7 +258,8 @@ TEST(Analyse, LooksAtWhatARunLearned) {
 TEST(Analyse, AFileThatMayNotBeReplacedIsRefusedBeforeAnyWork) {
     TempDir dir;
     dir.write("zinnen.txt", corpus);
-    const Outcome run = symprop({"-p", "zinnen.txt", "-m", "20", "-s", "10", "-q", "0"}, dir.path());
+    const Outcome run =
+        symprop({"-p", "zinnen.txt", "-m", "20", "-s", "10", "-q", "0"}, dir.path());
     ASSERT_EQ(0, run.status);
     dir.write("run.txt", run.out);
     dir.write("curve.svg", "oud");
@@ -296,12 +297,12 @@ TEST(Analyse, AFileThatMayNotBeReplacedIsRefusedBeforeAnyWork) {
 TEST(Analyse, AResumedRunAppendedToItsCaptureContinuesTheCurve) {
     TempDir dir;
     dir.write("zinnen.txt", corpus);
-    const Outcome first = symprop({"-p", "zinnen.txt", "-m", "40", "-s", "10", "-q", "0"}, dir.path());
+    const Outcome first =
+        symprop({"-p", "zinnen.txt", "-m", "40", "-s", "10", "-q", "0"}, dir.path());
     ASSERT_EQ(0, first.status);
-    const Outcome resumed = symprop(
-        {"-p", "zinnen.txt", "-m", "40", "-s", "10", "-q", "0", "-w", "zinne000.wt", "-l",
-         "zinne000.vec"},
-        dir.path());
+    const Outcome resumed = symprop({"-p", "zinnen.txt", "-m", "40", "-s", "10", "-q", "0", "-w",
+                                     "zinne000.wt", "-l", "zinne000.vec"},
+                                    dir.path());
     ASSERT_EQ(0, resumed.status) << resumed.err;
     dir.write("run.txt", first.out + resumed.out);  // as `>>` leaves it
     const Outcome curve =
@@ -335,13 +336,14 @@ TEST(Analyse, AResumedRunAppendedToItsCaptureContinuesTheCurve) {
 TEST(Analyse, TablesForOtherTools) {
     TempDir dir;
     dir.write("zinnen.txt", corpus);
-    const Outcome run = symprop({"-p", "zinnen.txt", "-m", "300", "-s", "100", "-q", "0"}, dir.path());
+    const Outcome run =
+        symprop({"-p", "zinnen.txt", "-m", "300", "-s", "100", "-q", "0"}, dir.path());
     ASSERT_EQ(0, run.status);
     dir.write("run.txt", run.out);
 
-    const Outcome test = analyse(
-        {"-t", "-p", "zinnen.txt", "-w", "zinne000.wt", "-l", "zinne000.vec", "-o", "uit"},
-        dir.path());
+    const Outcome test =
+        analyse({"-t", "-p", "zinnen.txt", "-w", "zinne000.wt", "-l", "zinne000.vec", "-o", "uit"},
+                dir.path());
     ASSERT_EQ(0, test.status) << test.err;
     EXPECT_EQ("Tabel bewaard in uit-slots.tsv\nTabel bewaard in uit-woorden.tsv\n", test.err);
     const std::string slots = dir.read("uit-slots.tsv");
@@ -354,7 +356,8 @@ TEST(Analyse, TablesForOtherTools) {
     EXPECT_EQ(0u, vectors.out.find("word\tv1\tv2\tv3\tv4\tv5\tv6\n!NILL\t0.05\t0.05\t"));
     EXPECT_EQ(1 + 9, std::count(vectors.out.begin(), vectors.out.end(), '\n'));
 
-    const Outcome curve = analyse({"-k", "-i", "run.txt", "-i", "run.txt", "-o", "uit"}, dir.path());
+    const Outcome curve =
+        analyse({"-k", "-i", "run.txt", "-i", "run.txt", "-o", "uit"}, dir.path());
     ASSERT_EQ(0, curve.status) << curve.err;
     EXPECT_EQ("", curve.out);
     EXPECT_EQ("Tabel bewaard in uit-curve.tsv\n", curve.err);
@@ -362,4 +365,33 @@ TEST(Analyse, TablesForOtherTools) {
     EXPECT_EQ(0u, table.find("capture\tepoch\ttotaal\t"));
     EXPECT_EQ(1 + 2 * 4, std::count(table.begin(), table.end(), '\n'));
     EXPECT_NE(std::string::npos, table.find("\nrun.txt\t300\t"));
+}
+
+TEST(Analyse, CurveFieldsThatTouchAreReadAndADoubtfulLineIsRefused) {
+    TempDir dir;
+    const std::string header =
+        " Epoch   Totaal  Hoogste >0.15  Dev.W1  Dev.W2  Gem.W1  Gem.W2 Dev.Vec Gem.Vec\n";
+    dir.write(
+        "groot.txt",
+        header +
+            "     0123456.78    0.639121414   0.178   0.176  -0.002   0.008   0.040   0.499\n"
+            "100000100000.00    0.500100000   0.178   0.176  -0.002   0.008   0.040   0.499\n");
+    const Outcome read = analyse({"-k", "-i", "groot.txt"}, dir.path());
+    ASSERT_EQ(0, read.status) << read.err;
+    EXPECT_EQ(
+        "epoch\ttotaal\thoogste\tboven\tdev_w1\tdev_w2\tgem_w1\tgem_w2\tdev_vec\tgem_vec\n"
+        "0\t123456.78\t0.639\t121414\t0.178\t0.176\t-0.002\t0.008\t0.04\t0.499\n"
+        "100000\t100000\t0.5\t100000\t0.178\t0.176\t-0.002\t0.008\t0.04\t0.499\n",
+        read.out);
+    dir.write("twijfel.txt",
+              header +
+                  "1234567123456.78    0.639    18   0.178   0.176  -0.002   0.008   0.040   "
+                  "0.499\n");
+    const Outcome refused = analyse({"-k", "-i", "twijfel.txt"}, dir.path());
+    EXPECT_EQ(1, refused.status);
+    EXPECT_EQ("", refused.out);
+    EXPECT_EQ(
+        "\nError symprop-analyse: Statistiekregel niet eenduidig te lezen in twijfel.txt, "
+        "regel 2\n\n",
+        refused.err);
 }
