@@ -14,7 +14,7 @@ cd "$work"
 "$root/build/symprop" -p rollen.pat -m 3000 -q 0.02 -s 25 -S 25027 > run.txt
 "$root/build/symprop-analyse" -t -p rollen.pat -w rolle000.wt -l rolle000.vec > test.txt
 "$root/build/symprop-analyse" -c -l rolle000.vec -g clusters.svg > clusters.txt
-"$root/build/symprop-analyse" -k -i run.txt -g curve.svg -L > curve.tsv
+"$root/build/symprop-analyse" -k -i run.txt -g curve.svg -L -o curve
 
 browser=(chromium --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking
          --disable-component-update --disable-sync --hide-scrollbars --user-data-dir="$work/profile")

@@ -48,7 +48,7 @@ TEST(TestJob, ACopyingNetworkDecodesEveryWordRight) {
     dir.write("net.wt", copying_weights());
     dir.write("net.vec", vectors_file);
     TestSummary summary;
-    const Outcome outcome = run_captured([&] { summary = run_test_job(test_settings(dir)); });
+    const Outcome outcome = run_captured([&] { summary = run_test_job(test_settings(dir)).front(); });
     ASSERT_EQ(0, outcome.status) << outcome.err;
     EXPECT_NE(std::string::npos,
               outcome.out.find("Patroon 2\n  Invoer:   a2\n  Doel:     a2\n  Uitvoer:  a2\n"));
@@ -195,8 +195,6 @@ TEST(LearningCurve, ReadsEveryStatisticsLineOfACapturedRun) {
     AnalyseSettings settings;
     settings.job = Job::curve;
     settings.run_outputs = {dir.path("run.txt")};
-    settings.picture_file = dir.path("curve.svg");
-    settings.log_scale = true;
     const Outcome outcome = run_captured([&] { run_curve_job(settings); });
     ASSERT_EQ(0, outcome.status) << outcome.err;
     EXPECT_EQ(
@@ -205,6 +203,11 @@ TEST(LearningCurve, ReadsEveryStatisticsLineOfACapturedRun) {
         "1\t8.51\t0.342\t32\t0.178\t0.178\t-0.03\t-0.047\t0.04\t0.499\n"
         "2\t7.88\t0.379\t29\t0.179\t0.182\t-0.054\t-0.06\t0.041\t0.5\n",
         outcome.out);
+    settings.picture_file = dir.path("curve.svg");
+    settings.log_scale = true;
+    const Outcome drawn = run_captured([&] { run_curve_job(settings); });
+    ASSERT_EQ(0, drawn.status) << drawn.err;
+    EXPECT_EQ("", drawn.out);
     const std::string svg = dir.read("curve.svg");
     for (const char* series : {"Totaal", "Hoogste"}) {
         std::smatch points_attribute;

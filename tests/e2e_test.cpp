@@ -519,18 +519,29 @@ TEST(Analyse, WithoutArgumentsPrintsTheUsageAndOptionFaultsAreReported) {
     EXPECT_EQ(0u, usage.err.find("\nsymprop-analyse: "));
     EXPECT_NE(
         std::string::npos,
-        usage.err.find("\nSyntax:\tsymprop-analyse -t -p string -w string -l string [-q float]\n"));
+        usage.err.find("\nSyntax:\tsymprop-analyse -t -p string -w string -l string [-q float] "
+                       "[-o string] [-f]\n"));
     const struct {
         std::vector<std::string> arguments;
         const char* message;
     } cases[] = {
-        {{"-l", "x.vec"}, "Kies een van -t, -c en -k"},
-        {{"-t", "-c"}, "Kies een van -t, -c en -k"},
+        {{"-l", "x.vec"}, "Kies een van -t, -c, -k en -d"},
+        {{"-t", "-c"}, "Kies een van -t, -c, -k en -d"},
         {{"-t", "-p", "x.pat", "-l", "x.vec"}, "Optie -w ontbreekt"},
         {{"-k"}, "Optie -i ontbreekt"},
         {{"-c", "-l", "nergens.vec"}, "Bestand niet gevonden: nergens.vec"},
         {{"-c", "-b", "0", "-l", "x.vec"}, "Ongeldige waarde voor -b"},
         {{"-x"}, "Illegal option '-x'"},
+        // Options that do nothing for the job chosen.
+        {{"-c", "-L", "-l", "x.vec"}, "Optie -L hoort niet bij -c"},
+        {{"-k", "-i", "run.txt", "-q", "0.1"}, "Optie -q hoort niet bij -k"},
+        {{"-d", "-l", "x.vec", "-g", "x.svg"}, "Optie -g hoort niet bij -d"},
+        {{"-t", "-b", "3", "-p", "x.pat", "-w", "x.wt", "-l", "x.vec"},
+         "Optie -b hoort niet bij -t"},
+        {{"-k", "-i", "run.txt", "-T", "Mijn run"}, "Optie -T vraagt om -g"},
+        {{"-c", "-n", "3", "-l", "x.vec"}, "Optie -n heet nu -b (naaste buren)"},
+        {{"-t", "-p", "x.pat", "-w", "a.wt", "-l", "a.vec", "-w", "b.wt"},
+         "Geef bij elke -w een -l"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = analyse(c.arguments);
@@ -558,12 +569,159 @@ TEST(Analyse, LooksAtWhatARunLearned) {
     const Outcome clusters = analyse({"-c", "-l", "zinne000.vec", "-g", "boom.svg"}, dir.path());
     ASSERT_EQ(0, clusters.status) << clusters.err;
     EXPECT_NE(std::string::npos, clusters.out.find("Dendrogram van 7 symbolen uit zinne000.vec:"));
+    EXPECT_EQ("Figuur bewaard in boom.svg\n", clusters.err);
     EXPECT_TRUE(dir.exists("boom.svg"));
 
-    const Outcome curve = analyse({"-k", "-i", "run.txt", "-g", "curve.svg", "-L"}, dir.path());
+    const Outcome curve = analyse({"-k", "-i", "run.txt"}, dir.path());
     ASSERT_EQ(0, curve.status) << curve.err;
     EXPECT_EQ(1 + 7,
               std::count(curve.out.begin(), curve.out.end(), '\n'));  // header, epochs 0..300 by 50
     EXPECT_NE(std::string::npos, curve.out.find("\n300\t"));
+    // With a picture, standard output carries no table.
+    const Outcome picture = analyse({"-k", "-i", "run.txt", "-g", "curve.svg", "-L"}, dir.path());
+    ASSERT_EQ(0, picture.status) << picture.err;
+    EXPECT_EQ("", picture.out);
+    EXPECT_EQ("Figuur bewaard in curve.svg\n", picture.err);
     EXPECT_NE(std::string::npos, dir.read("curve.svg").find("Totaal (log)"));
+}
+
+TEST(Analyse, AFileThatMayNotBeReplacedIsRefusedBeforeAnyWork) {
+    TempDir dir;
+    dir.write("zinnen.txt", corpus);
+    const Outcome run =
+        symprop({"-p", "zinnen.txt", "-m", "20", "-s", "10", "-q", "0"}, dir.path());
+    ASSERT_EQ(0, run.status);
+    dir.write("run.txt", run.out);
+    dir.write("curve.svg", "oud");
+    dir.write("uit-woorden.tsv", "oud");
+    const struct {
+        std::vector<std::string> arguments;
+        const char* taken;
+    } cases[] = {
+        {{"-k", "-i", "run.txt", "-g", "curve.svg"}, "curve.svg"},
+        {{"-t", "-p", "zinnen.txt", "-w", "zinne000.wt", "-l", "zinne000.vec", "-o", "uit"},
+         "uit-woorden.tsv"},
+        {{"-c", "-l", "zinne000.vec", "-g", "curve.svg"}, "curve.svg"},
+    };
+    for (const auto& c : cases) {
+        const Outcome refused = analyse(c.arguments, dir.path());
+        EXPECT_EQ(1, refused.status) << c.taken;
+        EXPECT_EQ("", refused.out) << c.taken;  // not a line of the job's own output
+        EXPECT_EQ(std::string("\nError symprop-analyse: Bestand ") + c.taken +
+                      " bestaat al (-f vervangt het)\n\n",
+                  refused.err);
+        // The table written first was not written either.
+        if (c.arguments[0] == "-t") {
+            EXPECT_FALSE(dir.exists("uit-slots.tsv"));
+        }
+        EXPECT_EQ("oud", dir.read(c.taken));
+        std::vector<std::string> replacing = c.arguments;
+        replacing.push_back("-f");
+        const Outcome replaced = analyse(replacing, dir.path());
+        EXPECT_EQ(0, replaced.status) << replaced.err;
+        EXPECT_NE("oud", dir.read(c.taken));
+        dir.write(c.taken, "oud");
+    }
+}
+
+TEST(Analyse, AResumedRunAppendedToItsCaptureContinuesTheCurve) {
+    TempDir dir;
+    dir.write("zinnen.txt", corpus);
+    const Outcome first =
+        symprop({"-p", "zinnen.txt", "-m", "40", "-s", "10", "-q", "0"}, dir.path());
+    ASSERT_EQ(0, first.status);
+    const Outcome resumed = symprop({"-p", "zinnen.txt", "-m", "40", "-s", "10", "-q", "0", "-w",
+                                     "zinne000.wt", "-l", "zinne000.vec"},
+                                    dir.path());
+    ASSERT_EQ(0, resumed.status) << resumed.err;
+    dir.write("run.txt", first.out + resumed.out);  // as `>>` leaves it
+    const Outcome curve =
+        analyse({"-k", "-i", "run.txt", "-g", "curve.svg", "-T", "Twee delen"}, dir.path());
+    ASSERT_EQ(0, curve.status) << curve.err;
+    const std::string svg = dir.read("curve.svg");
+    EXPECT_NE(std::string::npos, svg.find(">Twee delen</text>"));
+    const std::regex polyline("class=\"Totaal\"[^>]*points=\"([^\"]*)\"");
+    std::vector<std::vector<double>> segments;
+    for (auto m = std::sregex_iterator(svg.begin(), svg.end(), polyline);
+         m != std::sregex_iterator(); ++m) {
+        std::vector<double> xs;
+        const std::string list = (*m)[1];
+        const std::regex point("([0-9.]+),([0-9.]+)");
+        for (auto p = std::sregex_iterator(list.begin(), list.end(), point);
+             p != std::sregex_iterator(); ++p)
+            xs.push_back(std::stod((*p)[1]));
+        segments.push_back(xs);
+    }
+    // Epochs 0..40 twice: two segments of five points, on one axis of 80
+    // epochs from x 80 to x 600, the second starting where the first ended.
+    ASSERT_EQ(2u, segments.size());
+    ASSERT_EQ(5u, segments[0].size());
+    ASSERT_EQ(5u, segments[1].size());
+    EXPECT_DOUBLE_EQ(80, segments[0].front());
+    EXPECT_DOUBLE_EQ(340, segments[0].back());
+    EXPECT_DOUBLE_EQ(340, segments[1].front());
+    EXPECT_DOUBLE_EQ(600, segments[1].back());
+}
+
+TEST(Analyse, TablesForOtherTools) {
+    TempDir dir;
+    dir.write("zinnen.txt", corpus);
+    const Outcome run =
+        symprop({"-p", "zinnen.txt", "-m", "300", "-s", "100", "-q", "0"}, dir.path());
+    ASSERT_EQ(0, run.status);
+    dir.write("run.txt", run.out);
+
+    const Outcome test =
+        analyse({"-t", "-p", "zinnen.txt", "-w", "zinne000.wt", "-l", "zinne000.vec", "-o", "uit"},
+                dir.path());
+    ASSERT_EQ(0, test.status) << test.err;
+    EXPECT_EQ("Tabel bewaard in uit-slots.tsv\nTabel bewaard in uit-woorden.tsv\n", test.err);
+    const std::string slots = dir.read("uit-slots.tsv");
+    EXPECT_EQ(0u, slots.find("pattern\tslot\tinput\ttarget\tdecoded\tright\tdistance_decoded\t"
+                             "distance_target\n1\t1\tde jongen eet de soep\tjongen\t"));
+    EXPECT_EQ(1 + 3 * 3, std::count(slots.begin(), slots.end(), '\n'));
+
+    const Outcome vectors = analyse({"-d", "-l", "zinne000.vec"}, dir.path());
+    ASSERT_EQ(0, vectors.status) << vectors.err;
+    EXPECT_EQ(0u, vectors.out.find("word\tv1\tv2\tv3\tv4\tv5\tv6\n!NILL\t0.05\t0.05\t"));
+    EXPECT_EQ(1 + 9, std::count(vectors.out.begin(), vectors.out.end(), '\n'));
+
+    const Outcome curve =
+        analyse({"-k", "-i", "run.txt", "-i", "run.txt", "-o", "uit"}, dir.path());
+    ASSERT_EQ(0, curve.status) << curve.err;
+    EXPECT_EQ("", curve.out);
+    EXPECT_EQ("Tabel bewaard in uit-curve.tsv\n", curve.err);
+    const std::string table = dir.read("uit-curve.tsv");
+    EXPECT_EQ(0u, table.find("capture\tepoch\ttotaal\t"));
+    EXPECT_EQ(1 + 2 * 4, std::count(table.begin(), table.end(), '\n'));
+    EXPECT_NE(std::string::npos, table.find("\nrun.txt\t300\t"));
+}
+
+TEST(Analyse, CurveFieldsThatTouchAreReadAndADoubtfulLineIsRefused) {
+    TempDir dir;
+    const std::string header =
+        " Epoch   Totaal  Hoogste >0.15  Dev.W1  Dev.W2  Gem.W1  Gem.W2 Dev.Vec Gem.Vec\n";
+    dir.write(
+        "groot.txt",
+        header +
+            "     0123456.78    0.639121414   0.178   0.176  -0.002   0.008   0.040   0.499\n"
+            "100000100000.00    0.500100000   0.178   0.176  -0.002   0.008   0.040   0.499\n");
+    const Outcome read = analyse({"-k", "-i", "groot.txt"}, dir.path());
+    ASSERT_EQ(0, read.status) << read.err;
+    EXPECT_EQ(
+        "epoch\ttotaal\thoogste\tboven\tdev_w1\tdev_w2\tgem_w1\tgem_w2\tdev_vec\tgem_vec\n"
+        "0\t123456.78\t0.639\t121414\t0.178\t0.176\t-0.002\t0.008\t0.04\t0.499\n"
+        "100000\t100000\t0.5\t100000\t0.178\t0.176\t-0.002\t0.008\t0.04\t0.499\n",
+        read.out);
+    dir.write("twijfel.txt",
+              header +
+                  "1234567123456.78    0.639    18   0.178   0.176  -0.002   0.008   0.040   "
+                  "0.499\n");
+    const Outcome refused = analyse({"-k", "-i", "twijfel.txt"}, dir.path());
+    EXPECT_EQ(1, refused.status);
+    EXPECT_EQ("", refused.out);
+    EXPECT_EQ(
+        "\nError symprop-analyse: Statistiekregel niet eenduidig te lezen in twijfel.txt, "
+        "regel 2\n\n",
+        refused.err);
 }

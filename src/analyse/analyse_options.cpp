@@ -1,15 +1,19 @@
 #include "analyse/analyse_options.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
-#include "run/options.h"
+#include "analyse/tables.h"
 #include "base/report.h"
+#include "run/options.h"
 
 namespace {
 
 void choose(AnalyseSettings& settings, Job job) {
-    if (settings.job != Job::none && settings.job != job) fatal("Kies een van -t, -c en -k");
+    if (settings.job != Job::none && settings.job != job) fatal("Kies een van -t, -c, -k en -d");
     settings.job = job;
 }
 
@@ -18,6 +22,44 @@ void require(const std::optional<std::string>& file, const char* option) {
 }
 void require(const std::vector<std::string>& files, const char* option) {
     if (files.empty()) fatal("Optie %s ontbreekt", option);
+}
+
+// The jobs each option serves, by the job's letter.
+struct OptionUse {
+    char option;
+    const char* jobs;
+};
+constexpr OptionUse option_uses[] = {
+    {'p', "t"},    {'w', "t"},    {'l', "tcd"}, {'i', "k"}, {'g', "ck"}, {'T', "ck"},
+    {'o', "tckd"}, {'f', "tckd"}, {'q', "t"},   {'b', "c"}, {'a', "c"},  {'L', "k"},
+    {'M', "c"},    {'W', "c"},    {'K', "c"},   {'C', "c"},
+};
+
+char job_letter(Job job) {
+    switch (job) {
+        case Job::test:
+            return 't';
+        case Job::cluster:
+            return 'c';
+        case Job::curve:
+            return 'k';
+        case Job::vectors:
+            return 'd';
+        case Job::none:
+            break;
+    }
+    return ' ';
+}
+
+// Refuses an option given for a job it does nothing for, and a title without
+// a picture.
+void check_options_apply(const AnalyseSettings& settings, const std::string& given) {
+    const char job = job_letter(settings.job);
+    for (const OptionUse& use : option_uses) {
+        if (given.find(use.option) != std::string::npos && std::strchr(use.jobs, job) == nullptr)
+            fatal("Optie -%c hoort niet bij -%c", use.option, job);
+    }
+    if (settings.title && !settings.picture_file) fatal("Optie -T vraagt om -g");
 }
 
 Linkage linkage_named(const std::string& name) {
@@ -31,9 +73,11 @@ Linkage linkage_named(const std::string& name) {
 }  // namespace
 
 void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
+    std::string given;  // the letters of the options given, jobs aside
     for (int position = 1; position < argc; ++position) {
         const char* argument = argv[position];
         if (argument[0] != '-') fatal("Illegal argument");
+        if (std::strchr("tckd", argument[1]) == nullptr) given += argument[1];
         switch (argument[1]) {
             case 't':
                 choose(settings, Job::test);
@@ -99,13 +143,17 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
             case 'f':
                 settings.replace = true;
                 break;
+            case 'n':
+                fatal("Optie -n heet nu -b (naaste buren)");
             default:
                 fatal("Illegal option '%s'", argument);
         }
     }
+    if (settings.job == Job::none) fatal("Kies een van -t, -c, -k en -d");
+    check_options_apply(settings, given);
     switch (settings.job) {
         case Job::none:
-            fatal("Kies een van -t, -c en -k");
+            break;
         case Job::test:
             require(settings.pattern_file, "-p");
             require(settings.weights_files, "-w");
@@ -123,31 +171,77 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
     }
 }
 
+std::vector<std::string> files_to_write(const AnalyseSettings& settings) {
+    std::vector<std::string> files;
+    if (settings.picture_file) files.push_back(*settings.picture_file);
+    if (!settings.table_base) return files;
+    std::vector<const char*> tables;
+    switch (settings.job) {
+        case Job::test:
+            tables = {"slots", "woorden"};
+            break;
+        case Job::cluster:
+            tables = {"linkage", "clusters"};
+            break;
+        case Job::curve:
+            tables = {"curve"};
+            break;
+        case Job::vectors:
+            tables = {"vectoren"};
+            break;
+        case Job::none:
+            break;
+    }
+    for (const char* table : tables)
+        files.push_back(table_file_name(*settings.table_base, table));
+    return files;
+}
+
+void check_files_free(const AnalyseSettings& settings) {
+    if (settings.replace) return;
+    for (const std::string& name : files_to_write(settings)) {
+        struct stat entry;
+        if (lstat(name.c_str(), &entry) == 0)
+            fatal("Bestand %s bestaat al (-f vervangt het)", name.c_str());
+    }
+}
+
 void print_analyse_usage() {
     const char* name = program_name().c_str();
     std::fprintf(stderr,
                  "\n"
                  "symprop-analyse: wat een netwerk van symprop geleerd heeft\n"
                  "\n"
-                 "Test een getraind netwerk, clustert de geleerde vectoren of tekent de leercurve\n"
+                 "Test een getraind netwerk, clustert de geleerde vectoren, tekent de leercurve\n"
+                 "of zet de vectoren in een tabel\n"
                  "\n");
     std::fprintf(stderr,
-                 "Syntax:\t%s -t -p string -w string -l string [-q float]\n"
-                 "\t%s -c -l string [-a] [-b int] [-g string] [-f]\n"
-                 "\t%s -k -i string [-g string] [-L] [-f]\n"
+                 "Syntax:\t%s -t -p string -w string -l string [-q float] [-o string] [-f]\n"
+                 "\t%s -c -l string [-a] [-b int] [-M string] [-W string] [-K string] [-C int]\n"
+                 "\t\t[-g string] [-T string] [-o string] [-f]\n"
+                 "\t%s -k -i string [-g string] [-T string] [-L] [-o string] [-f]\n"
+                 "\t%s -d -l string [-o string] [-f]\n"
                  "\n"
                  "-t : netwerk testen op een bestand met patronen\n"
                  "-c : clusteranalyse van de vectoren\n"
                  "-k : leercurve uit de uitvoer van een training\n"
+                 "-d : de vectoren als tabel\n"
                  "-p : naam bestand met patronen\n"
                  "-w : naam bestand met gewichten, zoals bewaard door symprop\n"
                  "-l : naam bestand met waarden van vectoren, zoals bewaard door symprop\n"
+                 "     (meer -l, bij -t elk met zijn -w: meer runs)\n"
                  "-q : tolerantie van de fouten (standaard 0.05)\n"
                  "-a : ook !NILL en !ANY clusteren\n"
                  "-b : aantal naaste buren per symbool (standaard 3)\n"
-                 "-i : naam bestand met de uitvoer van symprop\n"
+                 "-M : koppeling: average (standaard), complete, single of ward\n"
+                 "-W : naam bestand met de te clusteren woorden, een per regel\n"
+                 "-K : naam bestand met regels woord<TAB>categorie\n"
+                 "-C : aantal clusters (standaard het aantal categorieen)\n"
+                 "-i : naam bestand met de uitvoer van symprop (meer -i: meer runs)\n"
                  "-g : naam van het SVG-bestand voor de figuur\n"
+                 "-T : titel van de figuur\n"
                  "-L : logaritmische schaal voor de fouten\n"
-                 "-f : een bestaand SVG-bestand vervangen\n",
-                 name, name, name);
+                 "-o : begin van de namen van de tabellen (<begin>-<tabel>.tsv)\n"
+                 "-f : een bestaand SVG-bestand of een bestaande tabel vervangen\n",
+                 name, name, name, name);
 }

@@ -38,5 +38,12 @@ struct AnalyseSettings {
 // Fills the settings from argv[1..argc-1]; checks that the job has its files.
 void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv);
 
+// Every picture and table file the job will write, in the order it writes them.
+std::vector<std::string> files_to_write(const AnalyseSettings& settings);
+
+// Without -f: "Bestand %s bestaat al (-f vervangt het)" for the first of those
+// files that exists, before any work is done.
+void check_files_free(const AnalyseSettings& settings);
+
 // Writes the usage text to standard error.
 void print_analyse_usage();

@@ -226,8 +226,10 @@ void run_cluster_job(const AnalyseSettings& settings) {
 
     if (settings.picture_file) {
         OutputFile file = create_picture(*settings.picture_file, settings.replace);
-        write_dendrogram_svg(tree, file, "Clusters van " + settings.vectors_files.front());
+        write_dendrogram_svg(tree, file,
+                             settings.title ? *settings.title
+                                            : "Clusters van " + settings.vectors_files.front());
         file.close();
-        std::printf("\nFiguur bewaard in %s\n", settings.picture_file->c_str());
+        std::fprintf(stderr, "Figuur bewaard in %s\n", settings.picture_file->c_str());
     }
 }

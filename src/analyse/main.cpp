@@ -1,12 +1,13 @@
 // symprop-analyse: looks at what a symprop run learned. Tests a trained
 // network on patterns, clusters the learned vectors, or draws the learning
-// curve of a captured run.
+// curve of a captured run, and writes tables for other tools.
 #include <cstdlib>
 
 #include "analyse/analyse_options.h"
 #include "analyse/clustering.h"
 #include "analyse/decoding.h"
 #include "analyse/learning_curve.h"
+#include "analyse/vectors_table.h"
 #include "base/report.h"
 #include "base/text_file.h"
 
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
     }
     AnalyseSettings settings;
     parse_analyse_options(settings, argc, argv);
+    // A picture or table that may not be replaced is refused before any work.
+    check_files_free(settings);
     switch (settings.job) {
         case Job::test:
             run_test_job(settings);
@@ -30,7 +33,9 @@ int main(int argc, char** argv) {
         case Job::curve:
             run_curve_job(settings);
             break;
-        case Job::vectors:  // the vectors table job is being written
+        case Job::vectors:
+            run_vectors_job(settings);
+            break;
         case Job::none:
             break;
     }

@@ -4,6 +4,7 @@
 
 #include "base/extended.h"
 #include "net/network.h"
+#include "net/stats_line.h"
 #include "run/run_state.h"
 
 namespace {
@@ -78,10 +79,10 @@ void print_epoch_stats(const RunState& run) {
             if (e > threshold) ++above;
         }
     }
-    std::printf("%6li%9.2f%9.3f%6li%8.3f%8.3f%8.3f%8.3f", run.epoch, total, highest, above,
-                sqrt_of(w1.variance), sqrt_of(w2.variance), w1.mean, w2.mean);
-
     const Spread vectors = vector_spread(run.symbols);
-    std::printf("%8.3f%8.3f\n", sqrt_of(vectors.variance), vectors.mean);
+    std::printf(stats_line_format.data(), run.epoch, static_cast<double>(total),
+                static_cast<double>(highest), above, sqrt_of(w1.variance), sqrt_of(w2.variance),
+                static_cast<double>(w1.mean), static_cast<double>(w2.mean),
+                sqrt_of(vectors.variance), static_cast<double>(vectors.mean));
     std::fflush(stdout);
 }
