@@ -202,10 +202,11 @@ TEST(OutputFile, AFailedWriteIsNeverReportedAsSuccess) {
         file.close();
     });
     EXPECT_EQ(1, outcome.status);
-    EXPECT_EQ(report("Kan bestand /dev/full niet schrijven"), outcome.err);
+    EXPECT_EQ(report("Kan bestand /dev/full niet schrijven: No space left on device"), outcome.err);
 
     dir.write("bestaat.wt", "keep");
     const Outcome exists = run_captured([&] { OutputFile file(dir.path("bestaat.wt")); });
-    EXPECT_EQ(report("Kan bestand " + dir.path("bestaat.wt") + " niet schrijven"), exists.err);
+    EXPECT_EQ(report("Kan bestand " + dir.path("bestaat.wt") + " niet schrijven: File exists"),
+              exists.err);
     EXPECT_EQ("keep", dir.read("bestaat.wt"));
 }

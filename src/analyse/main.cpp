@@ -8,8 +8,10 @@
 #include "analyse/decoding.h"
 #include "analyse/learning_curve.h"
 #include "base/report.h"
+#include "base/text_file.h"
 
 int main(int argc, char** argv) {
+    reopen_closed_standard_streams();
     set_aside_reserve();
     set_program_name(argc > 0 ? argv[0] : "", 32);
     if (argc < 2) {
@@ -32,5 +34,6 @@ int main(int argc, char** argv) {
         case Job::none:
             break;
     }
+    finish_standard_output();
     return 0;
 }

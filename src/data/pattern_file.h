@@ -8,7 +8,8 @@
 //     de jongen eet de soep / jongen eet soep
 //     de soep kookt / !NILL kookt soep
 //
-// Shorter lines are padded with "!NILL" up to the widest line of the file.
+// Shorter lines are padded with "!NILL" up to the widest line of the file. A
+// NUL byte anywhere is refused: "Ongeldig teken in %s, regel %li".
 #pragma once
 
 #include "run/run_state.h"

@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "data/net_files.h"
 #include "base/extended.h"
+#include "base/interrupts.h"
 #include "base/report.h"
 
 namespace {
@@ -14,6 +16,38 @@ namespace {
 bool name_taken(const std::string& name) {
     struct stat entry;
     return lstat(name.c_str(), &entry) == 0;
+}
+
+// The base name with counter n.
+std::string result_base(const std::string& stem, int n) {
+    char digits[4];
+    std::snprintf(digits, sizeof digits, "%03i", n);
+    return stem.substr(0, stem.size() - 3) + digits;
+}
+
+// The first counter from `from` on none of whose three files exists, or 1000.
+int free_counter(const std::string& stem, int from) {
+    int n = from;
+    while (n <= 999) {
+        const std::string base = result_base(stem, n);
+        if (!name_taken(base + ".wt") && !name_taken(base + ".log") && !name_taken(base + ".vec"))
+            break;
+        ++n;
+    }
+    return n;
+}
+
+[[noreturn]] void no_free_name(const std::string& pattern_file) {
+    fatal("Geen vrije naam voor de resultaten van %s", pattern_file.c_str());
+}
+
+// An interrupt while the set is saved: nothing of it stays.
+void end_if_interrupted(FileBatch& batch) {
+    const int signal_number = held_interrupt();
+    if (signal_number == 0) return;
+    batch.discard();
+    print_interrupt_notice(signal_number, false);
+    std::exit(128 + signal_number);
 }
 
 }  // namespace
@@ -30,17 +64,14 @@ std::string result_stem(const std::string& pattern_file) {
 }
 
 std::string choose_result_base(const std::string& pattern_file) {
-    std::string base = result_stem(pattern_file);
-    const std::size_t counter = base.size() - 3;
-    for (int n = 0; n <= 999; ++n) {
-        char digits[4];
-        std::snprintf(digits, sizeof digits, "%03i", n);
-        base.replace(counter, 3, digits);
-        if (!name_taken(base + ".wt") && !name_taken(base + ".log") && !name_taken(base + ".vec")) {
-            return base;
-        }
-    }
-    fatal("Geen vrije naam voor de resultaten van %s", pattern_file.c_str());
+    const std::string stem = result_stem(pattern_file);
+    const int n = free_counter(stem, 0);
+    if (n > 999) no_free_name(pattern_file);
+    return result_base(stem, n);
+}
+
+void check_result_directory(const std::string& pattern_file) {
+    check_writable(choose_result_base(pattern_file) + ".wt");
 }
 
 void write_log(OutputFile& file, const RunState& run, int argc, char** argv) {
@@ -85,24 +116,48 @@ void write_log(OutputFile& file, const RunState& run, int argc, char** argv) {
 
 void save_results(const RunState& run, int argc, char** argv) {
     if (run.settings.no_save) return;
-    const bool notices = run.settings.verbosity != 0;
-    const std::string base = choose_result_base(*run.settings.pattern_file);
+    const std::string& pattern_file = *run.settings.pattern_file;
+    const std::string stem = result_stem(pattern_file);
+    int n = free_counter(stem, 0);
+    if (n > 999) no_free_name(pattern_file);
+    std::string base = result_base(stem, n);
+
+    const sigset_t signals_before = hold_interrupts();
+    FileBatch batch;
     {
-        OutputFile file(base + ".wt");
+        OutputFile file(base + ".wt", batch);
         write_weights(file, run.network);
         file.close();
-        if (notices) std::printf("Gewichten bewaard in %s\n", file.name().c_str());
     }
+    end_if_interrupted(batch);
     {
-        OutputFile file(base + ".vec");
+        OutputFile file(base + ".vec", batch);
         write_vectors(file, run.symbols);
         file.close();
-        if (notices) std::printf("Vectoren bewaard in %s\n", file.name().c_str());
     }
+    end_if_interrupted(batch);
     {
-        OutputFile file(base + ".log");
+        OutputFile file(base + ".log", batch);
         write_log(file, run, argc, argv);
         file.close();
-        if (notices) std::printf("Resultaten bewaard in %s\n", file.name().c_str());
     }
+    // The names are claimed only now: a run finishing at the same time may
+    // have taken this base since it was chosen, and then the next free one is
+    // tried.
+    while (true) {
+        end_if_interrupted(batch);
+        if (batch.publish({base + ".wt", base + ".vec", base + ".log"})) break;
+        n = free_counter(stem, n + 1);
+        if (n > 999) {
+            batch.discard();
+            no_free_name(pattern_file);
+        }
+        base = result_base(stem, n);
+    }
+    if (run.settings.verbosity != 0) {
+        std::printf("Gewichten bewaard in %s\n", (base + ".wt").c_str());
+        std::printf("Vectoren bewaard in %s\n", (base + ".vec").c_str());
+        std::printf("Resultaten bewaard in %s\n", (base + ".log").c_str());
+    }
+    release_interrupts(signals_before);
 }

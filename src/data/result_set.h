@@ -31,8 +31,16 @@ std::string result_stem(const std::string& pattern_file);
 // de resultaten van %s" when the counters are all taken.
 std::string choose_result_base(const std::string& pattern_file);
 
+// Before training: a free base name exists ("Geen vrije naam ...") and its
+// directory takes new files ("Kan bestand %s niet schrijven: %s" for the
+// weights file), so that a run that could not save does not train first.
+void check_result_directory(const std::string& pattern_file);
+
 // The log: the command line, the epochs trained and the error statistics.
 void write_log(OutputFile& file, const RunState& run, int argc, char** argv);
 
-// Writes the result set, unless settings.no_save.
+// Writes the result set, unless settings.no_save: the three files under
+// temporary names first, then published under the first base name none of
+// whose files exists, the log last. A failure or an interrupt on the way
+// leaves neither a result file nor a temporary one.
 void save_results(const RunState& run, int argc, char** argv);
