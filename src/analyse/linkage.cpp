@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <numeric>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "base/report.h"
 #include "run/free_memory.h"
@@ -178,11 +180,25 @@ long double linkage_bytes(long points) {
 
 unsigned long memory_for_linkage() {
     unsigned long available = free_memory_bytes();
-    for (int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    // The process's address space and its data (with the stack) in pages:
+    // the first and sixth fields of /proc/self/statm.
+    unsigned long address_pages = 0, data_pages = 0, skip = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%lu %lu %lu %lu %lu %lu", &address_pages, &skip, &skip, &skip,
+                        &skip, &data_pages) != 6)
+            address_pages = data_pages = 0;
+        std::fclose(statm);
+    }
+    const unsigned long page = static_cast<unsigned long>(sysconf(_SC_PAGESIZE));
+    const struct {
+        int resource;
+        unsigned long used;
+    } limits[] = {{RLIMIT_AS, address_pages * page}, {RLIMIT_DATA, data_pages * page}};
+    for (const auto& l : limits) {
         struct rlimit limit;
-        if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-            (available == 0 || limit.rlim_cur < available))
-            available = static_cast<unsigned long>(limit.rlim_cur);
+        if (getrlimit(l.resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) continue;
+        const unsigned long left = limit.rlim_cur > l.used ? limit.rlim_cur - l.used : 1;
+        if (available == 0 || left < available) available = left;
     }
     return available;
 }
