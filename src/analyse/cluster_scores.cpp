@@ -50,57 +50,110 @@ long double pairs(long double count) {
     return count * (count - 1) / 2;
 }
 
-// The chance that no category has more than `most` of the `drawn` words of a
-// cluster, when the cluster is a random draw without replacement from `total`
-// words with the given category sizes:
-//   [x^drawn] prod_c sum_{i <= min(most, size_c)} C(size_c, i) x^i / C(total, drawn).
+// A cluster of `drawn` words as a random draw without replacement from
+// `total` words with the given category sizes. Its count in category c is i
+// with a chance proportional to C(size_c, i), over the ways of drawing.
 // Each C(size_c, i) is weighted by p^i (1 - p)^(size_c - i), p = drawn / total,
-// which keeps every term a binomial probability (no overflow) and multiplies
-// numerator and denominator alike by p^drawn (1 - p)^(total - drawn): the
-// denominator becomes the binomial probability of `drawn` in `total`.
-long double at_most_in_every_category(long drawn, long most, const std::vector<long>& sizes,
-                                      long total) {
+// which keeps every weight a binomial probability (no overflow) and
+// multiplies every way of drawing alike, by p^drawn (1 - p)^(total - drawn):
+// the ways of drawing all together weigh the binomial probability of `drawn`
+// in `total`.
+struct Draw {
+    long drawn = 0;
+    // weight[c][j]: the weight of count first[c] + j in category c; weights
+    // below 1e-30 of the category's largest are left out, which changes no
+    // chance by more than about 1e-28.
+    std::vector<std::vector<double>> weight;
+    std::vector<long> first;
+    double all = 0;  // the weight of every way of drawing
+};
+
+double binomial_weight(long n, long i, double p) {
+    const double log_choose = std::lgamma(n + 1.0) - std::lgamma(i + 1.0) - std::lgamma(n - i + 1.0);
+    return std::exp(log_choose + i * std::log(p) + (n - i) * std::log1p(-p));
+}
+
+Draw prepare_draw(long drawn, const std::vector<long>& sizes, long total) {
     const double p = static_cast<double>(drawn) / static_cast<double>(total);
-    const auto binomial = [p](long n, long i) {
-        const double log_choose = std::lgamma(n + 1.0) - std::lgamma(i + 1.0) - std::lgamma(n - i + 1.0);
-        return static_cast<long double>(
-            std::exp(log_choose + i * std::log(p) + (n - i) * std::log1p(-p)));
-    };
-    // poly[d]: the weighted ways of drawing d words from the categories so far.
-    std::vector<long double> poly(drawn + 1, 0.0L), next(drawn + 1);
-    poly[0] = 1;
+    Draw draw;
+    draw.drawn = drawn;
     for (long size : sizes) {
-        const long top = std::min(most, size);
-        std::vector<long double> weight(top + 1);
-        for (long i = 0; i <= top; ++i)
-            weight[i] = binomial(size, i);
-        std::fill(next.begin(), next.end(), 0.0L);
-        for (long d = 0; d <= drawn; ++d) {
-            if (poly[d] == 0) continue;
-            for (long i = 0; i <= top && d + i <= drawn; ++i)
-                next[d + i] += poly[d] * weight[i];
-        }
-        std::swap(poly, next);
+        std::vector<double> all(size + 1);
+        for (long i = 0; i <= size; ++i)
+            all[i] = binomial_weight(size, i, p);
+        const double largest = *std::max_element(all.begin(), all.end());
+        long first = 0, last = size;
+        while (all[first] < largest * 1e-30) ++first;
+        while (all[last] < largest * 1e-30) --last;
+        draw.weight.emplace_back(all.begin() + first, all.begin() + last + 1);
+        draw.first.push_back(first);
     }
-    const long double share = poly[drawn] / binomial(total, drawn);
-    return std::min(1.0L, share);
+    draw.all = binomial_weight(total, drawn, p);
+    return draw;
+}
+
+// The chance that no category has more than `most` of the drawn words:
+//   [x^drawn] prod_c sum_{i <= most} weight_c(i) x^i / all.
+// The product is kept only at the degrees from which `drawn` can still be
+// reached with the categories to come. Sums of positive terms in double
+// (rounding near 1e-16 of the chance), the inner loop runs in the lanes.
+long double at_most_in_every_category(const Draw& draw, long most) {
+    const std::size_t categories = draw.weight.size();
+    // The least and the most the categories from c on can add.
+    std::vector<long> least(categories + 1, 0), largest(categories + 1, 0);
+    for (std::size_t c = categories; c-- > 0;) {
+        const long last = std::min(most, draw.first[c] + static_cast<long>(draw.weight[c].size()) - 1);
+        if (last < draw.first[c]) return 0;  // even the least likely count is above `most`
+        least[c] = least[c + 1] + draw.first[c];
+        largest[c] = largest[c + 1] + last;
+    }
+    if (draw.drawn < least[0] || draw.drawn > largest[0]) return 0;
+    // poly[d - low]: the weight of drawing d words from the categories so far.
+    std::vector<double> poly = {1.0}, next;
+    long low = 0;
+    for (std::size_t c = 0; c < categories; ++c) {
+        const long first = draw.first[c];
+        const long last = std::min(most, first + static_cast<long>(draw.weight[c].size()) - 1);
+        const long new_low = std::max(low + first, draw.drawn - largest[c + 1]);
+        const long new_high = std::min(low + static_cast<long>(poly.size()) - 1 + last,
+                                       draw.drawn - least[c + 1]);
+        next.assign(new_high - new_low + 1, 0.0);
+        for (std::size_t j = 0; j < poly.size(); ++j) {
+            if (poly[j] == 0) continue;
+            const long d = low + static_cast<long>(j);
+            for (long i = std::max(first, new_low - d); i <= last && d + i <= new_high; ++i)
+                next[d + i - new_low] += poly[j] * draw.weight[c][i - first];
+        }
+        // Degrees whose weight is below 1e-30 of the largest can add no more
+        // than about 1e-28 of `all` to the answer: leave them out at both ends.
+        const double peak = *std::max_element(next.begin(), next.end());
+        std::size_t begin = 0, end = next.size();
+        while (begin < end && next[begin] < peak * 1e-30) ++begin;
+        while (end > begin && next[end - 1] < peak * 1e-30) --end;
+        if (begin == end) return 0;
+        poly.assign(next.begin() + static_cast<long>(begin), next.begin() + static_cast<long>(end));
+        low = new_low + static_cast<long>(begin);
+    }
+    if (draw.drawn < low || draw.drawn >= low + static_cast<long>(poly.size())) return 0;
+    return std::min(1.0L, static_cast<long double>(poly[draw.drawn - low]) / draw.all);
 }
 
 // E[largest category count] of a random cluster of `drawn` of `total` words:
 // sum over m >= 0 of P(largest > m). Terms within 1e-12 of 0 (m high) or of 1
 // (m low) are not computed one by one (lgamma's rounding on large counts is
-// near 1e-12 already): P(largest <= m) grows with m, so a
-// binary search finds where the terms stop being 0, and below the point where
-// they are 1 they add one each.
+// near 1e-12 already): P(largest <= m) grows with m, so a binary search finds
+// where the terms stop being 0, and below the point where they are 1 they add
+// one each.
 long double expected_largest(long drawn, const std::vector<long>& sizes, long total) {
     if (drawn == total) return *std::max_element(sizes.begin(), sizes.end());
+    const Draw draw = prepare_draw(drawn, sizes, total);
     const long top = std::min(drawn, *std::max_element(sizes.begin(), sizes.end()));
     const long double negligible = 1e-12L;
     // The smallest m whose term 1 - P(largest <= m) is negligible; m = top has 0.
     long low = 0, high = top;
     while (low < high) {
         const long middle = low + (high - low) / 2;
-        if (1 - at_most_in_every_category(drawn, middle, sizes, total) <= negligible) {
+        if (1 - at_most_in_every_category(draw, middle) <= negligible) {
             high = middle;
         } else {
             low = middle + 1;
@@ -108,7 +161,7 @@ long double expected_largest(long drawn, const std::vector<long>& sizes, long to
     }
     long double sum = 0;
     for (long m = high - 1; m >= 0; --m) {
-        const long double at_most = at_most_in_every_category(drawn, m, sizes, total);
+        const long double at_most = at_most_in_every_category(draw, m);
         if (at_most <= negligible) {
             sum += m + 1;  // terms 0..m, each 1 to within the bound
             break;
