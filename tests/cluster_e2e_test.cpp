@@ -28,8 +28,9 @@ TEST(ClusterJobProgram, TwoRunsWithCategoriesAndTables) {
     dir.write("run1.vec", vectors("0.75"));
     dir.write("run2.vec", vectors("0.5"));  // vork nearer the food
     dir.write("rollen.cat", "soep\tvoedsel\npasta\tvoedsel\nvork\tbestek\nlepel\tbestek\n");
-    const std::vector<std::string> arguments = {"-c", "-l", "run1.vec", "-l", "run2.vec", "-K",
-                                                "rollen.cat", "-M", "single", "-o", "rollen"};
+    const std::vector<std::string> arguments = {"-c",       "-l", "run1.vec",   "-l",
+                                                "run2.vec", "-K", "rollen.cat", "-M",
+                                                "single",   "-o", "rollen"};
     const Outcome outcome = analyse(arguments, dir.path());
     ASSERT_EQ(0, outcome.status) << outcome.err;
     EXPECT_EQ("Tabel bewaard in rollen-linkage.tsv\nTabel bewaard in rollen-clusters.tsv\n",
@@ -51,20 +52,23 @@ TEST(ClusterJobProgram, TwoRunsWithCategoriesAndTables) {
                                "  standaardafwijking  0.1768             0.7071             "
                                "0.1768\n"))
         << outcome.out;
-    EXPECT_EQ("run\tword\tcluster\tcategory\n"
-              "1\tsoep\t1\tvoedsel\n1\tpasta\t1\tvoedsel\n1\tvork\t2\tbestek\n1\tlepel\t2\tbestek\n"
-              "2\tsoep\t1\tvoedsel\n2\tpasta\t1\tvoedsel\n2\tvork\t1\tbestek\n2\tlepel\t2\tbestek\n",
-              dir.read("rollen-clusters.tsv"));
+    EXPECT_EQ(
+        "run\tword\tcluster\tcategory\n"
+        "1\tsoep\t1\tvoedsel\n1\tpasta\t1\tvoedsel\n1\tvork\t2\tbestek\n1\tlepel\t2\tbestek\n"
+        "2\tsoep\t1\tvoedsel\n2\tpasta\t1\tvoedsel\n2\tvork\t1\tbestek\n2\tlepel\t2\tbestek\n",
+        dir.read("rollen-clusters.tsv"));
     // Single linkage; in run 2 vork joins {soep pasta} (cluster 4) first.
-    EXPECT_EQ("run\tleft\tright\tdistance\tsize\n"
-              "1\t0\t1\t0.125\t2\n1\t2\t3\t0.25\t2\n1\t4\t5\t0.5\t4\n"
-              "2\t0\t1\t0.125\t2\n2\t2\t4\t0.25\t3\n2\t3\t5\t0.5\t4\n",
-              dir.read("rollen-linkage.tsv"));
+    EXPECT_EQ(
+        "run\tleft\tright\tdistance\tsize\n"
+        "1\t0\t1\t0.125\t2\n1\t2\t3\t0.25\t2\n1\t4\t5\t0.5\t4\n"
+        "2\t0\t1\t0.125\t2\n2\t2\t4\t0.25\t3\n2\t3\t5\t0.5\t4\n",
+        dir.read("rollen-linkage.tsv"));
 
     // Again without -f: refused before any output, the tables untouched.
     const Outcome again = analyse(arguments, dir.path());
     EXPECT_EQ(1, again.status);
-    EXPECT_EQ("\nError symprop-analyse: Bestand rollen-linkage.tsv bestaat al (-f vervangt het)\n\n",
-              again.err);
+    EXPECT_EQ(
+        "\nError symprop-analyse: Bestand rollen-linkage.tsv bestaat al (-f vervangt het)\n\n",
+        again.err);
     EXPECT_EQ("", again.out);
 }

@@ -124,7 +124,8 @@ TEST(ClusterScores, ChancePurityOfLargeClustersStaysExact) {
     const double log_all = std::lgamma(1001.0) - 2 * std::lgamma(501.0);  // log C(1000, 500)
     double expected = 0;
     for (int k = 0; k <= 500; ++k) {
-        const double log_choose = std::lgamma(501.0) - std::lgamma(k + 1.0) - std::lgamma(501.0 - k);
+        const double log_choose =
+            std::lgamma(501.0) - std::lgamma(k + 1.0) - std::lgamma(501.0 - k);
         expected += std::max(k, 500 - k) * std::exp(2 * log_choose - log_all);
     }
     const double chance = chance_purity(clusters, labels);

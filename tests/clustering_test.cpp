@@ -1,6 +1,8 @@
 // The cluster job with its new options: the tables read back as the numbers
 // printed, several runs with their mean and spread, the choice of words and
 // categories and its errors, and the picture coloured by category.
+#include "analyse/clustering.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +14,6 @@
 #include <vector>
 
 #include "analyse/cluster_scores.h"
-#include "analyse/clustering.h"
 #include "support/capture.h"
 #include "support/temp_dir.h"
 
@@ -38,7 +39,8 @@ std::string vectors_file(const std::vector<Word>& words) {
     return text;
 }
 
-const char* const categories_file = "a1\ta\na2\ta\na3\ta\nb1\tb\nb2\tb\nb3\tb\nc1\tc\nc2\tc\nc3\tc\n";
+const char* const categories_file =
+    "a1\ta\na2\ta\na3\ta\nb1\tb\nb2\tb\nb3\tb\nc1\tc\nc2\tc\nc3\tc\n";
 
 std::vector<std::vector<double>> points_of(const std::vector<Word>& words) {
     std::vector<std::vector<double>> points;
@@ -182,8 +184,9 @@ TEST(ClusterJob, SeveralRunsGiveEachRunsScoresThenTheirMeanAndDeviation) {
     // Each run's scores from the tree and the nearest neighbours, then the
     // mean and the sample deviation written out plainly.
     const std::vector<long> categories = {0, 0, 0, 1, 1, 1, 2, 2, 2};
-    std::string expected = "\nScores over 3 runs (toeval tussen haakjes):\n"
-                           "  run                 zuiverheid         aangepaste Rand    naaste buur\n";
+    std::string expected =
+        "\nScores over 3 runs (toeval tussen haakjes):\n"
+        "  run                 zuiverheid         aangepaste Rand    naaste buur\n";
     double sum[3] = {0, 0, 0}, squares[3] = {0, 0, 0}, chance_sum = 0;
     double values[3][3];
     for (std::size_t r = 0; r < 3; ++r) {
@@ -197,7 +200,8 @@ TEST(ClusterJob, SeveralRunsGiveEachRunsScoresThenTheirMeanAndDeviation) {
             for (std::size_t b = 0; b < 9; ++b) {
                 const double dx = points[a][0] - points[b][0], dy = points[a][1] - points[b][1];
                 const double d = std::sqrt(dx * dx + dy * dy);
-                if (b != a && (best < 0 || d < best_distance)) best = static_cast<long>(b), best_distance = d;
+                if (b != a && (best < 0 || d < best_distance))
+                    best = static_cast<long>(b), best_distance = d;
             }
             nearest.push_back(best);
         }
@@ -207,8 +211,9 @@ TEST(ClusterJob, SeveralRunsGiveEachRunsScoresThenTheirMeanAndDeviation) {
         const double chance = chance_purity(cut, categories);
         chance_sum += chance;
         char line[160];
-        std::snprintf(line, sizeof line, "  %-18zu  %.4f (%.4f)    %.4f (0.0000)    %.4f (0.2500)\n",
-                      r + 1, values[r][0], chance, values[r][1], values[r][2]);
+        std::snprintf(line, sizeof line,
+                      "  %-18zu  %.4f (%.4f)    %.4f (0.0000)    %.4f (0.2500)\n", r + 1,
+                      values[r][0], chance, values[r][1], values[r][2]);
         expected += line;
         for (int s = 0; s < 3; ++s)
             sum[s] += values[r][s];
@@ -232,7 +237,8 @@ TEST(ClusterJob, SeveralRunsGiveEachRunsScoresThenTheirMeanAndDeviation) {
     EXPECT_GT(deviation[0], 0.05);
     EXPECT_GT(deviation[2], 0.05);
     // Every run prints its own dendrogram and scores.
-    EXPECT_NE(std::string::npos, outcome.out.find("Dendrogram van 9 symbolen uit " + dir.path("run3.vec")));
+    EXPECT_NE(std::string::npos,
+              outcome.out.find("Dendrogram van 9 symbolen uit " + dir.path("run3.vec")));
 
     // The tables carry the run in a first column.
     const auto linkage = table_rows(dir.read("uit-linkage.tsv"));
@@ -263,7 +269,8 @@ TEST(ClusterJob, ChoosesItsWordsAndRefusesWhatItCannotUse) {
         // -K without -W: the words it gives categories.
         {nullptr, "zes.cat", 0, "Dendrogram van 6 symbolen uit D/net.vec:"},
         // -C: the cut into that many clusters printed.
-        {nullptr, nullptr, 3, "\nVerdeling in 3 clusters:\n  1: a1 a2 a3\n  2: b1 b2 b3\n  3: c1 c2 c3\n"},
+        {nullptr, nullptr, 3,
+         "\nVerdeling in 3 clusters:\n  1: a1 a2 a3\n  2: b1 b2 b3\n  3: c1 c2 c3\n"},
         {"fout.txt", nullptr, 0, "Woord x9 uit D/fout.txt staat niet in D/net.vec"},
         {"w.txt", "ab.cat", 0, "Woord c1 heeft geen categorie in D/ab.cat"},
         {nullptr, nullptr, 10, "Meer clusters (-C 10) dan woorden (9) in D/net.vec"},
@@ -274,7 +281,8 @@ TEST(ClusterJob, ChoosesItsWordsAndRefusesWhatItCannotUse) {
         if (c.categories) settings.categories_file = dir.path(c.categories);
         settings.clusters = c.clusters;
         const Outcome outcome = run_captured([&] { run_cluster_job(settings); });
-        const std::string expected = std::regex_replace(c.expected, std::regex("D/"), dir.path() + "/");
+        const std::string expected =
+            std::regex_replace(c.expected, std::regex("D/"), dir.path() + "/");
         if (outcome.status == 0) {
             EXPECT_NE(std::string::npos, outcome.out.find(expected)) << outcome.out;
         } else {
@@ -291,7 +299,8 @@ TEST(ClusterJob, ChoosesItsWordsAndRefusesWhatItCannotUse) {
 TEST(ClusterJob, ThePictureColoursEachWordByItsCategoryWithALegend) {
     TempDir dir;
     dir.write("net.vec", vectors_file({std::begin(groups), std::end(groups)}));
-    dir.write("k.cat", "a1\ta & co\na2\ta & co\na3\ta & co\nb1\tb\nb2\tb\nb3\tb\nc1\tc\nc2\tc\nc3\tc\n");
+    dir.write("k.cat",
+              "a1\ta & co\na2\ta & co\na3\ta & co\nb1\tb\nb2\tb\nb3\tb\nc1\tc\nc2\tc\nc3\tc\n");
     AnalyseSettings settings = cluster_settings(dir);
     settings.categories_file = dir.path("k.cat");
     settings.picture_file = dir.path("boom.svg");
@@ -307,7 +316,8 @@ TEST(ClusterJob, ThePictureColoursEachWordByItsCategoryWithALegend) {
     for (std::size_t w = 0; w < 9; ++w) {
         std::smatch found;
         ASSERT_TRUE(std::regex_search(
-            svg, found, std::regex(" fill=\"(#[0-9a-f]{6})\">" + std::string(groups[w].name) + "<")))
+            svg, found,
+            std::regex(" fill=\"(#[0-9a-f]{6})\">" + std::string(groups[w].name) + "<")))
             << groups[w].name;
         colour[w] = found[1];
     }
@@ -317,9 +327,12 @@ TEST(ClusterJob, ThePictureColoursEachWordByItsCategoryWithALegend) {
     EXPECT_NE(colour[3], colour[6]);
     EXPECT_NE(colour[0], colour[6]);
     // The legend: a swatch and the name of each category, escaped, in its colour.
-    for (const auto& [name, w] : {std::pair<std::string, int>{"a &amp; co", 0}, {"b", 3}, {"c", 6}}) {
-        EXPECT_NE(std::string::npos, svg.find("height=\"10\" fill=\"" + colour[w] + "\"/>")) << name;
-        EXPECT_NE(std::string::npos, svg.find(" fill=\"" + colour[w] + "\">" + name + "</text>")) << name;
+    for (const auto& [name, w] :
+         {std::pair<std::string, int>{"a &amp; co", 0}, {"b", 3}, {"c", 6}}) {
+        EXPECT_NE(std::string::npos, svg.find("height=\"10\" fill=\"" + colour[w] + "\"/>"))
+            << name;
+        EXPECT_NE(std::string::npos, svg.find(" fill=\"" + colour[w] + "\">" + name + "</text>"))
+            << name;
     }
     EXPECT_NE(std::string::npos, svg.find(">afstand (methode van Ward)</text>"));
 }

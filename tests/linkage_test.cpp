@@ -4,7 +4,6 @@
 #include "analyse/linkage.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -54,8 +53,10 @@ std::vector<Expected> plain_clustering(const std::vector<std::vector<double>>& p
             double sum = 0;
             for (std::size_t c = 0; c < points[0].size(); ++c) {
                 double cx = 0, cy = 0;
-                for (long i : x) cx += points[i][c];
-                for (long j : y) cy += points[j][c];
+                for (long i : x)
+                    cx += points[i][c];
+                for (long j : y)
+                    cy += points[j][c];
                 const double difference = cx / x.size() - cy / y.size();
                 sum += difference * difference;
             }

@@ -69,7 +69,8 @@ struct Draw {
 };
 
 double binomial_weight(long n, long i, double p) {
-    const double log_choose = std::lgamma(n + 1.0) - std::lgamma(i + 1.0) - std::lgamma(n - i + 1.0);
+    const double log_choose =
+        std::lgamma(n + 1.0) - std::lgamma(i + 1.0) - std::lgamma(n - i + 1.0);
     return std::exp(log_choose + i * std::log(p) + (n - i) * std::log1p(-p));
 }
 
@@ -83,8 +84,10 @@ Draw prepare_draw(long drawn, const std::vector<long>& sizes, long total) {
             all[i] = binomial_weight(size, i, p);
         const double largest = *std::max_element(all.begin(), all.end());
         long first = 0, last = size;
-        while (all[first] < largest * 1e-30) ++first;
-        while (all[last] < largest * 1e-30) --last;
+        while (all[first] < largest * 1e-30)
+            ++first;
+        while (all[last] < largest * 1e-30)
+            --last;
         draw.weight.emplace_back(all.begin() + first, all.begin() + last + 1);
         draw.first.push_back(first);
     }
@@ -102,7 +105,8 @@ long double at_most_in_every_category(const Draw& draw, long most) {
     // The least and the most the categories from c on can add.
     std::vector<long> least(categories + 1, 0), largest(categories + 1, 0);
     for (std::size_t c = categories; c-- > 0;) {
-        const long last = std::min(most, draw.first[c] + static_cast<long>(draw.weight[c].size()) - 1);
+        const long last =
+            std::min(most, draw.first[c] + static_cast<long>(draw.weight[c].size()) - 1);
         if (last < draw.first[c]) return 0;  // even the least likely count is above `most`
         least[c] = least[c + 1] + draw.first[c];
         largest[c] = largest[c + 1] + last;
@@ -115,8 +119,8 @@ long double at_most_in_every_category(const Draw& draw, long most) {
         const long first = draw.first[c];
         const long last = std::min(most, first + static_cast<long>(draw.weight[c].size()) - 1);
         const long new_low = std::max(low + first, draw.drawn - largest[c + 1]);
-        const long new_high = std::min(low + static_cast<long>(poly.size()) - 1 + last,
-                                       draw.drawn - least[c + 1]);
+        const long new_high =
+            std::min(low + static_cast<long>(poly.size()) - 1 + last, draw.drawn - least[c + 1]);
         next.assign(new_high - new_low + 1, 0.0);
         for (std::size_t j = 0; j < poly.size(); ++j) {
             if (poly[j] == 0) continue;
@@ -128,8 +132,10 @@ long double at_most_in_every_category(const Draw& draw, long most) {
         // than about 1e-28 of `all` to the answer: leave them out at both ends.
         const double peak = *std::max_element(next.begin(), next.end());
         std::size_t begin = 0, end = next.size();
-        while (begin < end && next[begin] < peak * 1e-30) ++begin;
-        while (end > begin && next[end - 1] < peak * 1e-30) --end;
+        while (begin < end && next[begin] < peak * 1e-30)
+            ++begin;
+        while (end > begin && next[end - 1] < peak * 1e-30)
+            --end;
         if (begin == end) return 0;
         poly.assign(next.begin() + static_cast<long>(begin), next.begin() + static_cast<long>(end));
         low = new_low + static_cast<long>(begin);
@@ -255,7 +261,8 @@ double chance_purity(const std::vector<long>& clusters, const std::vector<long>&
     for (long size : cluster_sizes) {
         auto found = largest_of_size.find(size);
         if (found == largest_of_size.end())
-            found = largest_of_size.emplace(size, expected_largest(size, category_sizes, total)).first;
+            found =
+                largest_of_size.emplace(size, expected_largest(size, category_sizes, total)).first;
         sum += found->second;
     }
     return static_cast<double>(sum / total);

@@ -1,18 +1,18 @@
 #include "analyse/clustering.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <optional>
 
-#include <sys/stat.h>
-
 #include "analyse/cluster_scores.h"
 #include "analyse/cluster_tables.h"
 #include "analyse/svg.h"
-#include "data/net_files.h"
 #include "base/report.h"
+#include "data/net_files.h"
 
 namespace {
 
@@ -62,24 +62,16 @@ std::string category_colour(long category) {
     static const char* const palette[] = {"#4e79a7", "#f28e2b", "#e15759", "#76b7b2", "#59a14f",
                                           "#edc948", "#b07aa1", "#ff9da7", "#9c755f", "#bab0ac"};
     if (category < 10) return palette[category];
-    // HSV with s = 0.65, v = 0.75 to RGB.
-    const double hue = std::fmod(category * 137.507764, 360.0) / 60.0;
-    const double value = 0.75, chroma = value * 0.65;
-    const double x = chroma * (1 - std::fabs(std::fmod(hue, 2.0) - 1));
-    double r = 0, g = 0, b = 0;
-    switch (static_cast<int>(hue)) {
-        case 0: r = chroma, g = x; break;
-        case 1: r = x, g = chroma; break;
-        case 2: g = chroma, b = x; break;
-        case 3: g = x, b = chroma; break;
-        case 4: r = x, b = chroma; break;
-        default: r = chroma, b = x; break;
-    }
-    const double m = value - chroma;
+    // HSV (s = 0.65, v = 0.75) to RGB: channel n is
+    // v - v s max(0, min(k, 4 - k, 1)) with k = (n + hue / 60) mod 6.
+    const double hue = std::fmod(category * 137.507764, 360.0), value = 0.75, saturation = 0.65;
+    const auto channel = [&](double n) {
+        const double k = std::fmod(n + hue / 60, 6.0);
+        const double v = value - value * saturation * std::max(0.0, std::min({k, 4 - k, 1.0}));
+        return static_cast<int>(std::lround(v * 255));
+    };
     char text[8];
-    std::snprintf(text, sizeof text, "#%02x%02x%02x", static_cast<int>(std::lround((r + m) * 255)),
-                  static_cast<int>(std::lround((g + m) * 255)),
-                  static_cast<int>(std::lround((b + m) * 255)));
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", channel(5), channel(3), channel(1));
     return text;
 }
 
@@ -447,8 +439,8 @@ void run_cluster_job(const AnalyseSettings& settings) {
 
         const long category_count = static_cast<long>(words.category_names.size());
         const long cut_size = settings.clusters != 0 ? settings.clusters
-                              : categories        ? category_count
-                                                  : 2;
+                              : categories           ? category_count
+                                                     : 2;
         const std::vector<long> cut = cut_tree(tree, cut_size);
         if (settings.clusters != 0 || categories) print_cut(words, cut, cut_size);
         if (categories) {

@@ -6,14 +6,14 @@
 // cluster than the nearer of the two was.
 #include "analyse/linkage.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <numeric>
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include "base/report.h"
 #include "run/free_memory.h"
@@ -229,9 +229,8 @@ Dendrogram build_dendrogram(const std::vector<std::string>& names,
     for (long i = 0; i < n; ++i) {
         for (long j = i + 1; j < n; ++j) {
             const long double squared = squared_distance(points[i], points[j]);
-            matrix.at(i, j) = method == Linkage::ward
-                                  ? static_cast<double>(squared)
-                                  : std::sqrt(static_cast<double>(squared));
+            matrix.at(i, j) = method == Linkage::ward ? static_cast<double>(squared)
+                                                      : std::sqrt(static_cast<double>(squared));
         }
     }
     std::vector<Join> joins =
