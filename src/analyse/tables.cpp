@@ -69,12 +69,12 @@ RunSpread spread_across_runs(const std::vector<double>& values) {
     long double sum = 0;
     for (double value : values)
         sum += value;
-    spread.mean = static_cast<double>(sum / values.size());
+    const long double mean = sum / values.size();
+    spread.mean = static_cast<double>(mean);
     if (values.size() < 2) return spread;
     long double squares = 0;
     for (double value : values)
-        squares += (value - static_cast<long double>(spread.mean)) *
-                   (value - static_cast<long double>(spread.mean));
+        squares += (value - mean) * (value - mean);
     spread.deviation = std::sqrt(static_cast<double>(squares / (values.size() - 1)));
     return spread;
 }
