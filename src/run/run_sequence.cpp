@@ -33,6 +33,8 @@ void configure_run(RunState& run, int argc, char** argv) {
     }
     RunSettings& settings = run.settings;
     parse_options(settings, argc, argv);
+    // Before the first draw, which comes with the vectors of the pattern file.
+    if (settings.random_seed) run.random.state = *settings.random_seed;
     if (!settings.pattern_file) fatal("Naam van file met patronen ontbreekt");
     load_patterns(run);
     if (settings.vectors_file) load_vectors(run.symbols, *settings.vectors_file);

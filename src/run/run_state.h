@@ -3,6 +3,7 @@
 // every procedure takes it (or the piece it needs) by reference.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -26,6 +27,8 @@ struct RunSettings {
     float quit_error = 0.05f;                 // -q, error tolerance
     bool no_save = false;                     // -x, write no result set
     int verbosity = 1;                        // -z sets 0, -V sets 2
+    // -S, the random source's starting state in place of the clock's
+    std::optional<std::uint32_t> random_seed;
 };
 
 // The "%3i\r" counter of pattern p that passes over the corpus show at
