@@ -5,10 +5,10 @@
 // holds; the numbers are worked out beside it.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstring>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -194,11 +194,9 @@ TEST_F(KernelBounds, SumStepsEachSideOfEveryBound) {
         // (The watch keeps the double below each |sum|, so that zero drops
         // out; 2^-126 itself counts as outside.)
         {"a sum of 2^-126 + 2^-149: inside smallest_normal_float",
-         after_a_doubtful_row({0x1p-126f + 0x1p-149f}, {1.0f}),
-         Tier::double_lanes},
+         after_a_doubtful_row({0x1p-126f + 0x1p-149f}, {1.0f}), Tier::double_lanes},
         {"a sum of 2^-126 - 2^-149: outside smallest_normal_float",
-         after_a_doubtful_row({0x1p-126f - 0x1p-149f}, {1.0f}),
-         Tier::plain},
+         after_a_doubtful_row({0x1p-126f - 0x1p-149f}, {1.0f}), Tier::plain},
         // 513 x 2^-149 + 2^-150 - 2^-196 rounds in double onto the subnormal
         // midpoint 513.5 x 2^-149 and then to even, 514 x 2^-149; extended
         // precision keeps it below: 513 x 2^-149. Low bits of the double are
@@ -210,10 +208,8 @@ TEST_F(KernelBounds, SumStepsEachSideOfEveryBound) {
         // float_range_end = 2^127: in the last binade a double may round up to
         // 2^128, a float infinity, while the lanes go on with a finite 2^128.
         {"a sum of 2^127 - 2^103: inside float_range_end",
-         after_a_doubtful_row({0x1p127f - 0x1p103f}, {1.0f}),
-         Tier::double_lanes},
-        {"a sum of 2^127: outside float_range_end",
-         after_a_doubtful_row({0x1p127f}, {1.0f}),
+         after_a_doubtful_row({0x1p127f - 0x1p103f}, {1.0f}), Tier::double_lanes},
+        {"a sum of 2^127: outside float_range_end", after_a_doubtful_row({0x1p127f}, {1.0f}),
          Tier::plain},
         {"the largest float + 1.5 x 2^103 - 2^127: infinite in floats",
          after_a_doubtful_row({largest_float, 0x1.8p103f, -0x1p127f}, {1.0f, 1.0f, 1.0f}),
@@ -224,9 +220,9 @@ TEST_F(KernelBounds, SumStepsEachSideOfEveryBound) {
     };
     for (const auto& c : cases) {
         const SumOutcome out = both_ways(c.sums);
-        EXPECT_TRUE(out.backward_equal) << c.what << ": plain " << out.backward_plain << " ("
-                                        << std::hexfloat << out.backward_plain << "), fast "
-                                        << out.backward_fast << std::defaultfloat;
+        EXPECT_TRUE(out.backward_equal)
+            << c.what << ": plain " << out.backward_plain << " (" << std::hexfloat
+            << out.backward_plain << "), fast " << out.backward_fast << std::defaultfloat;
         EXPECT_TRUE(out.forward_equal) << c.what << " (forward)";
         EXPECT_STREQ(tier_name(c.tier), tier_name(out.backward)) << c.what;
         EXPECT_STREQ(tier_name(c.tier), tier_name(out.forward)) << c.what << " (forward)";
@@ -240,8 +236,8 @@ TEST_F(KernelBounds, TheDoubtfulStepRoundsToEvenInExtendedPrecision) {
     const float plain = sum_plus(midpoint_before, midpoint_w, midpoint_x);
     EXPECT_EQ(0x1.000014p0f, plain);
     EXPECT_EQ(0x1.000016p0f, std::fma(midpoint_w, midpoint_x, midpoint_before));
-    const float subnormal = sum_plus(513 * 0x1p-149f, 0x1p-75f * (1 + 0x1p-23f),
-                                     0x1p-75f * (1 - 0x1p-23f));
+    const float subnormal =
+        sum_plus(513 * 0x1p-149f, 0x1p-75f * (1 + 0x1p-23f), 0x1p-75f * (1 - 0x1p-23f));
     EXPECT_EQ(513 * 0x1p-149f, subnormal);
     const double in_double = 513 * 0x1p-149 + static_cast<double>(0x1p-75f * (1 + 0x1p-23f)) *
                                                   static_cast<double>(0x1p-75f * (1 - 0x1p-23f));
@@ -254,8 +250,8 @@ TEST_F(KernelBounds, UpdatesEachSideOfEveryBound) {
     const struct {
         const char* what;
         float w, delta, eta, a;
-        Tier tier;   // single_lanes: the lanes ran; plain: update_plain did
-        long redone; // weights redone in extended precision
+        Tier tier;    // single_lanes: the lanes ran; plain: update_plain did
+        long redone;  // weights redone in extended precision
     } cases[] = {
         // margin_steps = 32: the bound is half_step_below(F) less 32 float
         // steps, 2^-24 - 2^-43 for F = 1.5.
