@@ -27,7 +27,8 @@ Spread weight_spread(const Table<float>& W) {
     float squares = 0.0f;
     for (long r = 1; r < W.rows; ++r) {
         for (long c = 1; c < W.columns; ++c) {
-            squares = store(squares + extended(square_of(extended(W[r][c]) - spread.mean)));
+            squares =
+                store(squares + extended(square_of(to_double(extended(W[r][c]) - spread.mean))));
         }
     }
     spread.variance = store(extended(squares) / (count - 1));
@@ -51,7 +52,8 @@ Spread vector_spread(const SymbolTable& symbols) {
     float squares = 0.0f;
     for (long y = 2; y < symbol_count(symbols); ++y) {
         for (long c = 0; c < vectors.columns; ++c) {
-            squares = store(squares + extended(square_of(extended(vectors[y][c]) - spread.mean)));
+            squares = store(squares +
+                            extended(square_of(to_double(extended(vectors[y][c]) - spread.mean))));
         }
     }
     spread.variance = store(extended(squares) / (count - 1));

@@ -37,7 +37,7 @@ float evaluate_all(RunState& run) {
         forward_pass(net, run.symbols, patterns, p);
         float* errors = patterns.error_table[p];
         for (long k = 1; k <= net.output_units; ++k) {
-            const float e = store(fabs_of(extended(net.output[k]) - net.target[k]));
+            const float e = store(fabs_of(to_double(extended(net.output[k]) - net.target[k])));
             errors[k - 1] = e;
             if (e > run.max_error) run.max_error = e;
         }
