@@ -101,7 +101,8 @@ def main():
     parser.add_argument("plain")
     parser.add_argument("--cases", type=int, default=200)
     parser.add_argument("--seed", type=int, default=1)
-    parser.add_argument("--minutes", type=float, default=0, help="stop after this long (0: no limit)")
+    parser.add_argument("--minutes", type=float, default=0,
+                        help="stop after this long (0: no limit)")
     args = parser.parse_args()
     rng = random.Random(args.seed)
     started = time.monotonic()

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/random_source.h"
 #include "base/table.h"
 #include "net/kernels.h"
 
@@ -52,9 +53,9 @@ long resolve_hidden_units(long hidden_units, long input_units);
 // the kernels.
 void build_network(Network& network, long hidden_units);
 
-// Every used weight becomes unit_random(d) x weight_range, one draw each: W1
-// row by row, then W2 row by row.
-void random_weights(RunState& run);
+// Every used weight becomes unit_random(d) x weight_range, one draw d from
+// `random` each: W1 row by row, then W2 row by row.
+void random_weights(Network& network, float weight_range, RandomSource& random);
 
 // Fills input, target, hidden and output for pattern p (file order).
 void forward_pass(Network& network, const SymbolTable& symbols, const PatternSet& patterns, long p);
@@ -63,10 +64,13 @@ void forward_pass(Network& network, const SymbolTable& symbols, const PatternSet
 // still matches the network (errors_valid).
 float evaluate_all(RunState& run);
 
-// One learning step on pattern p, right after forward_pass(p). Returns true
-// when the weights, the input units and the vectors of the pattern's input
-// symbols were changed; false when every output was within tolerance.
-bool train_pattern(RunState& run, long p);
+// One learning step on pattern p, right after forward_pass(p): row p of the
+// error table gets the pattern's errors, and when one is above quit_error
+// the weights, the input units and the vectors of the pattern's input
+// symbols change with learning constant eta. Returns whether they changed.
+// (run/run_state.h has the same on a whole run.)
+bool train_pattern(Network& network, SymbolTable& symbols, PatternSet& patterns, float eta,
+                   float quit_error, long p);
 
 // Prints one statistics line on standard output and flushes it.
 void print_epoch_stats(const RunState& run);

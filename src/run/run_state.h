@@ -49,3 +49,16 @@ struct RunState {
     float max_error = 0.0f;     // largest error of the table when last evaluated
     RandomSource random;
 };
+
+// The training step of net/network.h on the run's pieces and settings; the
+// error table no longer matches the network after it.
+inline bool train_pattern(RunState& run, long p) {
+    run.errors_valid = false;
+    return train_pattern(run.network, run.symbols, run.patterns, run.settings.eta,
+                         run.settings.quit_error, p);
+}
+
+// The first weights, drawn from the run's random source within -r.
+inline void random_weights(RunState& run) {
+    random_weights(run.network, run.settings.weight_range, run.random);
+}
