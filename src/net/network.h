@@ -3,11 +3,13 @@
 // first weights, the forward pass, the training step and the statistics line.
 #pragma once
 
+#include <memory>
 #include <vector>
 
+#include "base/random_source.h"
 #include "base/table.h"
+#include "net/kernels.h"
 
-struct RunState;
 struct SymbolTable;
 struct PatternSet;
 
@@ -36,40 +38,44 @@ struct Network {
     // (row 0 = bias), columns 1..output_units (column 0 unused).
     Table<float> W2;
 
-    // Which kernels compute the sums and updates: the fast ones where this
-    // build and processor have them. Both give the same results to the bit.
-    bool fast_arithmetic = false;
-    // How many fast computations were redone in extended precision because
-    // their rounding could not be proved equal.
-    long exact_fallbacks = 0;
-    // Scratch for the fast kernels, sized by build_network().
-    std::vector<float> sums;
-    std::vector<float> scaled;
-    std::vector<double> exps;
+    // The kernels that compute the sums, updates and input-unit moves: the
+    // fast set where this build and processor have it, chosen by
+    // build_network(). Both sets give the same results to the bit.
+    std::unique_ptr<Kernels> kernels;
 };
 
 // hidden_units 0 (the default) becomes input_units / 2; fewer than 2 becomes 2.
 long resolve_hidden_units(long hidden_units, long input_units);
 
 // Allocates every array for the given layer sizes (input_units and
-// output_units already set) and sets both bias activations to 1.0.
+// output_units already set), sets both bias activations to 1.0 and chooses
+// the kernels.
 void build_network(Network& network, long hidden_units);
 
-// Every used weight becomes unit_random(d) x weight_range, one draw each: W1
-// row by row, then W2 row by row.
-void random_weights(RunState& run);
+// Every used weight becomes unit_random(d) x weight_range, one draw d from
+// `random` each: W1 row by row, then W2 row by row.
+void random_weights(Network& network, float weight_range, RandomSource& random);
 
 // Fills input, target, hidden and output for pattern p (file order).
 void forward_pass(Network& network, const SymbolTable& symbols, const PatternSet& patterns, long p);
 
-// The largest error of the error table, refreshing the table first unless it
-// still matches the network (errors_valid).
-float evaluate_all(RunState& run);
+// Presents every pattern (forward_pass) and fills the error table with
+// |target - output|; returns the largest error. With `show_progress`, the
+// counter of each pattern is shown as it is presented. (run/run_state.h has
+// evaluate_all, the same on a whole run, done only when the table is stale.)
+float evaluate_patterns(Network& network, const SymbolTable& symbols, PatternSet& patterns,
+                        bool show_progress);
 
-// One learning step on pattern p, right after forward_pass(p). Returns true
-// when the weights, the input units and the vectors of the pattern's input
-// symbols were changed; false when every output was within tolerance.
-bool train_pattern(RunState& run, long p);
+// One learning step on pattern p, right after forward_pass(p): row p of the
+// error table gets the pattern's errors, and when one is above quit_error
+// the weights, the input units and the vectors of the pattern's input
+// symbols change with learning constant eta. Returns whether they changed.
+// (run/run_state.h has the same on a whole run.)
+bool train_pattern(Network& network, SymbolTable& symbols, PatternSet& patterns, float eta,
+                   float quit_error, long p);
 
-// Prints one statistics line on standard output and flushes it.
-void print_epoch_stats(const RunState& run);
+// Prints one statistics line on standard output and flushes it: after
+// `epoch` epochs, the errors of the table against 3 x quit_error, the spread
+// of both weight matrices and of the symbols' vectors.
+void print_epoch_stats(long epoch, const Network& network, const SymbolTable& symbols,
+                       const Table<float>& errors, float quit_error);

@@ -76,8 +76,8 @@ void print_run_summary(const RunState& run) {
     if (settings.vectors_file) {
         std::printf("%s\n", settings.vectors_file->c_str());
     } else {
-        const double low = static_cast<double>(1 / (1 + extended(exp_of(settings.vector_range))));
-        const double high = static_cast<double>(1 / (1 + extended(exp_of(-settings.vector_range))));
+        const double low = to_double(1 / (1 + extended(exp_of(settings.vector_range))));
+        const double high = to_double(1 / (1 + extended(exp_of(-settings.vector_range))));
         std::printf("Random [%.2f, %.2f]\n", low, high);
     }
     std::printf(" Quit:          Max fout < %f", settings.quit_error);
