@@ -196,7 +196,7 @@ Selection select_words(const AnalyseSettings& settings, const std::string& vecto
     } else {
         for (long y = 0; y < count; ++y) {
             const std::string& name = table.names[y];
-            chosen[y] = settings.reserved_too || (name != "!NILL" && name != "!ANY");
+            chosen[y] = (settings.reserved_too || (name != "!NILL" && name != "!ANY")) ? 1 : 0;
         }
     }
     // The category of every symbol the -K file names, by its first appearance there.

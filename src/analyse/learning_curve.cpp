@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <optional>
 
 #include "analyse/svg.h"
@@ -141,7 +142,8 @@ void write_curve_svg(const std::vector<Capture>& captures, OutputFile& file,
     const double total_width = left + width + 30,
                  total_height =
                      legend_top + (captures.size() > 1 ? legend_line * captures.size() + 10 : 0);
-    double first = INFINITY, last = -INFINITY;
+    double first = std::numeric_limits<double>::infinity();
+    double last = -first;
     for (const Capture& capture : captures) {
         for (double position : capture.axis) {
             first = std::min(first, position);
