@@ -28,7 +28,7 @@ std::string log_of(const RunState& run) {
     char* argv[] = {program, p, file, m, seven, nullptr};
     const Outcome outcome = run_captured([&] {
         OutputFile log(out.path("x.log"));
-        write_log(log, run, 5, argv);
+        write_log(log, results_of(run, 5, argv));
         log.close();
     });
     EXPECT_EQ("", outcome.err);

@@ -121,22 +121,20 @@ TestSummary test_run(const AnalyseSettings& settings, std::size_t run, bool list
               length, vectors_file.c_str());
     }
 
-    RunState corpus;
-    corpus.settings.pattern_file = pattern_file;
-    corpus.settings.vector_length = length;
-    corpus.settings.verbosity = 0;
-    load_patterns(corpus);
+    SymbolTable corpus_symbols;
+    PatternSet corpus_patterns;
+    load_patterns(pattern_file, length, corpus_symbols, corpus_patterns);
     const long input_slots = net.input_units / length;
     const long output_slots = net.output_units / length;
-    if (corpus.patterns.input_slots > input_slots || corpus.patterns.output_slots > output_slots) {
+    if (corpus_patterns.input_slots > input_slots || corpus_patterns.output_slots > output_slots) {
         fatal("De patronen in %s zijn breder (%li/%li) dan het netwerk in %s (%li/%li)",
-              pattern_file.c_str(), corpus.patterns.input_slots, corpus.patterns.output_slots,
+              pattern_file.c_str(), corpus_patterns.input_slots, corpus_patterns.output_slots,
               weights_file.c_str(), input_slots, output_slots);
     }
-    const std::vector<long> index = symbols_in_table(corpus.symbols, table, pattern_file);
+    const std::vector<long> index = symbols_in_table(corpus_symbols, table, pattern_file);
     const long nill = find_symbol(table, "!NILL");
     if (nill < 0) fatal("Onbekend woord in %s: %s", vectors_file.c_str(), "!NILL");
-    const PatternSet patterns = patterns_for_network(corpus.patterns, index, nill, input_slots,
+    const PatternSet patterns = patterns_for_network(corpus_patterns, index, nill, input_slots,
                                                      output_slots, net.output_units);
 
     TestSummary summary;
@@ -171,7 +169,7 @@ TestSummary test_run(const AnalyseSettings& settings, std::size_t run, bool list
         if (all_right) ++summary.patterns_right;
 
         // The input without the !NILL padding past the line's own words.
-        long shown = corpus.patterns.input_slots;
+        long shown = corpus_patterns.input_slots;
         while (shown > 1 && patterns.input_symbols[p][shown - 1] == nill)
             --shown;
         if (listing) {

@@ -8,6 +8,7 @@
 #include "data/net_files.h"
 #include "base/extended.h"
 #include "base/interrupts.h"
+#include "base/progress.h"
 #include "base/report.h"
 
 namespace {
@@ -74,29 +75,33 @@ void check_result_directory(const std::string& pattern_file) {
     check_writable(choose_result_base(pattern_file) + ".wt");
 }
 
-void write_log(OutputFile& file, const RunState& run, int argc, char** argv) {
+void write_log(OutputFile& file, const RunResults& results) {
     file.print("# %s", program_name().c_str());
-    for (int a = 1; a < argc; ++a)
-        file.print(" %s", argv[a]);
-    file.print("\n# %li epochs\n", run.epoch);
+    for (int a = 1; a < results.argc; ++a)
+        file.print(" %s", results.argv[a]);
+    file.print("\n# %li epochs\n", results.epoch);
 
-    const Table<float>& errors = run.patterns.error_table;
+    const Table<float>& errors = results.patterns.error_table;
     const long count = errors.rows * errors.columns;
-    const float quit_error = run.settings.quit_error;
+    const long output_units = results.network.output_units;
+    const float quit_error = results.quit_error;
+    const auto show_pattern_progress = [&](long p) {
+        if (results.verbosity == 2) show_progress_counter(p);
+    };
     float total = 0.0f;
     long above = 0;
     for (long p = 0; p < errors.rows; ++p) {
-        show_pattern_progress(run.settings, p);
+        show_pattern_progress(p);
         for (long k = 0; k < errors.columns; ++k) {
             total = store(total + extended(errors[p][k]));
             if (errors[p][k] > quit_error) ++above;
         }
     }
     const float mean =
-        store(extended(total) / run.patterns.pattern_count / run.network.output_units);
+        store(extended(total) / results.patterns.pattern_count / output_units);
     float squares = 0.0f;
     for (long p = 0; p < errors.rows; ++p) {
-        show_pattern_progress(run.settings, p);
+        show_pattern_progress(p);
         for (long k = 0; k < errors.columns; ++k) {
             squares =
                 store(squares + extended(square_of(to_double(extended(errors[p][k]) - mean))));
@@ -110,14 +115,12 @@ void write_log(OutputFile& file, const RunState& run, int argc, char** argv) {
         "  Gemiddeld:                %g\n"
         "  Standaarddeviatie s(n-1): %g\n"
         "  Aantal groter dan %4.2f:   %li\n",
-        run.patterns.pattern_count, run.network.output_units,
-        run.network.output_units > 1 ? "len" : "", total, mean, sqrt_of(variance), quit_error,
+        results.patterns.pattern_count, output_units, output_units > 1 ? "len" : "", total, mean, sqrt_of(variance), quit_error,
         above);
 }
 
-void save_results(const RunState& run, int argc, char** argv) {
-    if (run.settings.no_save) return;
-    const std::string& pattern_file = *run.settings.pattern_file;
+void save_results(const RunResults& results) {
+    const std::string& pattern_file = results.pattern_file;
     const std::string stem = result_stem(pattern_file);
     int n = free_counter(stem, 0);
     if (n > 999) no_free_name(pattern_file);
@@ -127,19 +130,19 @@ void save_results(const RunState& run, int argc, char** argv) {
     FileBatch batch;
     {
         OutputFile file(base + ".wt", batch);
-        write_weights(file, run.network);
+        write_weights(file, results.network);
         file.close();
     }
     end_if_interrupted(batch);
     {
         OutputFile file(base + ".vec", batch);
-        write_vectors(file, run.symbols);
+        write_vectors(file, results.symbols);
         file.close();
     }
     end_if_interrupted(batch);
     {
         OutputFile file(base + ".log", batch);
-        write_log(file, run, argc, argv);
+        write_log(file, results);
         file.close();
     }
     // The names are claimed only now: a run finishing at the same time may
@@ -155,7 +158,7 @@ void save_results(const RunState& run, int argc, char** argv) {
         }
         base = result_base(stem, n);
     }
-    if (run.settings.verbosity != 0) {
+    if (results.verbosity != 0) {
         std::printf("Gewichten bewaard in %s\n", (base + ".wt").c_str());
         std::printf("Vectoren bewaard in %s\n", (base + ".vec").c_str());
         std::printf("Resultaten bewaard in %s\n", (base + ".log").c_str());

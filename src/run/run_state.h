@@ -10,6 +10,8 @@
 
 #include "base/progress.h"
 #include "base/random_source.h"
+#include "data/pattern_file.h"
+#include "data/result_set.h"
 #include "data/symbols.h"
 #include "net/network.h"
 
@@ -70,6 +72,29 @@ inline bool train_pattern(RunState& run, long p) {
     run.errors_valid = false;
     return train_pattern(run.network, run.symbols, run.patterns, run.settings.eta,
                          run.settings.quit_error, p);
+}
+
+// Reads the run's pattern file (data/pattern_file.h), fixes the layer sizes
+// input_units and output_units, and draws every symbol's first vector from
+// the run's random source within -n.
+inline void load_patterns(RunState& run) {
+    const long length = run.settings.vector_length;
+    load_patterns(*run.settings.pattern_file, length, run.symbols, run.patterns);
+    run.network.input_units = length * run.patterns.input_slots;
+    run.network.output_units = length * run.patterns.output_slots;
+    draw_random_vectors(run.symbols, length, run.settings.vector_range, run.random);
+}
+
+// The run's result set as data/result_set.h writes it, `argc` and `argv`
+// the command line its log copies.
+inline RunResults results_of(const RunState& run, int argc, char** argv) {
+    return {*run.settings.pattern_file, run.network, run.symbols, run.patterns, run.epoch,
+            run.settings.quit_error, run.settings.verbosity, argc, argv};
+}
+
+// Saves the run's result set, unless -x.
+inline void save_results(const RunState& run, int argc, char** argv) {
+    if (!run.settings.no_save) save_results(results_of(run, argc, argv));
 }
 
 // The first weights, drawn from the run's random source within -r.
