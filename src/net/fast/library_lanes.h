@@ -64,7 +64,7 @@ __m256d library_exp_of_lanes(__m256d x, __m256d result, int lanes);
 __m256d library_log_of_lanes(__m256d x, __m256d result, int lanes);
 
 // std::exp of each lane of x, to the bit.
-inline __m256d library_exp(__m256d x) {
+[[gnu::always_inline]] inline __m256d library_exp(__m256d x) {
     const LibraryExpData& d = library_exp_data;
     const __m256d magnitude =
         _mm256_and_pd(x, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF)));
@@ -129,7 +129,7 @@ inline __m256d library_log_near_one(__m256d x) {
 }
 
 // std::log of each lane of x, to the bit.
-inline __m256d library_log(__m256d x) {
+[[gnu::always_inline]] inline __m256d library_log(__m256d x) {
     const LibraryLogData& d = library_log_data;
     // The main path takes the positive normal finite x, the path near 1 those
     // in [1 - 2^-4, 1 + 0x1.09p-4); NaNs fail every test.
