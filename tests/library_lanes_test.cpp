@@ -14,6 +14,7 @@
 
 #include "net/fast/library_lanes.h"
 #include "net/kernels.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -163,5 +164,45 @@ TEST_F(LibraryLanes, GroupsShorterThanFourWriteOnlyTheirValues) {
             EXPECT_EQ(bits_of(y[i]), bits_of(i < n ? std::exp(x[i]) : -7.0)) << n << " " << i;
             EXPECT_EQ(bits_of(z[i]), bits_of(i < n ? std::log(x[i]) : -7.0)) << n << " " << i;
         }
+    }
+}
+
+// The library version and processor the lanes may be used with: exactly the
+// version compared on every float, and both AVX2 and FMA.
+TEST(LibraryLanesGuard, OnlyTheCheckedVersionWithAvx2AndFma) {
+    EXPECT_STREQ(library_lanes_checked_version, "2.36");
+    struct Case {
+        const char* version;
+        bool avx2, fma, proved;
+    };
+    const Case cases[] = {
+        {"2.36", true, true, true},    {"2.36", false, true, false}, {"2.36", true, false, false},
+        {"2.36", false, false, false}, {"2.37", true, true, false},  {"2.35", true, true, false},
+        {"2.3", true, true, false},    {"2.360", true, true, false}, {"2.36.1", true, true, false},
+        {"", true, true, false},       {nullptr, true, true, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(library_lanes_proved(c.version, c.avx2, c.fma), c.proved)
+            << (c.version ? c.version : "(none)") << " avx2 " << c.avx2 << " fma " << c.fma;
+}
+
+// With FMA or AVX2 taken from the library (it then runs its exp and log
+// without FMA, which round otherwise), the lanes are refused twice over: the
+// library no longer counts the feature as active, and the self-check sees
+// results that differ.
+TEST_F(LibraryLanes, RefusedWhenTheLibraryRunsWithoutFma) {
+    struct Case {
+        std::vector<std::string> env;
+        const char* answers;
+    };
+    const Case cases[] = {
+        {{}, "supported yes\nself-check yes\navailable yes\n"},
+        {{"GLIBC_TUNABLES=glibc.cpu.hwcaps=-FMA"}, "supported no\nself-check no\navailable no\n"},
+        {{"GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2"}, "supported no\nself-check no\navailable no\n"},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = run_program_at(LIBRARY_LANES_PROBE, {}, "", c.env);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.out, c.answers) << (c.env.empty() ? "" : c.env[0]);
     }
 }

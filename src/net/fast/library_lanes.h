@@ -15,11 +15,20 @@
 // a self-check against the library passes. It computes a few hundred values:
 // ask once at start and keep the answer; without it, call the library.
 bool library_lanes_available();
-// The first two conditions: the library version and the processor.
+// The first two conditions: the library version and the processor, as the
+// library itself sees it.
 bool library_lanes_supported();
-// The third: the lanes agree with the library on the edges of their paths and
-// on a spread of arguments of both functions. Runs AVX2 and FMA instructions.
+// The third: the lanes agree with the library on the edges of their paths, on
+// arguments where the library's versions without FMA round otherwise, and on
+// a spread of arguments of both functions. Runs AVX2 and FMA instructions.
 bool library_lanes_self_check();
+
+// The version of the C library that the lanes were compared with on every
+// float argument, as gnu_get_libc_version() gives it: "2.36".
+extern const char* const library_lanes_checked_version;
+// The first two conditions from their facts: the library's version (null if
+// it is not the GNU C library) and whether AVX2 and FMA are there.
+bool library_lanes_proved(const char* library_version, bool avx2, bool fma);
 
 // exp: x = k ln2/N + r with N = 128 and |r| <= ln2/2N, exp(x) = 2^(k/N) exp(r),
 // 2^(k/N) = 2^(k div N) x 2^(j/N) from the table (j = k mod N), exp(r) - 1 by

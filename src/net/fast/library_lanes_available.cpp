@@ -4,16 +4,29 @@
 
 #include <cstring>
 
-#if defined(__GLIBC__)
+#if defined(__GLIBC__) && defined(__x86_64__)
 #include <gnu/libc-version.h>
+#include <sys/platform/x86.h>
 #endif
+
+// The C library whose exp and log the lanes were compared with on every float
+// argument (the test labelled slow).
+const char* const library_lanes_checked_version = "2.36";
+
+bool library_lanes_proved(const char* library_version, bool avx2, bool fma) {
+    return library_version != nullptr &&
+           std::strcmp(library_version, library_lanes_checked_version) == 0 && avx2 && fma;
+}
 
 bool library_lanes_supported() {
 #if defined(__GLIBC__) && defined(__x86_64__)
-    // The version whose exp and log the lanes were compared with on every
-    // float argument (the test labelled slow).
-    return std::strcmp(gnu_get_libc_version(), "2.36") == 0 && __builtin_cpu_supports("avx2") &&
-           __builtin_cpu_supports("fma");
+    // The processor must run the lanes' instructions, and the library must
+    // count AVX2 and FMA as active, for only then does it dispatch exp and log
+    // to the FMA versions that the lanes repeat (GLIBC_TUNABLES can turn them
+    // off on a processor that has them).
+    const bool avx2 = __builtin_cpu_supports("avx2") && CPU_FEATURE_ACTIVE(AVX2);
+    const bool fma = __builtin_cpu_supports("fma") && CPU_FEATURE_ACTIVE(FMA);
+    return library_lanes_proved(gnu_get_libc_version(), avx2, fma);
 #else
     return false;
 #endif
