@@ -4,23 +4,23 @@
 // the same in lanes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
 
 #include "net/fast/library_lanes.h"
-#include "net/kernels.h"
+#include "net/fast_kernels.h"
 
 namespace {
 
 struct Shapes {
     Table<float> W;
-    std::vector<float> lower, upper, delta_upper, delta_lower, sums;
-    std::vector<float> scaled;
-    std::vector<double> exps;
-    long fallbacks = 0;
+    std::vector<float> lower, upper, delta_upper, delta_lower;
+    FastKernels fast;
 
-    Shapes(long lower_units, long upper_units) {
+    Shapes(long lower_units, long upper_units)
+        : fast(std::max(lower_units, upper_units) + 1) {
         std::mt19937 random(7);
         std::uniform_real_distribution<float> weight(-0.5f, 0.5f), activation(0.05f, 0.95f);
         W.resize(lower_units + 1, upper_units + 1);
@@ -34,17 +34,13 @@ struct Shapes {
         for (float& d : delta_upper)
             d = weight(random) * 0.01f;
         delta_lower.assign(lower_units + 1, 0.0f);
-        const long widest = std::max(lower_units, upper_units) + 1;
-        sums.assign(widest, 0.0f);
-        scaled.assign(2 * widest, 0.0f);
-        exps.assign(widest + 3, 0.0);
     }
 };
 
 // The computations redone per call, beside the time.
 void count_fallbacks(benchmark::State& state, const Shapes& s) {
     state.counters["fallbacks"] =
-        benchmark::Counter(static_cast<double>(s.fallbacks), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(static_cast<double>(s.fast.fallbacks), benchmark::Counter::kAvgIterations);
 }
 
 void shape_arguments(benchmark::internal::Benchmark* b) {
@@ -61,7 +57,7 @@ void BM_layer_plain(benchmark::State& state) {
 void BM_layer_fast(benchmark::State& state) {
     Shapes s(state.range(0), state.range(1));
     for (auto _ : state) {
-        layer_fast(s.W, s.lower.data(), s.upper.data(), s.sums.data(), s.exps.data(), s.fallbacks);
+        s.fast.layer(s.W, s.lower.data(), s.upper.data());
         benchmark::DoNotOptimize(s.upper.data());
     }
     count_fallbacks(state, s);
@@ -76,8 +72,7 @@ void BM_back_sums_plain(benchmark::State& state) {
 void BM_back_sums_fast(benchmark::State& state) {
     Shapes s(state.range(0), state.range(1));
     for (auto _ : state) {
-        back_sums_fast(s.W, s.delta_upper.data(), s.lower.data(), s.delta_lower.data(),
-                       s.sums.data(), s.fallbacks);
+        s.fast.back_sums(s.W, s.delta_upper.data(), s.lower.data(), s.delta_lower.data());
         benchmark::DoNotOptimize(s.delta_lower.data());
     }
     count_fallbacks(state, s);
@@ -92,7 +87,7 @@ void BM_update_plain(benchmark::State& state) {
 void BM_update_fast(benchmark::State& state) {
     Shapes s(state.range(0), state.range(1));
     for (auto _ : state) {
-        update_fast(s.W, s.delta_upper.data(), 1e-6f, s.lower.data(), s.scaled.data(), s.fallbacks);
+        s.fast.update(s.W, s.delta_upper.data(), 1e-6f, s.lower.data());
         benchmark::DoNotOptimize(s.W.cells.data());
     }
     count_fallbacks(state, s);

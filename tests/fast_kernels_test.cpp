@@ -3,16 +3,25 @@
 // midpoints, where plain double arithmetic would round differently.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 
-#include "net/kernels.h"
+#include "net/fast/lane_kernels.h"
+#include "net/fast_kernels.h"
 #include "run/epoch_loop.h"
 #include "support/small_run.h"
 
 namespace {
+
+// The most units of any layer of `net`, bias included: what the fast set's
+// scratch must hold.
+long widest_layer(const Network& net) {
+    return std::max({net.input_units, net.hidden_units, net.output_units}) + 1;
+}
 
 bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
@@ -36,14 +45,14 @@ std::string random_corpus(std::mt19937& random, int slots, int words, int patter
 
 }  // namespace
 
-class FastKernels : public ::testing::Test {
+class FastArithmetic : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!fast_kernels_available()) GTEST_SKIP() << "no fast kernels on this processor or build";
     }
 };
 
-TEST_F(FastKernels, TrainBitIdenticalToThePlainKernels) {
+TEST_F(FastArithmetic, TrainBitIdenticalToThePlainKernels) {
     const struct {
         int slots, words, patterns;
         long vector_length, hidden;
@@ -66,9 +75,11 @@ TEST_F(FastKernels, TrainBitIdenticalToThePlainKernels) {
         const std::string corpus = random_corpus(random, c.slots, c.words, c.patterns);
         RunState runs[2] = {small_run(dir, corpus, c.vector_length, c.hidden, 5),
                             small_run(dir, corpus, c.vector_length, c.hidden, 5)};
-        for (int path = 0; path < 2; ++path) {
-            RunState& run = runs[path];
-            run.network.fast_arithmetic = path == 1;
+        runs[0].network.kernels = plain_kernels();
+        auto fast_set = std::make_unique<FastKernels>(widest_layer(runs[1].network));
+        const FastKernels& fast = *fast_set;
+        runs[1].network.kernels = std::move(fast_set);
+        for (RunState& run : runs) {
             run.settings.eta = c.eta;
             run.settings.weight_range = c.weight_range;
             run.settings.quit_error = 0.0f;
@@ -89,9 +100,8 @@ TEST_F(FastKernels, TrainBitIdenticalToThePlainKernels) {
         EXPECT_TRUE(
             same_bits(runs[0].patterns.error_table.cells, runs[1].patterns.error_table.cells))
             << label;
-        EXPECT_EQ(0, runs[0].network.exact_fallbacks);
         if (c.fallbacks_expected) {
-            EXPECT_GT(runs[1].network.exact_fallbacks, 0) << label;
+            EXPECT_GT(fast.fallbacks, 0) << label;
         }
         EXPECT_GE(runs[1].epoch * runs[1].patterns.pattern_count, 900) << label;
     }
@@ -113,7 +123,7 @@ const float nearer = 0x1p-24f * (1.0f + 0x1p-20f);
 const float nearer_factor = 1.0f - 0x1p-20f;
 }  // namespace
 
-TEST_F(FastKernels, BackwardSumsRedoAStepThatLandsOnAMidpoint) {
+TEST_F(FastArithmetic, BackwardSumsRedoAStepThatLandsOnAMidpoint) {
     // Row 2's sum: odd x 1, then just_short x factor.
     Table<float> W;
     W.resize(4, 3);
@@ -125,18 +135,18 @@ TEST_F(FastKernels, BackwardSumsRedoAStepThatLandsOnAMidpoint) {
     W[3][2] = 0.125f;
     const float upper_delta[3] = {0.0f, 1.0f, factor};
     const float lower[4] = {1.0f, 0.5f, 0.5f, 0.5f};
-    float plain[4] = {}, fast[4] = {}, sums[8] = {};
-    long fallbacks = 0;
+    float plain[4] = {}, fast[4] = {};
+    FastKernels kernels(8);
     back_sums_plain(W, upper_delta, lower, plain);
-    back_sums_fast(W, upper_delta, lower, fast, sums, fallbacks);
+    kernels.back_sums(W, upper_delta, lower, fast);
     EXPECT_EQ(0.25f * odd, plain[2]);  // the extended sum stays at 1 + 2^-23
     EXPECT_EQ(0, std::memcmp(plain, fast, sizeof plain));
-    EXPECT_EQ(1, fallbacks);
+    EXPECT_EQ(1, kernels.fallbacks);
     const double naive = static_cast<double>(odd) + static_cast<double>(just_short) * factor;
     EXPECT_EQ(1.0f + 0x1p-22f, static_cast<float>(naive));  // what double alone would give
 }
 
-TEST_F(FastKernels, ForwardSumsRedoAStepThatLandsOnAMidpoint) {
+TEST_F(FastArithmetic, ForwardSumsRedoAStepThatLandsOnAMidpoint) {
     // Column 3's negated sum: 0 - (-64 odd) x 1 after the bias, then less
     // (-64 just_short) x factor. Its sigmoid, near e^-64, shows every bit.
     Table<float> W;
@@ -148,18 +158,17 @@ TEST_F(FastKernels, ForwardSumsRedoAStepThatLandsOnAMidpoint) {
     W[0][3] = -64 * odd;
     W[1][3] = -64 * just_short;
     const float lower[2] = {1.0f, factor};
-    float plain[6] = {}, fast[6] = {}, sums[8] = {};
-    long fallbacks = 0;
+    float plain[6] = {}, fast[6] = {};
+    FastKernels kernels(8);
     layer_plain(W, lower, plain);
-    double exps[12] = {};
-    layer_fast(W, lower, fast, sums, exps, fallbacks);
+    kernels.layer(W, lower, fast);
     EXPECT_EQ(0, std::memcmp(plain + 1, fast + 1, 5 * sizeof(float)));
-    EXPECT_EQ(1, fallbacks);
+    EXPECT_EQ(1, kernels.fallbacks);
     EXPECT_EQ(sigmoid_of_negated(64 * odd), plain[3]);
     EXPECT_NE(sigmoid_of_negated(64 * (1.0f + 0x1p-22f)), plain[3]);
 }
 
-TEST_F(FastKernels, UpdatesRedoAWeightThatLandsOnAMidpoint) {
+TEST_F(FastArithmetic, UpdatesRedoAWeightThatLandsOnAMidpoint) {
     // Column 2 of row 1: odd + just_short x 1 x factor.
     Table<float> W;
     W.resize(2, 9);
@@ -172,16 +181,15 @@ TEST_F(FastKernels, UpdatesRedoAWeightThatLandsOnAMidpoint) {
     upper_delta[2] = just_short;
     const float lower[2] = {1.0f, factor};
     Table<float> fast = W;
-    float scaled[48] = {};
-    long fallbacks = 0;
+    FastKernels kernels(9);
     update_plain(W, upper_delta, 1.0f, lower);
-    update_fast(fast, upper_delta, 1.0f, lower, scaled, fallbacks);
+    kernels.update(fast, upper_delta, 1.0f, lower);
     EXPECT_EQ(odd, W[1][2]);
     EXPECT_TRUE(same_bits(W.cells, fast.cells));
-    EXPECT_GE(fallbacks, 1);
+    EXPECT_GE(kernels.fallbacks, 1);
 }
 
-TEST_F(FastKernels, SigmoidsRedoAResultNearAMidpoint) {
+TEST_F(FastArithmetic, SigmoidsRedoAResultNearAMidpoint) {
     // 1 / (1 + e^0x1.32c9ap-1) in double is three double steps short of a
     // float midpoint; the rest are ordinary, saturated or beyond the floats.
     const float negated[7] = {0.0f, 0.25f, 0x1.32c9ap-1f, -3.0f, 100.0f, -100.0f, 0x1p-30f};
@@ -195,7 +203,7 @@ TEST_F(FastKernels, SigmoidsRedoAResultNearAMidpoint) {
     EXPECT_EQ(2, fallbacks);  // the near midpoint and e^100, whose sigmoid is below 2^-120
 }
 
-TEST_F(FastKernels, StepsThatExtendedPrecisionRoundsOntoAMidpointAreRedone) {
+TEST_F(FastArithmetic, StepsThatExtendedPrecisionRoundsOntoAMidpointAreRedone) {
     // The backward sum of row 1: odd x 1, then nearer x nearer_factor.
     {
         Table<float> W;
@@ -204,13 +212,13 @@ TEST_F(FastKernels, StepsThatExtendedPrecisionRoundsOntoAMidpointAreRedone) {
         W[1][2] = nearer;
         const float upper_delta[3] = {0.0f, 1.0f, nearer_factor};
         const float lower[2] = {1.0f, 0.5f};
-        float plain[2] = {}, fast[2] = {}, sums[8] = {};
-        long fallbacks = 0;
+        float plain[2] = {}, fast[2] = {};
+        FastKernels kernels(3);
         back_sums_plain(W, upper_delta, lower, plain);
-        back_sums_fast(W, upper_delta, lower, fast, sums, fallbacks);
+        kernels.back_sums(W, upper_delta, lower, fast);
         EXPECT_EQ(0.25f * (1.0f + 0x1p-22f), plain[1]);
         EXPECT_EQ(0, std::memcmp(plain, fast, sizeof plain));
-        EXPECT_GE(fallbacks, 1);
+        EXPECT_GE(kernels.fallbacks, 1);
         EXPECT_EQ(odd, std::fma(nearer, nearer_factor, odd));  // what one float rounding gives
     }
     // The update of W[1][1]: odd + nearer x nearer_factor x 1.
@@ -222,17 +230,16 @@ TEST_F(FastKernels, StepsThatExtendedPrecisionRoundsOntoAMidpointAreRedone) {
         const float upper_delta[2] = {0.0f, nearer};
         const float lower[2] = {1.0f, 1.0f};
         Table<float> fast = W;
-        float scaled[12] = {};
-        long fallbacks = 0;
+        FastKernels kernels(2);
         update_plain(W, upper_delta, nearer_factor, lower);
-        update_fast(fast, upper_delta, nearer_factor, lower, scaled, fallbacks);
+        kernels.update(fast, upper_delta, nearer_factor, lower);
         EXPECT_EQ(1.0f + 0x1p-22f, W[1][1]);
         EXPECT_TRUE(same_bits(W.cells, fast.cells));
-        EXPECT_GE(fallbacks, 1);
+        EXPECT_GE(kernels.fallbacks, 1);
     }
 }
 
-TEST_F(FastKernels, MovedLogitsAgreeWithTheExtendedComputation) {
+TEST_F(FastArithmetic, MovedLogitsAgreeWithTheExtendedComputation) {
     // Inputs across (0, 1), many close to 1 (where the 64-bit rounding of
     // 1 / x shows most), and the edges: 0, 1, NaN, the clamps, the smallest
     // input taken fast, powers of two.

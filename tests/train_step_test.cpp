@@ -149,13 +149,14 @@ TEST(TrainPattern, WithinToleranceOnlyTheErrorRowChanges) {
     run.settings.quit_error = 0.9f;
     run.errors_valid = true;
     present(run, 0);
-    const Network before = run.network;
+    const Table<float> W1 = run.network.W1, W2 = run.network.W2;
+    const std::vector<float> input = run.network.input;
     const std::vector<float> vectors = run.symbols.vectors.cells;
     EXPECT_FALSE(train_pattern(run, 0));
     EXPECT_FALSE(run.errors_valid);
-    EXPECT_EQ(before.W1.cells, run.network.W1.cells);
-    EXPECT_EQ(before.W2.cells, run.network.W2.cells);
-    EXPECT_EQ(before.input, run.network.input);
+    EXPECT_EQ(W1.cells, run.network.W1.cells);
+    EXPECT_EQ(W2.cells, run.network.W2.cells);
+    EXPECT_EQ(input, run.network.input);
     EXPECT_EQ(vectors, run.symbols.vectors.cells);
     for (long k = 1; k <= 2; ++k) {
         EXPECT_EQ(f(std::fabs(ld(run.network.target[k]) - run.network.output[k])),

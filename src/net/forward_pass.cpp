@@ -2,7 +2,6 @@
 #include <algorithm>
 
 #include "base/extended.h"
-#include "net/kernels.h"
 #include "net/network.h"
 #include "run/run_state.h"
 
@@ -24,15 +23,8 @@ void forward_pass(Network& net, const SymbolTable& symbols, const PatternSet& pa
     present_slots(symbols, patterns.output_symbols[p], patterns.output_slots, net.target.data());
 
     // Each unit's accumulator collects the negated weighted sum, bias first.
-    if (net.fast_arithmetic) {
-        layer_fast(net.W1, net.input.data(), net.hidden.data(), net.sums.data(),
-                   net.exps.data(), net.exact_fallbacks);
-        layer_fast(net.W2, net.hidden.data(), net.output.data(), net.sums.data(),
-                   net.exps.data(), net.exact_fallbacks);
-    } else {
-        layer_plain(net.W1, net.input.data(), net.hidden.data());
-        layer_plain(net.W2, net.hidden.data(), net.output.data());
-    }
+    net.kernels->layer(net.W1, net.input.data(), net.hidden.data());
+    net.kernels->layer(net.W2, net.hidden.data(), net.output.data());
 }
 
 float evaluate_all(RunState& run) {

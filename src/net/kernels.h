@@ -1,9 +1,10 @@
 // The parts of a presentation that cost time: the layer sums of the forward
 // pass with their sigmoids, the backward sums of the deltas, the weight
-// updates and the moves of the input units, each written once plainly
-// (extended precision, exactly as the training step states it) and once fast
-// (SIMD lanes, proved equal to the plain result lane by lane, with every
-// doubtful lane computed again).
+// updates and the moves of the input units. They sit behind one interface,
+// Kernels, with two sets: the plain one (plain_kernels.cpp, extended
+// precision exactly as the training step states it: the reference) and the
+// fast one (fast_kernels.h, SIMD lanes proved equal to the plain results to
+// the bit). The network is given one set when it is built.
 //
 // Shapes: W is a weight matrix with rows 0..rows-1 (row 0 = bias) and
 // columns 1..columns-1 (column 0 unused): W1 (rows = input units + 1,
@@ -14,6 +15,7 @@
 #pragma once
 
 #include <limits>
+#include <memory>
 
 #include "base/table.h"
 #include "base/extended.h"
@@ -60,38 +62,45 @@ inline float moved_logit(double logarithm, float delta, float eta) {
     return store(t + extended(delta) * eta);
 }
 
-// upper[c] = sigmoid of the sum over r of W[r][c] x lower[r], for c = 1..columns-1.
+// ---------------------------------------------------------------------------
+// The interface
+
+class Kernels {
+  public:
+    virtual ~Kernels() = default;
+    // upper[c] = sigmoid of the sum over r of W[r][c] x lower[r], for
+    // c = 1..columns-1; each sum a float accumulator collecting the negated
+    // weighted sum, bias row first.
+    virtual void layer(const Table<float>& W, const float* lower, float* upper) = 0;
+    // lower_delta[r] = delta_of(lower[r], the sum over c of W[r][c] x
+    // upper_delta[c]), for r = 1..rows-1.
+    virtual void back_sums(const Table<float>& W, const float* upper_delta, const float* lower,
+                           float* lower_delta) = 0;
+    // W[r][c] += upper_delta[c] x eta x lower[r], for every row and column.
+    virtual void update(Table<float>& W, const float* upper_delta, float eta,
+                        const float* lower) = 0;
+    // Each input unit 1..units moves in logit space: t = logit(input[i]),
+    // t += delta[i] x eta, input[i] = sigmoid(t).
+    virtual void move_inputs(float* input, const float* delta, float eta, long units) = 0;
+};
+
+// ---------------------------------------------------------------------------
+// The plain set, the reference (plain_kernels.cpp)
+
 void layer_plain(const Table<float>& W, const float* lower, float* upper);
-// lower_delta[r] = lower[r] (1 - lower[r]) x the sum over c of W[r][c] x
-// upper_delta[c], for r = 1..rows-1.
 void back_sums_plain(const Table<float>& W, const float* upper_delta, const float* lower,
                      float* lower_delta);
-// W[r][c] += upper_delta[c] x eta x lower[r], for every row and column.
 void update_plain(Table<float>& W, const float* upper_delta, float eta, const float* lower);
+void move_inputs_plain(float* input, const float* delta, float eta, long units);
+
+std::unique_ptr<Kernels> plain_kernels();
+
+// ---------------------------------------------------------------------------
+// The choice (fast_kernels.cpp)
 
 // Whether this build and this processor run the fast kernels.
 bool fast_kernels_available();
 
-// The fast kernels, with the same results to the bit. `sums` is scratch of at
-// least max(rows, columns) floats, `scaled` of at least 2 x `columns` floats,
-// `exps` of at least `columns` + 3 doubles.
-// Each adds to `fallbacks` the number of computations it redid plainly.
-void layer_fast(const Table<float>& W, const float* lower, float* upper, float* sums, double* exps,
-                long& fallbacks);
-void back_sums_fast(const Table<float>& W, const float* upper_delta, const float* lower,
-                    float* lower_delta, float* sums, long& fallbacks);
-void update_fast(Table<float>& W, const float* upper_delta, float eta, const float* lower,
-                 float* scaled, long& fallbacks);
-// upper[c] = sigmoid_of_negated(negated[c]) for c = first..last, fast; `exps`
-// is scratch of at least last + 4 doubles.
-void sigmoids_fast(const float* negated, float* upper, long first, long last, double* exps,
-                   long& fallbacks);
-// arguments[i] = logit_argument(input[i]) for i = first..last, fast;
-// `arguments` holds at least last + 4 doubles.
-void logit_arguments_fast(const float* input, double* arguments, long first, long last,
-                          long& fallbacks);
-// negated[i] = -moved_logit(log_of(logit_argument(input[i])), delta[i], eta)
-// for i = first..last, fast; `logarithms` is scratch of at least last + 4
-// doubles.
-void moved_logits_fast(const float* input, const float* delta, float eta, float* negated,
-                       double* logarithms, long first, long last, long& fallbacks);
+// The fast set where fast_kernels_available(), the plain one otherwise, for
+// layers of at most `widest` units (bias included).
+std::unique_ptr<Kernels> chosen_kernels(long widest);

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "base/extended.h"
-#include "net/kernels.h"
 #include "run/run_state.h"
 
 long resolve_hidden_units(long hidden_units, long input_units) {
@@ -27,10 +26,7 @@ void build_network(Network& network, long hidden_units) {
     network.delta_out.assign(network.output_units + 1, 0.0f);
     const long widest =
         std::max({network.input_units, network.hidden_units, network.output_units}) + 1;
-    network.sums.assign(widest, 0.0f);
-    network.scaled.assign(2 * widest, 0.0f);
-    network.exps.assign(widest + 3, 0.0);
-    network.fast_arithmetic = fast_kernels_available();
+    network.kernels = chosen_kernels(widest);
 }
 
 void random_weights(RunState& run) {

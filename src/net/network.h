@@ -3,9 +3,11 @@
 // first weights, the forward pass, the training step and the statistics line.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "base/table.h"
+#include "net/kernels.h"
 
 struct RunState;
 struct SymbolTable;
@@ -36,23 +38,18 @@ struct Network {
     // (row 0 = bias), columns 1..output_units (column 0 unused).
     Table<float> W2;
 
-    // Which kernels compute the sums and updates: the fast ones where this
-    // build and processor have them. Both give the same results to the bit.
-    bool fast_arithmetic = false;
-    // How many fast computations were redone in extended precision because
-    // their rounding could not be proved equal.
-    long exact_fallbacks = 0;
-    // Scratch for the fast kernels, sized by build_network().
-    std::vector<float> sums;
-    std::vector<float> scaled;
-    std::vector<double> exps;
+    // The kernels that compute the sums, updates and input-unit moves: the
+    // fast set where this build and processor have it, chosen by
+    // build_network(). Both sets give the same results to the bit.
+    std::unique_ptr<Kernels> kernels;
 };
 
 // hidden_units 0 (the default) becomes input_units / 2; fewer than 2 becomes 2.
 long resolve_hidden_units(long hidden_units, long input_units);
 
 // Allocates every array for the given layer sizes (input_units and
-// output_units already set) and sets both bias activations to 1.0.
+// output_units already set), sets both bias activations to 1.0 and chooses
+// the kernels.
 void build_network(Network& network, long hidden_units);
 
 // Every used weight becomes unit_random(d) x weight_range, one draw each: W1

@@ -1,5 +1,7 @@
-// The kernels as the training step states them: float accumulators updated
-// term by term in index order, every expression in extended precision.
+// The plain kernels, the reference: float accumulators updated term by term
+// in index order, every expression in extended precision, exactly as the
+// forward pass and the training step state them. The fast set falls back on
+// these for whatever it cannot prove.
 #include "net/kernels.h"
 
 void layer_plain(const Table<float>& W, const float* lower, float* upper) {
@@ -29,10 +31,34 @@ void update_plain(Table<float>& W, const float* upper_delta, float eta, const fl
     }
 }
 
-bool fast_kernels_available() {
-#if defined(SYMPROP_PLAIN_ARITHMETIC) || !defined(__x86_64__)
-    return false;
-#else
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-#endif
+void move_inputs_plain(float* input, const float* delta, float eta, long units) {
+    for (long i = 1; i <= units; ++i) {
+        const float t = moved_logit(log_of(logit_argument(input[i])), delta[i], eta);
+        input[i] = sigmoid_of_negated(-t);
+    }
+}
+
+namespace {
+
+struct PlainKernels final : Kernels {
+    void layer(const Table<float>& W, const float* lower, float* upper) override {
+        layer_plain(W, lower, upper);
+    }
+    void back_sums(const Table<float>& W, const float* upper_delta, const float* lower,
+                   float* lower_delta) override {
+        back_sums_plain(W, upper_delta, lower, lower_delta);
+    }
+    void update(Table<float>& W, const float* upper_delta, float eta,
+                const float* lower) override {
+        update_plain(W, upper_delta, eta, lower);
+    }
+    void move_inputs(float* input, const float* delta, float eta, long units) override {
+        move_inputs_plain(input, delta, eta, units);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Kernels> plain_kernels() {
+    return std::make_unique<PlainKernels>();
 }

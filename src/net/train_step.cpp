@@ -3,10 +3,8 @@
 // space and are written back into the vectors of the pattern's input symbols.
 // That last move is how the symbols' representations are learned.
 #include <algorithm>
-#include <limits>
 
 #include "base/extended.h"
-#include "net/kernels.h"
 #include "net/network.h"
 #include "run/run_state.h"
 
@@ -28,36 +26,14 @@ bool train_pattern(RunState& run, long p) {
 
     // Hidden deltas, then input deltas, both from the weights before this
     // step; then the weight updates, bias rows first.
-    if (net.fast_arithmetic) {
-        back_sums_fast(net.W2, net.delta_out.data(), net.hidden.data(), net.delta_hidden.data(),
-                       net.sums.data(), net.exact_fallbacks);
-        back_sums_fast(net.W1, net.delta_hidden.data(), net.input.data(), net.delta_in.data(),
-                       net.sums.data(), net.exact_fallbacks);
-        update_fast(net.W2, net.delta_out.data(), eta, net.hidden.data(), net.scaled.data(),
-                    net.exact_fallbacks);
-        update_fast(net.W1, net.delta_hidden.data(), eta, net.input.data(), net.scaled.data(),
-                    net.exact_fallbacks);
-    } else {
-        back_sums_plain(net.W2, net.delta_out.data(), net.hidden.data(), net.delta_hidden.data());
-        back_sums_plain(net.W1, net.delta_hidden.data(), net.input.data(), net.delta_in.data());
-        update_plain(net.W2, net.delta_out.data(), eta, net.hidden.data());
-        update_plain(net.W1, net.delta_hidden.data(), eta, net.input.data());
-    }
+    Kernels& kernels = *net.kernels;
+    kernels.back_sums(net.W2, net.delta_out.data(), net.hidden.data(), net.delta_hidden.data());
+    kernels.back_sums(net.W1, net.delta_hidden.data(), net.input.data(), net.delta_in.data());
+    kernels.update(net.W2, net.delta_out.data(), eta, net.hidden.data());
+    kernels.update(net.W1, net.delta_hidden.data(), eta, net.input.data());
 
-    // Every input unit moves in logit space: t = logit(input), t += delta x eta,
-    // input = sigmoid(t).
-    if (net.fast_arithmetic) {
-        float* negated = net.sums.data();
-        moved_logits_fast(net.input.data(), net.delta_in.data(), eta, negated, net.exps.data(), 1,
-                          net.input_units, net.exact_fallbacks);
-        sigmoids_fast(negated, net.input.data(), 1, net.input_units, net.exps.data(),
-                      net.exact_fallbacks);
-    } else {
-        for (long i = 1; i <= net.input_units; ++i) {
-            const float t = moved_logit(log_of(logit_argument(net.input[i])), net.delta_in[i], eta);
-            net.input[i] = sigmoid_of_negated(-t);
-        }
-    }
+    // Every input unit moves in logit space.
+    kernels.move_inputs(net.input.data(), net.delta_in.data(), eta, net.input_units);
 
     // Write-back into the vectors of the input symbols; a symbol in two slots
     // keeps the later slot's values. The reserved symbols keep theirs.

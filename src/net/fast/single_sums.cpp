@@ -1,62 +1,65 @@
-// The forward and backward sums in single-precision lanes.
+// The forward and backward sums in single-precision lanes, eight units at a
+// time: the quickest tier of the sums, for sums whose every step is proved to
+// round as the extended computation does.
 //
-// Each step acc -/+ w x (float operands) is one float fused multiply-add,
-// which rounds the exact value e = acc -/+ w x once, straight to float: F.
-// The extended computation rounds e to 64 bits first, E, and then to float.
-// The two agree unless E differs from e and is a float midpoint (a midpoint
-// has 25 bits, so no midpoint lies strictly between e and E). Two proofs
-// cover almost every step:
+// Lemma. A step takes `before` (the float accumulator) and float operands w
+// and x and computes after = fma(-/+w, x, before): the exact value
+// e = before -/+ w x rounded once, to float. The extended computation rounds
+// e to 64 bits first, E, and then to float. The two agree unless E differs
+// from e and is a float midpoint (a midpoint has 25 bits, so none lies
+// strictly between e and E). Let held = |before| and term = |w x| as the
+// float product gives it, u and v the binary exponents of held and of w x.
 //
-// 1. E is e itself when e fits in 64 bits. With u and v the binary exponents
-//    of |acc| and |w x|, e is a multiple of min(2^(u-23), 2^(v-46)) below
-//    2^(max(u+1, v+2)+1), which fits when -36 <= u - v <= 16; that holds when
-//    |acc| <= 2^14 |w x| and |w x| <= 2^35 |acc| (the float product standing
-//    for w x, whose rounding the margins absorb).
-//
-// 2. A term too small for that, |w x| < 2^-13 |acc|, leaves F within a
-//    factor of two of acc (and not 0), so acc - F is exact and
-//    R = fma(-/+w, x, acc - F) is the rounding error e - F rounded to float.
-//    Were E a float midpoint M beside F, e would lie within 2^-40 of half a
-//    float spacing h from F, and R, rounded to float, would be h itself:
-//    half F's step, or a quarter of it on the side below a power of two. So
-//    |R| below half the step of the float below |F| (which is F's own step,
-//    or the finer one for a power of two) proves the step, while that half
-//    step is a normal float (|F| from about 2^-102 on).
+// 1. E = e when e fits in 64 bits. before is a multiple of 2^(u-23), w x of
+//    2^(v-47) (two 24-bit significands), and |e| < 2^(max(u, v) + 2); so e
+//    has at most 64 bits when -39 <= u - v <= 15. held <= 2^14 term gives
+//    u <= v + 15 and term <= 2^35 held gives v <= u + 35 (the float product
+//    standing for w x, whose rounding the margins absorb): `proved_exact`.
+// 2. Otherwise term < 2^-14 held, and `after` lies within a factor of two of
+//    `before` and is not 0, so moved = before - after is exact and
+//    residual = fma(-/+w, x, moved) is e - after rounded to float. Were E a
+//    float midpoint beside `after`, e would lie within 2^-40 (relative) of
+//    half a float step from `after`, and residual, rounded to float, would be
+//    that half step itself: half of after's step, or a quarter of it on the
+//    side below a power of two. So |residual| below half the step of the float
+//    below |after| (half_step_below) proves the step, while that half step is
+//    a normal float (|after| from about 2^-102 on): `proved_by_residual`.
 //
 // Every step tries both. The first step of a sum, 0 -/+ w x, is exact in both
-// computations. When a step cannot be proved, the caller computes the sums
-// again with its double-precision kernels; the sums' inputs are not changed
-// here, so they can start over.
-#include "net/single_sums.h"
-
+// computations. When a step cannot be proved, the double sums compute the
+// sums again; the sums' inputs are not changed here, so they can start over.
 #include <immintrin.h>
 
-#include "net/lanes.h"
+#include "net/fast/lane_kernels.h"
+#include "net/fast/lanes.h"
 
 namespace {
+
+// The bounds of the lemma's first proof: held <= 2^14 term (u <= v + 15) and
+// term <= 2^35 held (v <= u + 35).
+constexpr float held_over_term_bound = 0x1p14f;
+constexpr float term_over_held_bound = 0x1p35f;
 
 // One step of eight sums, before -/+ w x, rounded once to float. `proved`
 // keeps the lanes where that is the extended result rounded to float.
 template <bool negated>
 inline __m256 single_step(__m256 before, __m256 w, __m256 x, __m256& proved) {
     const __m256 after = negated ? _mm256_fnmadd_ps(w, x, before) : _mm256_fmadd_ps(w, x, before);
-    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(float_magnitude_bits));
     const __m256 term = _mm256_and_ps(_mm256_mul_ps(w, x), magnitude);
     const __m256 held = _mm256_and_ps(before, magnitude);
-    const __m256 term_not_small =
-        _mm256_cmp_ps(held, _mm256_mul_ps(term, _mm256_set1_ps(0x1p14f)), _CMP_LE_OQ);
-    const __m256 term_not_large =
-        _mm256_cmp_ps(term, _mm256_mul_ps(held, _mm256_set1_ps(0x1p35f)), _CMP_LE_OQ);
+    // Proof 1: e fits in 64 bits.
+    const __m256 term_not_small = _mm256_cmp_ps(
+        held, _mm256_mul_ps(term, _mm256_set1_ps(held_over_term_bound)), _CMP_LE_OQ);
+    const __m256 term_not_large = _mm256_cmp_ps(
+        term, _mm256_mul_ps(held, _mm256_set1_ps(term_over_held_bound)), _CMP_LE_OQ);
+    // Proof 2: the rounding error of `after` is short of half a float step.
     const __m256 moved = _mm256_sub_ps(before, after);
     const __m256 residual = negated ? _mm256_fnmadd_ps(w, x, moved) : _mm256_fmadd_ps(w, x, moved);
-    // Half of F's step on the side towards zero: the exponent of the float
-    // below |F| (a power of two has a finer step below it), less 24; zero
-    // or negative, so failing, for F below 2^-102.
-    const __m256i below = _mm256_sub_epi32(_mm256_castps_si256(after), _mm256_set1_epi32(1));
-    const __m256 half_step = _mm256_castsi256_ps(_mm256_sub_epi32(
-        _mm256_and_si256(below, _mm256_set1_epi32(0x7F800000)), _mm256_set1_epi32(24 << 23)));
-    const __m256 ok = _mm256_or_ps(
-        term_not_small, _mm256_cmp_ps(_mm256_and_ps(residual, magnitude), half_step, _CMP_LT_OQ));
+    const __m256 half_step = _mm256_castsi256_ps(half_step_below(after));
+    const __m256 proved_by_residual =
+        _mm256_cmp_ps(_mm256_and_ps(residual, magnitude), half_step, _CMP_LT_OQ);
+    const __m256 ok = _mm256_or_ps(term_not_small, proved_by_residual);
     proved = _mm256_and_ps(proved, _mm256_and_ps(ok, term_not_large));
     return after;
 }
@@ -103,36 +106,17 @@ void forward_groups(const Table<float>& W, const float* lower, long c0, long las
         store_lanes(sums + c0 + 8 * g, partial && g == groups - 1, last_mask, accumulator[g]);
 }
 
-// Runs `Groups` over lanes 1..last, two groups of eight at a time (enough
-// to hide the latency of each step), then the one or two that remain. True
-// when every step was proved.
-template <template <int, bool> class Groups, class... Arguments>
-bool over_groups(long last, const Arguments&... arguments) {
-    __m256 proved = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
-    long start = 1;
-    for (; last - start + 1 >= 16; start += 16)
-        Groups<2, false>::run(start, 8, proved, arguments...);
-    const long rest = last - start + 1;
-    const long last_lanes = rest % 8 == 0 ? 8 : rest % 8;
-    const bool partial = rest % 8 != 0;
-    if (rest > 8) {
-        partial ? Groups<2, true>::run(start, last_lanes, proved, arguments...)
-                : Groups<2, false>::run(start, last_lanes, proved, arguments...);
-    } else if (rest > 0) {
-        partial ? Groups<1, true>::run(start, last_lanes, proved, arguments...)
-                : Groups<1, false>::run(start, last_lanes, proved, arguments...);
-    }
-    return _mm256_movemask_ps(proved) == 0xFF;
-}
+// The forward sums as a kernel of over_lanes, `proved` kept across its calls.
+struct ForwardGroups {
+    const Table<float>& W;
+    const float* lower;
+    float* sums;
+    __m256 proved;
 
-struct Forward {
     template <int groups, bool partial>
-    struct Groups {
-        static void run(long start, long last_lanes, __m256& proved, const Table<float>& W,
-                        const float* lower, float* sums) {
-            forward_groups<groups, partial>(W, lower, start, last_lanes, sums, proved);
-        }
-    };
+    void run(long start, long last_lanes) {
+        forward_groups<groups, partial>(W, lower, start, last_lanes, sums, proved);
+    }
 };
 
 // ---------------------------------------------------------------------------
@@ -221,24 +205,38 @@ void backward_groups(const Table<float>& W, const float* upper_delta, long r0, l
         store_lanes(sums + r0 + 8 * g, partial && g == groups - 1, last_mask, sum[g]);
 }
 
-struct Backward {
+// The backward sums as a kernel of over_lanes.
+struct BackwardGroups {
+    const Table<float>& W;
+    const float* upper_delta;
+    float* sums;
+    __m256 proved;
+
     template <int groups, bool partial>
-    struct Groups {
-        static void run(long start, long last_lanes, __m256& proved, const Table<float>& W,
-                        const float* upper_delta, float* sums) {
-            backward_groups<groups, partial>(W, upper_delta, start, last_lanes, sums, proved);
-        }
-    };
+    void run(long start, long last_lanes) {
+        backward_groups<groups, partial>(W, upper_delta, start, last_lanes, sums, proved);
+    }
 };
+
+// Eight lanes to a group, two groups at a time: enough to hide the latency of
+// each step.
+constexpr int group_lanes = 8;
+constexpr int widest_groups = 2;
+
+bool all_proved(__m256 proved) {
+    return _mm256_movemask_ps(proved) == 0xFF;
+}
 
 }  // namespace
 
 bool forward_sums_single(const Table<float>& W, const float* lower, float* sums) {
-    const long last = W.columns - 1;
-    return over_groups<Forward::Groups>(last, W, lower, sums);
+    ForwardGroups kernel{W, lower, sums, _mm256_castsi256_ps(_mm256_set1_epi32(-1))};
+    over_lanes<group_lanes, widest_groups>(1, W.columns - 1, kernel);
+    return all_proved(kernel.proved);
 }
 
 bool backward_sums_single(const Table<float>& W, const float* upper_delta, float* sums) {
-    const long last = W.rows - 1;
-    return over_groups<Backward::Groups>(last, W, upper_delta, sums);
+    BackwardGroups kernel{W, upper_delta, sums, _mm256_castsi256_ps(_mm256_set1_epi32(-1))};
+    over_lanes<group_lanes, widest_groups>(1, W.rows - 1, kernel);
+    return all_proved(kernel.proved);
 }

@@ -1,0 +1,50 @@
+// The fast kernels, one file each in this folder, compiled for AVX2 and FMA
+// and called only where fast_kernels_available() says so. Each gives the
+// plain kernels' results to the bit, proved lane by lane in the lemma at the
+// top of its file; what it cannot prove it computes again or hands back.
+// The fast set (net/fast_kernels.h) decides which tier runs.
+#pragma once
+
+#include "base/table.h"
+
+// single_sums.cpp: the negated sums of the forward pass, sums[c] for
+// c = 1..columns-1 (see layer_plain), in single-precision lanes. True when
+// every step was proved; otherwise `sums` holds no result and the double
+// sums must compute it.
+bool forward_sums_single(const Table<float>& W, const float* lower, float* sums);
+// The backward sums, sums[r] for r = 1..rows-1 (see back_sums_plain); true
+// when every step was proved, as above.
+bool backward_sums_single(const Table<float>& W, const float* upper_delta, float* sums);
+
+// double_sums.cpp: the same sums in double-precision lanes, steps on a float
+// midpoint redone in extended precision and counted in `redone`. False when a
+// sum left the normal float range: then `sums` holds no result and the plain
+// kernel must compute it.
+bool forward_sums_double(const Table<float>& W, const float* lower, float* sums, long& redone);
+bool backward_sums_double(const Table<float>& W, const float* upper_delta, float* sums,
+                          long& redone);
+
+// updates.cpp: W[r][c] += upper_delta[c] x eta x lower[r] (see update_plain)
+// in single-precision lanes, weights not proved redone in extended precision
+// and counted in `redone`. `scaled` is scratch of at least 2 x columns
+// floats. False, with W unchanged, when some upper_delta[c] x eta is too
+// small to split into two floats: then the plain kernel must do it.
+bool update_lanes(Table<float>& W, const float* upper_delta, float eta, const float* lower,
+                  float* scaled, long& redone);
+
+// sigmoids.cpp: upper[c] = sigmoid_of_negated(negated[c]) for c = first..last;
+// `exps` is scratch of at least last + 4 doubles. Counts in `redone` the
+// results computed again in extended precision.
+void sigmoids_fast(const float* negated, float* upper, long first, long last, double* exps,
+                   long& redone);
+
+// logit_arguments.cpp: arguments[i] = logit_argument(input[i]) for
+// i = first..last; `arguments` holds at least last + 4 doubles.
+void logit_arguments_fast(const float* input, double* arguments, long first, long last,
+                          long& redone);
+
+// moved_logits.cpp: negated[i] = -moved_logit(log_of(logit_argument(input[i])),
+// delta[i], eta) for i = first..last; `logarithms` is scratch of at least
+// last + 4 doubles.
+void moved_logits_fast(const float* input, const float* delta, float eta, float* negated,
+                       double* logarithms, long first, long last, long& redone);

@@ -1,0 +1,42 @@
+// The fast set of kernels: which fast kernel (net/fast/) runs in which order,
+// their scratch, and what they count. Each computation tries the quickest
+// tier first and falls to the next when it cannot prove its result: the sums
+// from single-precision lanes to double-precision lanes to the plain kernel,
+// the updates from single-precision lanes to the plain kernel. Results are
+// the plain kernels' to the bit.
+#pragma once
+
+#include <vector>
+
+#include "net/kernels.h"
+
+// How many calls of one kernel each tier finished.
+struct TierCounts {
+    long single_lanes = 0;  // proved in single-precision lanes
+    long double_lanes = 0;  // proved in double-precision lanes
+    long plain = 0;         // run again by the plain kernel
+};
+
+class FastKernels final : public Kernels {
+  public:
+    // Scratch for layers of at most `widest` units (bias included).
+    explicit FastKernels(long widest);
+
+    void layer(const Table<float>& W, const float* lower, float* upper) override;
+    void back_sums(const Table<float>& W, const float* upper_delta, const float* lower,
+                   float* lower_delta) override;
+    void update(Table<float>& W, const float* upper_delta, float eta,
+                const float* lower) override;
+    void move_inputs(float* input, const float* delta, float eta, long units) override;
+
+    // How many computations were redone in extended precision because their
+    // rounding could not be proved equal (one per unit, weight or input
+    // unit), plus one per kernel run again plainly.
+    long fallbacks = 0;
+    TierCounts forward_sums, backward_sums, updates;
+
+  private:
+    std::vector<float> sums;    // a layer's sums, or the negated moved logits
+    std::vector<float> scaled;  // the updates' changes delta x eta as two floats
+    std::vector<double> exps;   // the sigmoids' exponentials, the logarithms
+};
