@@ -12,6 +12,10 @@ fast and the plain binary in turn, `repeats` times, and prints the median of
 each with their ratio, then the best run of each with theirs. Runs are
 interleaved so that a machine whose speed drifts affects both alike.
 
+With --against REVISION it also builds the fast binary of that git revision
+(for example the commit before a change) and runs it in the same rounds, so
+that one run shows the fast path against an earlier one and the plain path.
+
 With --unproved it also builds a third binary from a copy of the sources
 with unproved.patch applied: the same fast kernels with their rounding
 proofs cut out. Its results are not exact; its speed is the ceiling of these
@@ -64,6 +68,16 @@ def unproved_sources():
     return directory
 
 
+def revision_sources(revision):
+    """The sources of a git revision, unpacked under build-bench/."""
+    directory = os.path.join(OUT, "against-src")
+    shutil.rmtree(directory, ignore_errors=True)
+    os.makedirs(directory)
+    archive = subprocess.run(["git", "-C", ROOT, "archive", revision], check=True, capture_output=True).stdout
+    subprocess.run(["tar", "-x", "-C", directory], input=archive, check=True)
+    return directory
+
+
 def speed(binary, corpus, patterns, epochs, extra):
     started = time.perf_counter()
     subprocess.run([binary, "-p", corpus, "-q", "0", "-x", "-z", "-m", str(epochs)] + extra, check=True)
@@ -75,9 +89,13 @@ def main():
     parser.add_argument("--repeats", type=int, default=5)
     parser.add_argument("--unproved", action="store_true",
                         help="also run the fast kernels without their proofs (not exact)")
+    parser.add_argument("--against", metavar="REVISION",
+                        help="also run the fast binary of this git revision")
     args = parser.parse_args()
 
     binaries = {"fast": build("fast", []), "plain": build("plain", ["-DSYMPROP_PLAIN_ARITHMETIC=ON"])}
+    if args.against:
+        binaries["against"] = build("against", [], revision_sources(args.against))
     if args.unproved:
         binaries["unproved"] = build("unproved", [], unproved_sources())
     corpora = os.path.join(OUT, "corpora")
@@ -100,6 +118,14 @@ def main():
         bf = max(results[name]["fast"])
         bp = max(results[name]["plain"])
         print(f"{name:<8} {f:>12,.0f} {p:>12,.0f} {f / p:>7.2f} {bf:>12,.0f} {bp:>12,.0f} {bf / bp:>7.2f}")
+    if args.against:
+        print(f"\n{'corpus':<8} {args.against[:12] + ' /s':>15} {'fast / it':>10} {'best':>7}  (medians; best runs)")
+        for name, *_ in RUNS:
+            a = statistics.median(results[name]["against"])
+            f = statistics.median(results[name]["fast"])
+            ba = max(results[name]["against"])
+            bf = max(results[name]["fast"])
+            print(f"{name:<8} {a:>15,.0f} {f / a:>10.2f} {bf / ba:>7.2f}")
     if args.unproved:
         print(f"\n{'corpus':<8} {'unproved /s':>12} {'/ plain':>7} {'fast / unproved':>16}  (medians; not exact)")
         for name, *_ in RUNS:
