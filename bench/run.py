@@ -12,6 +12,10 @@ fast and the plain binary in turn, `repeats` times, and prints the median of
 each with their ratio, then the best run of each with theirs. Runs are
 interleaved so that a machine whose speed drifts affects both alike.
 
+With --cpu-time each run is timed by the processor time it used (user and
+system) rather than by the clock: steadier on a machine that others share,
+where a run may wait for a core.
+
 With --against REVISION it also builds the fast binary of that git revision
 (for example the commit before a change) and runs it in the same rounds, so
 that one run shows the fast path against an earlier one and the plain path.
@@ -24,6 +28,7 @@ to proving it.
 """
 import argparse
 import os
+import resource
 import shutil
 import statistics
 import subprocess
@@ -78,10 +83,15 @@ def revision_sources(revision):
     return directory
 
 
-def speed(binary, corpus, patterns, epochs, extra):
-    started = time.perf_counter()
+def speed(binary, corpus, patterns, epochs, extra, cpu_time):
+    def clock():
+        if cpu_time:
+            children = resource.getrusage(resource.RUSAGE_CHILDREN)
+            return children.ru_utime + children.ru_stime
+        return time.perf_counter()
+    started = clock()
     subprocess.run([binary, "-p", corpus, "-q", "0", "-x", "-z", "-m", str(epochs)] + extra, check=True)
-    return patterns * epochs / (time.perf_counter() - started)
+    return patterns * epochs / (clock() - started)
 
 
 def main():
@@ -89,6 +99,8 @@ def main():
     parser.add_argument("--repeats", type=int, default=5)
     parser.add_argument("--unproved", action="store_true",
                         help="also run the fast kernels without their proofs (not exact)")
+    parser.add_argument("--cpu-time", action="store_true",
+                        help="divide by the processor time of each run instead of the time on the clock")
     parser.add_argument("--against", metavar="REVISION",
                         help="also run the fast binary of this git revision")
     args = parser.parse_args()
@@ -106,7 +118,7 @@ def main():
         for name, patterns, epochs, extra in RUNS:
             corpus = os.path.join(corpora, name + ".pat")
             for kind, binary in binaries.items():
-                results[name][kind].append(speed(binary, corpus, patterns, epochs, extra))
+                results[name][kind].append(speed(binary, corpus, patterns, epochs, extra, args.cpu_time))
 
     # The best runs as well: a machine whose speed changes for seconds at a
     # time slows some runs of either binary, rarely all of them.
