@@ -6,7 +6,15 @@
 
 #if defined(__GLIBC__) && defined(__x86_64__)
 #include <gnu/libc-version.h>
+// The header is written for C: its _Bool is bool here (g++ knows _Bool in
+// C++, clang does not).
+#if defined(__clang__)
+#define _Bool bool  // NOLINT(bugprone-reserved-identifier): the header's own name
+#endif
 #include <sys/platform/x86.h>
+#if defined(__clang__)
+#undef _Bool
+#endif
 #endif
 
 // The C library whose exp and log the lanes were compared with on every float

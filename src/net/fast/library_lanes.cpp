@@ -3,7 +3,9 @@
 // self-check against the library.
 #include "net/fast/library_lanes.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -72,7 +74,7 @@ constexpr double log_without_fma_differs[] = {
 };
 
 bool same_bits(double a, double b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
 // Whether the lanes agree with the library on `count` arguments.

@@ -114,8 +114,7 @@ __m256d library_log_of_lanes(__m256d x, __m256d result, int lanes);
 
 // log1p(x - 1) for x near 1, the library's polynomial of its own there.
 inline __m256d library_log_near_one(__m256d x) {
-    const LibraryLogData& d = library_log_data;
-    const auto b = [&](int i) { return _mm256_set1_pd(d.b[i]); };
+    const auto b = [](int i) { return _mm256_set1_pd(library_log_data.b[i]); };
     const __m256d r = _mm256_sub_pd(x, _mm256_set1_pd(1.0));
     const __m256d r2 = _mm256_mul_pd(r, r);
     const __m256d r3 = _mm256_mul_pd(r, r2);
@@ -158,7 +157,7 @@ inline __m256d library_log_near_one(__m256d x) {
                                                     _mm256_setr_epi32(1, 3, 5, 7, 1, 3, 5, 7));
     const __m256d kd = _mm256_cvtepi32_pd(_mm256_castsi256_si128(k32));
     const __m256d z = _mm256_castsi256_pd(
-        _mm256_sub_epi64(ix, _mm256_and_si256(tmp, _mm256_set1_epi64x(0xfff0000000000000))));
+        _mm256_sub_epi64(ix, _mm256_and_si256(tmp, _mm256_set1_epi64x(static_cast<long long>(0xfff0000000000000ULL)))));
     const __m256d invc = _mm256_i64gather_pd(d.table, index, 8);
     const __m256d logc = _mm256_i64gather_pd(d.table + 1, index, 8);
     // r = z/c - 1 (one rounding), w = k ln2 + log c.
