@@ -12,19 +12,20 @@ fast and the plain binary in turn, `repeats` times, and prints the median of
 each with their ratio, then the best run of each with theirs. Runs are
 interleaved so that a machine whose speed drifts affects both alike.
 
-With --cpu-time each run is timed by the processor time it used (user and
-system) rather than by the clock: steadier on a machine that others share,
-where a run may wait for a core.
-
-With --against REVISION it also builds the fast binary of that git revision
-(for example the commit before a change) and runs it in the same rounds, so
-that one run shows the fast path against an earlier one and the plain path.
-
 With --unproved it also builds a third binary from a copy of the sources
 with unproved.patch applied: the same fast kernels with their rounding
 proofs cut out. Its results are not exact; its speed is the ceiling of these
 kernels, the part of the time that goes to the arithmetic itself rather than
 to proving it.
+
+With --cpu-time each run is timed by the processor time it used (user and
+system) rather than by the clock: steadier on a machine that others share,
+where a run may wait for a core.
+
+With --against REV it also builds the fast binary of an earlier revision
+(any name git knows: a commit, a branch, a tag) and runs it interleaved with
+the others, so that a change to the kernels is measured against what it
+replaces in one run.
 """
 import argparse
 import os
@@ -74,11 +75,11 @@ def unproved_sources():
 
 
 def revision_sources(revision):
-    """The sources of a git revision, unpacked under build-bench/."""
+    """The committed sources of `revision`, unpacked beside the other builds."""
     directory = os.path.join(OUT, "against-src")
     shutil.rmtree(directory, ignore_errors=True)
     os.makedirs(directory)
-    archive = subprocess.run(["git", "-C", ROOT, "archive", revision], check=True, capture_output=True).stdout
+    archive = subprocess.run(["git", "-C", ROOT, "archive", revision], check=True, stdout=subprocess.PIPE).stdout
     subprocess.run(["tar", "-x", "-C", directory], input=archive, check=True)
     return directory
 
@@ -101,15 +102,15 @@ def main():
                         help="also run the fast kernels without their proofs (not exact)")
     parser.add_argument("--cpu-time", action="store_true",
                         help="divide by the processor time of each run instead of the time on the clock")
-    parser.add_argument("--against", metavar="REVISION",
-                        help="also run the fast binary of this git revision")
+    parser.add_argument("--against", metavar="REV",
+                        help="also run the fast binary built from this git revision")
     args = parser.parse_args()
 
     binaries = {"fast": build("fast", []), "plain": build("plain", ["-DSYMPROP_PLAIN_ARITHMETIC=ON"])}
-    if args.against:
-        binaries["against"] = build("against", [], revision_sources(args.against))
     if args.unproved:
         binaries["unproved"] = build("unproved", [], unproved_sources())
+    if args.against:
+        binaries["against"] = build("against", [], revision_sources(args.against))
     corpora = os.path.join(OUT, "corpora")
     subprocess.run([sys.executable, os.path.join(HERE, "make_corpora.py"), corpora], check=True)
 
@@ -130,14 +131,6 @@ def main():
         bf = max(results[name]["fast"])
         bp = max(results[name]["plain"])
         print(f"{name:<8} {f:>12,.0f} {p:>12,.0f} {f / p:>7.2f} {bf:>12,.0f} {bp:>12,.0f} {bf / bp:>7.2f}")
-    if args.against:
-        print(f"\n{'corpus':<8} {args.against[:12] + ' /s':>15} {'fast / it':>10} {'best':>7}  (medians; best runs)")
-        for name, *_ in RUNS:
-            a = statistics.median(results[name]["against"])
-            f = statistics.median(results[name]["fast"])
-            ba = max(results[name]["against"])
-            bf = max(results[name]["fast"])
-            print(f"{name:<8} {a:>15,.0f} {f / a:>10.2f} {bf / ba:>7.2f}")
     if args.unproved:
         print(f"\n{'corpus':<8} {'unproved /s':>12} {'/ plain':>7} {'fast / unproved':>16}  (medians; not exact)")
         for name, *_ in RUNS:
@@ -145,6 +138,15 @@ def main():
             f = statistics.median(results[name]["fast"])
             p = statistics.median(results[name]["plain"])
             print(f"{name:<8} {u:>12,.0f} {u / p:>7.2f} {f / u:>16.2f}")
+    if args.against:
+        print(f"\n{'corpus':<8} {args.against + ' /s':>14} {'/ plain':>7} {'fast / it':>10} {'best':>7}"
+              "  (medians; best runs)")
+        for name, *_ in RUNS:
+            a = statistics.median(results[name]["against"])
+            f = statistics.median(results[name]["fast"])
+            p = statistics.median(results[name]["plain"])
+            best = max(results[name]["fast"]) / max(results[name]["against"])
+            print(f"{name:<8} {a:>14,.0f} {a / p:>7.2f} {f / a:>10.2f} {best:>7.2f}")
 
 
 if __name__ == "__main__":

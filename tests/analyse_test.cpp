@@ -35,8 +35,8 @@ AnalyseSettings test_settings(const TempDir& dir) {
     AnalyseSettings settings;
     settings.job = Job::test;
     settings.pattern_file = dir.path("zinnen.pat");
-    settings.weights_file = dir.path("net.wt");
-    settings.vectors_file = dir.path("net.vec");
+    settings.weights_files = {dir.path("net.wt")};
+    settings.vectors_files = {dir.path("net.vec")};
     return settings;
 }
 
@@ -99,7 +99,7 @@ TEST(TestJob, BadInputsGetAClearMessage) {
     for (const auto& c : cases) {
         AnalyseSettings settings = test_settings(dir);
         settings.pattern_file = dir.path(c.patterns);
-        settings.vectors_file = dir.path(c.vectors);
+        settings.vectors_files = {dir.path(c.vectors)};
         const Outcome outcome = run_captured([&] { run_test_job(settings); });
         EXPECT_EQ(1, outcome.status);
         EXPECT_EQ(report(std::regex_replace(c.message, std::regex("D/"), dir.path() + "/")),
@@ -148,7 +148,7 @@ TEST(ClusterJob, ListsNeighboursAndDrawsThePicture) {
     dir.write("net.vec", vectors_file);
     AnalyseSettings settings;
     settings.job = Job::cluster;
-    settings.vectors_file = dir.path("net.vec");
+    settings.vectors_files = {dir.path("net.vec")};
     settings.picture_file = dir.path("boom.svg");
     const Outcome outcome = run_captured([&] { run_cluster_job(settings); });
     ASSERT_EQ(0, outcome.status) << outcome.err;
@@ -194,7 +194,7 @@ TEST(LearningCurve, ReadsEveryStatisticsLineOfACapturedRun) {
 
     AnalyseSettings settings;
     settings.job = Job::curve;
-    settings.run_output = dir.path("run.txt");
+    settings.run_outputs = {dir.path("run.txt")};
     settings.picture_file = dir.path("curve.svg");
     settings.log_scale = true;
     const Outcome outcome = run_captured([&] { run_curve_job(settings); });

@@ -199,7 +199,7 @@ TEST(Analyse, WithoutArgumentsPrintsTheUsageAndOptionFaultsAreReported) {
         {{"-t", "-p", "x.pat", "-l", "x.vec"}, "Optie -w ontbreekt"},
         {{"-k"}, "Optie -i ontbreekt"},
         {{"-c", "-l", "nergens.vec"}, "Bestand niet gevonden: nergens.vec"},
-        {{"-c", "-n", "0", "-l", "x.vec"}, "Ongeldige waarde voor -n"},
+        {{"-c", "-b", "0", "-l", "x.vec"}, "Ongeldige waarde voor -b"},
         {{"-x"}, "Illegal option '-x'"},
     };
     for (const auto& c : cases) {

@@ -1,6 +1,7 @@
 #include "analyse/analyse_options.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "run/options.h"
 #include "base/report.h"
@@ -14,6 +15,17 @@ void choose(AnalyseSettings& settings, Job job) {
 
 void require(const std::optional<std::string>& file, const char* option) {
     if (!file) fatal("Optie %s ontbreekt", option);
+}
+void require(const std::vector<std::string>& files, const char* option) {
+    if (files.empty()) fatal("Optie %s ontbreekt", option);
+}
+
+Linkage linkage_named(const std::string& name) {
+    if (name == "average") return Linkage::average;
+    if (name == "complete") return Linkage::complete;
+    if (name == "single") return Linkage::single;
+    if (name == "ward") return Linkage::ward;
+    fatal("Ongeldige waarde voor -M");
 }
 
 }  // namespace
@@ -35,14 +47,36 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
             case 'p':
                 settings.pattern_file = option_argument(argc, argv, position);
                 break;
+            case 'd':
+                choose(settings, Job::vectors);
+                break;
             case 'w':
-                settings.weights_file = option_argument(argc, argv, position);
+                settings.weights_files.push_back(option_argument(argc, argv, position));
                 break;
             case 'l':
-                settings.vectors_file = option_argument(argc, argv, position);
+                settings.vectors_files.push_back(option_argument(argc, argv, position));
                 break;
             case 'i':
-                settings.run_output = option_argument(argc, argv, position);
+                settings.run_outputs.push_back(option_argument(argc, argv, position));
+                break;
+            case 'T':
+                settings.title = option_argument(argc, argv, position);
+                break;
+            case 'o':
+                settings.table_base = option_argument(argc, argv, position);
+                break;
+            case 'M':
+                settings.linkage = linkage_named(option_argument(argc, argv, position));
+                break;
+            case 'W':
+                settings.word_list = option_argument(argc, argv, position);
+                break;
+            case 'K':
+                settings.categories_file = option_argument(argc, argv, position);
+                break;
+            case 'C':
+                settings.clusters = integer_value(option_argument(argc, argv, position), "-C");
+                if (settings.clusters < 1) fatal("Ongeldige waarde voor -C");
                 break;
             case 'g':
                 settings.picture_file = option_argument(argc, argv, position);
@@ -52,9 +86,9 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
                 if (!(settings.quit_error >= 0.0f && settings.quit_error < 1.0f))
                     fatal("Ongeldige waarde voor -q");
                 break;
-            case 'n':
-                settings.neighbours = integer_value(option_argument(argc, argv, position), "-n");
-                if (settings.neighbours < 1) fatal("Ongeldige waarde voor -n");
+            case 'b':
+                settings.neighbours = integer_value(option_argument(argc, argv, position), "-b");
+                if (settings.neighbours < 1) fatal("Ongeldige waarde voor -b");
                 break;
             case 'a':
                 settings.reserved_too = true;
@@ -74,14 +108,17 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
             fatal("Kies een van -t, -c en -k");
         case Job::test:
             require(settings.pattern_file, "-p");
-            require(settings.weights_file, "-w");
-            require(settings.vectors_file, "-l");
+            require(settings.weights_files, "-w");
+            require(settings.vectors_files, "-l");
+            if (settings.weights_files.size() != settings.vectors_files.size())
+                fatal("Geef bij elke -w een -l");
             break;
         case Job::cluster:
-            require(settings.vectors_file, "-l");
+        case Job::vectors:
+            require(settings.vectors_files, "-l");
             break;
         case Job::curve:
-            require(settings.run_output, "-i");
+            require(settings.run_outputs, "-i");
             break;
     }
 }
@@ -96,7 +133,7 @@ void print_analyse_usage() {
                  "\n");
     std::fprintf(stderr,
                  "Syntax:\t%s -t -p string -w string -l string [-q float]\n"
-                 "\t%s -c -l string [-a] [-n int] [-g string] [-f]\n"
+                 "\t%s -c -l string [-a] [-b int] [-g string] [-f]\n"
                  "\t%s -k -i string [-g string] [-L] [-f]\n"
                  "\n"
                  "-t : netwerk testen op een bestand met patronen\n"
@@ -107,7 +144,7 @@ void print_analyse_usage() {
                  "-l : naam bestand met waarden van vectoren, zoals bewaard door symprop\n"
                  "-q : tolerantie van de fouten (standaard 0.05)\n"
                  "-a : ook !NILL en !ANY clusteren\n"
-                 "-n : aantal naaste buren per symbool (standaard 3)\n"
+                 "-b : aantal naaste buren per symbool (standaard 3)\n"
                  "-i : naam bestand met de uitvoer van symprop\n"
                  "-g : naam van het SVG-bestand voor de figuur\n"
                  "-L : logaritmische schaal voor de fouten\n"

@@ -191,7 +191,7 @@ std::string dendrogram_text(const Dendrogram& tree) {
 }
 
 void run_cluster_job(const AnalyseSettings& settings) {
-    const SymbolTable table = load_vector_table(*settings.vectors_file);
+    const SymbolTable table = load_vector_table(settings.vectors_files.front());
     std::vector<std::string> names;
     std::vector<std::vector<double>> points;
     for (long y = 0; y < symbol_count(table); ++y) {
@@ -201,10 +201,10 @@ void run_cluster_job(const AnalyseSettings& settings) {
         points.emplace_back(table.vectors[y], table.vectors[y] + table.vectors.columns);
     }
     if (names.size() < 2)
-        fatal("Te weinig symbolen om te clusteren in %s", settings.vectors_file->c_str());
+        fatal("Te weinig symbolen om te clusteren in %s", settings.vectors_files.front().c_str());
     const Dendrogram tree = average_linkage(names, points);
     std::printf("Dendrogram van %zu symbolen uit %s:\n\n%s", names.size(),
-                settings.vectors_file->c_str(), dendrogram_text(tree).c_str());
+                settings.vectors_files.front().c_str(), dendrogram_text(tree).c_str());
 
     const long k = std::min<long>(settings.neighbours, static_cast<long>(names.size()) - 1);
     std::size_t name_width = 0;
@@ -226,7 +226,7 @@ void run_cluster_job(const AnalyseSettings& settings) {
 
     if (settings.picture_file) {
         OutputFile file = create_picture(*settings.picture_file, settings.replace);
-        write_dendrogram_svg(tree, file, "Clusters van " + *settings.vectors_file);
+        write_dendrogram_svg(tree, file, "Clusters van " + settings.vectors_files.front());
         file.close();
         std::printf("\nFiguur bewaard in %s\n", settings.picture_file->c_str());
     }

@@ -92,13 +92,13 @@ double percent(long part, long whole) {
 
 TestSummary run_test_job(const AnalyseSettings& settings) {
     const std::string& pattern_file = *settings.pattern_file;
-    const SymbolTable table = load_vector_table(*settings.vectors_file);
+    const SymbolTable table = load_vector_table(settings.vectors_files.front());
     const long length = table.vectors.columns;
     Network net;
-    load_network(net, *settings.weights_file);
+    load_network(net, settings.weights_files.front());
     if (net.input_units % length != 0 || net.output_units % length != 0) {
         fatal("Het netwerk in %s past niet bij vectorlengte %li van %s",
-              settings.weights_file->c_str(), length, settings.vectors_file->c_str());
+              settings.weights_files.front().c_str(), length, settings.vectors_files.front().c_str());
     }
 
     RunState corpus;
@@ -111,11 +111,11 @@ TestSummary run_test_job(const AnalyseSettings& settings) {
     if (corpus.patterns.input_slots > input_slots || corpus.patterns.output_slots > output_slots) {
         fatal("De patronen in %s zijn breder (%li/%li) dan het netwerk in %s (%li/%li)",
               pattern_file.c_str(), corpus.patterns.input_slots, corpus.patterns.output_slots,
-              settings.weights_file->c_str(), input_slots, output_slots);
+              settings.weights_files.front().c_str(), input_slots, output_slots);
     }
     const std::vector<long> index = symbols_in_table(corpus.symbols, table, pattern_file);
     const long nill = find_symbol(table, "!NILL");
-    if (nill < 0) fatal("Onbekend woord in %s: %s", settings.vectors_file->c_str(), "!NILL");
+    if (nill < 0) fatal("Onbekend woord in %s: %s", settings.vectors_files.front().c_str(), "!NILL");
     const PatternSet patterns = patterns_for_network(corpus.patterns, index, nill, input_slots,
                                                      output_slots, net.output_units);
 

@@ -138,7 +138,7 @@ std::vector<CurvePoint> read_learning_curve(const std::string& name) {
 }
 
 void run_curve_job(const AnalyseSettings& settings) {
-    const std::vector<CurvePoint> points = read_learning_curve(*settings.run_output);
+    const std::vector<CurvePoint> points = read_learning_curve(settings.run_outputs.front());
     std::printf(
         "epoch\ttotaal\thoogste\tboven\tdev_w1\tdev_w2\tgem_w1\tgem_w2\tdev_vec\tgem_vec\n");
     for (const CurvePoint& p : points) {
@@ -147,7 +147,7 @@ void run_curve_job(const AnalyseSettings& settings) {
     }
     if (settings.picture_file) {
         OutputFile file = create_picture(*settings.picture_file, settings.replace);
-        write_curve_svg(points, file, "Leercurve van " + *settings.run_output, settings.log_scale);
+        write_curve_svg(points, file, "Leercurve van " + settings.run_outputs.front(), settings.log_scale);
         file.close();
         std::fprintf(stderr, "Figuur bewaard in %s\n", settings.picture_file->c_str());
     }

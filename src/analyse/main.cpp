@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
         case Job::curve:
             run_curve_job(settings);
             break;
+        case Job::vectors:  // the vectors table job is being written
         case Job::none:
             break;
     }

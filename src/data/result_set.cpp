@@ -67,7 +67,8 @@ void write_log(OutputFile& file, const RunState& run, int argc, char** argv) {
     for (long p = 0; p < errors.rows; ++p) {
         show_pattern_progress(run.settings, p);
         for (long k = 0; k < errors.columns; ++k) {
-            squares = store(squares + extended(square_of(extended(errors[p][k]) - mean)));
+            squares =
+                store(squares + extended(square_of(to_double(extended(errors[p][k]) - mean))));
         }
     }
     // With a single error there is no spread to measure: 0.

@@ -14,7 +14,7 @@ void shuffle_order(PatternSet& patterns, RandomSource& random) {
 
 void print_header_line(float quit_error) {
     std::printf(" Epoch   Totaal  Hoogste >%4.2f  Dev.W1  Dev.W2  Gem.W1  Gem.W2 Dev.Vec Gem.Vec\n",
-                static_cast<double>(3 * extended(quit_error)));
+                to_double(3 * extended(quit_error)));
 }
 
 void run_epochs(RunState& run) {

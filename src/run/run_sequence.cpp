@@ -33,6 +33,8 @@ void configure_run(RunState& run, int argc, char** argv) {
     }
     RunSettings& settings = run.settings;
     parse_options(settings, argc, argv);
+    // Before the first draw, which comes with the vectors of the pattern file.
+    if (settings.random_seed) run.random.state = *settings.random_seed;
     if (!settings.pattern_file) fatal("Naam van file met patronen ontbreekt");
     load_patterns(run);
     if (settings.vectors_file) load_vectors(run.symbols, *settings.vectors_file);
@@ -66,8 +68,8 @@ void print_run_summary(const RunState& run) {
     if (settings.vectors_file) {
         std::printf("%s\n", settings.vectors_file->c_str());
     } else {
-        const double low = static_cast<double>(1 / (1 + extended(exp_of(settings.vector_range))));
-        const double high = static_cast<double>(1 / (1 + extended(exp_of(-settings.vector_range))));
+        const double low = to_double(1 / (1 + extended(exp_of(settings.vector_range))));
+        const double high = to_double(1 / (1 + extended(exp_of(-settings.vector_range))));
         std::printf("Random [%.2f, %.2f]\n", low, high);
     }
     std::printf(" Quit:          Max fout < %f", settings.quit_error);
