@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "net/fast/lane_kernels.h"
+#include "net/fast/library_lanes.h"
 #include "net/fast_kernels.h"
 #include "run/epoch_loop.h"
 #include "support/small_run.h"
@@ -81,7 +82,7 @@ SumOutcome both_ways(const Sums& s) {
         for (long c = 1; c <= n; ++c)
             upper_delta[c] = s.deltas[c - 1];
         std::vector<float> plain(k + 1, 0.0f), fast(k + 1, 0.0f);
-        FastKernels kernels(n + k + 2);
+        FastKernels kernels(n + k + 2, library_lanes_available());
         back_sums_plain(W, upper_delta.data(), lower.data(), plain.data());
         kernels.back_sums(W, upper_delta.data(), lower.data(), fast.data());
         out.backward = tier_of(kernels.backward_sums);
@@ -96,7 +97,7 @@ SumOutcome both_ways(const Sums& s) {
             for (long c = 1; c <= k; ++c)
                 W[r][c] = -s.rows[c - 1][r];
         std::vector<float> plain(k + 1, 0.0f), fast(k + 1, 0.0f);
-        FastKernels kernels(n + k + 2);
+        FastKernels kernels(n + k + 2, library_lanes_available());
         layer_plain(W, s.deltas.data(), plain.data());
         kernels.layer(W, s.deltas.data(), fast.data());
         out.forward = tier_of(kernels.forward_sums);
@@ -290,7 +291,7 @@ TEST_F(KernelBounds, UpdatesEachSideOfEveryBound) {
         Table<float> fast = plain;
         const float upper_delta[2] = {0.0f, c.delta};
         const float lower[1] = {c.a};
-        FastKernels kernels(4);
+        FastKernels kernels(4, library_lanes_available());
         update_plain(plain, upper_delta, c.eta, lower);
         kernels.update(fast, upper_delta, c.eta, lower);
         EXPECT_EQ(0, std::memcmp(&plain[0][1], &fast[0][1], sizeof(float)))
@@ -322,15 +323,18 @@ TEST_F(KernelBounds, SigmoidsEachSideOfTheirBounds) {
         {"a sigmoid just below 2^-120: outside smallest_fast_sigmoid", 0x1.4cb5eep+6f, 1},
         {"NaN", std::nanf(""), 1},
     };
-    for (const auto& c : cases) {
-        const float negated[2] = {0.0f, c.negated};
-        float fast[2] = {}, plain[2] = {};
-        double exps[8] = {};
-        long redone = 0;
-        sigmoids_fast(negated, fast, 1, 1, exps, redone);
-        plain[1] = sigmoid_of_negated(c.negated);
-        EXPECT_EQ(0, std::memcmp(&plain[1], &fast[1], sizeof(float))) << c.what;
-        EXPECT_EQ(c.redone, redone) << c.what;
+    // With the library's exp per value, and in lanes where they may be used.
+    for (const bool library_lanes : {false, library_lanes_available()}) {
+        for (const auto& c : cases) {
+            const float negated[2] = {0.0f, c.negated};
+            float fast[2] = {}, plain[2] = {};
+            double exps[8] = {};
+            long redone = 0;
+            sigmoids_fast(negated, fast, 1, 1, exps, library_lanes, redone);
+            plain[1] = sigmoid_of_negated(c.negated);
+            EXPECT_EQ(0, std::memcmp(&plain[1], &fast[1], sizeof(float))) << c.what;
+            EXPECT_EQ(c.redone, redone) << c.what;
+        }
     }
     // The distances, as the double quotients show them.
     const auto steps_from_midpoint = [](float negated) {
@@ -383,16 +387,18 @@ TEST_F(KernelBounds, InputUnitsEachSideOfTheirBounds) {
         // 1 + 2^-24 = (24929 x 2^-15) x (673 x 2^-9), as 2^24 + 1 = 24929 x 673.
         {"a move of 1 + 2^-24, a float midpoint", 24929 * 0x1p-15f, 673 * 0x1p-9f, 1},
     };
-    for (const auto& c : moves) {
-        const float input[2] = {0.0f, 0.5f};
-        const float delta[2] = {0.0f, c.delta};
-        float fast[2] = {};
-        double logarithms[8] = {};
-        long redone = 0;
-        moved_logits_fast(input, delta, c.eta, fast, logarithms, 1, 1, redone);
-        const float plain = -moved_logit(log_of(logit_argument(0.5f)), c.delta, c.eta);
-        EXPECT_EQ(0, std::memcmp(&plain, &fast[1], sizeof plain)) << c.what;
-        EXPECT_EQ(c.redone, redone) << c.what;
+    for (const bool library_lanes : {false, library_lanes_available()}) {
+        for (const auto& c : moves) {
+            const float input[2] = {0.0f, 0.5f};
+            const float delta[2] = {0.0f, c.delta};
+            float fast[2] = {};
+            double logarithms[8] = {};
+            long redone = 0;
+            moved_logits_fast(input, delta, c.eta, fast, logarithms, 1, 1, library_lanes, redone);
+            const float plain = -moved_logit(log_of(logit_argument(0.5f)), c.delta, c.eta);
+            EXPECT_EQ(0, std::memcmp(&plain, &fast[1], sizeof plain)) << c.what;
+            EXPECT_EQ(c.redone, redone) << c.what;
+        }
     }
 }
 
@@ -412,7 +418,7 @@ TEST_F(KernelBounds, FallbacksCountRealLanesOnly) {
         const float upper_delta[3] = {0.0f, 1.0f, midpoint_x};
         const float lower[4] = {1.0f, 0.5f, 0.5f, 0.5f};
         float plain[4] = {}, fast[4] = {};
-        FastKernels kernels(8);
+        FastKernels kernels(8, library_lanes_available());
         back_sums_plain(W, upper_delta, lower, plain);
         kernels.back_sums(W, upper_delta, lower, fast);
         EXPECT_TRUE(same_bits(plain + 1, fast + 1, 3));
@@ -432,7 +438,7 @@ TEST_F(KernelBounds, FallbacksCountRealLanesOnly) {
         upper_delta[5] = 0x1p-23f * (1 - 0x1p-19f);
         const float lower[1] = {0.5f};
         Table<float> fast = W;
-        FastKernels kernels(16);
+        FastKernels kernels(16, library_lanes_available());
         update_plain(W, upper_delta, 1.0f, lower);
         kernels.update(fast, upper_delta, 1.0f, lower);
         EXPECT_TRUE(same_bits(W.cells.data(), fast.cells.data(), 12));
@@ -458,8 +464,8 @@ TEST_F(KernelBounds, LongTrainingRunsMostlyInTheQuickestLanes) {
     }
     RunState run = small_run(dir, corpus, 6);
     auto fast_set = std::make_unique<FastKernels>(
-        std::max({run.network.input_units, run.network.hidden_units, run.network.output_units}) +
-        1);
+        std::max({run.network.input_units, run.network.hidden_units, run.network.output_units}) + 1,
+        library_lanes_available());
     const FastKernels& fast = *fast_set;
     run.network.kernels = std::move(fast_set);
     run.settings.max_epochs = 100;
