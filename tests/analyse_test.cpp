@@ -9,27 +9,10 @@
 #include "analyse/decoding.h"
 #include "analyse/learning_curve.h"
 #include "support/capture.h"
+#include "support/tables.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-// Three groups of three words, well apart, and the reserved symbols.
-const char* const vectors_file =
-    "2\n"
-    "!NILL\n0.05\n0.05\n!ANY\n0.5\n0.5\n"
-    "a1\n0.32\n0.32\na2\n0.38\n0.32\na3\n0.32\n0.38\n"
-    "b1\n0.68\n0.32\nb2\n0.62\n0.32\nb3\n0.68\n0.38\n"
-    "c1\n0.50\n0.68\nc2\n0.44\n0.68\nc3\n0.56\n0.68\n";
-
-const char* const patterns_file =
-    "a1 / a1\na2 / a2\na3 / a3\nb1 / b1\nb2 / b2\nb3 / b3\nc1 / c1\nc2 / c2\nc3 / c3\n";
-
-// A 2/2/2 network that copies its input: each unit is s(4 x - 2) of its own
-// lower unit, twice, which keeps every component near where it was.
-std::string copying_weights(const char* output1_bias = "-2") {
-    return std::string("# Net :\n 2 2 2\n# In [0]\n-2\n-2\n# In [1]\n4\n0\n# In [2]\n0\n4\n") +
-           "# Hidden [0]\n" + output1_bias + "\n-2\n# Hidden [1]\n4\n0\n# Hidden [2]\n0\n4\n";
-}
 
 AnalyseSettings test_settings(const TempDir& dir) {
     AnalyseSettings settings;
@@ -44,9 +27,9 @@ AnalyseSettings test_settings(const TempDir& dir) {
 
 TEST(TestJob, ACopyingNetworkDecodesEveryWordRight) {
     TempDir dir;
-    dir.write("zinnen.pat", patterns_file);
+    dir.write("zinnen.pat", copying_patterns);
     dir.write("net.wt", copying_weights());
-    dir.write("net.vec", vectors_file);
+    dir.write("net.vec", copying_vectors);
     TestSummary summary;
     const Outcome outcome = run_captured([&] { summary = run_test_job(test_settings(dir)).front(); });
     ASSERT_EQ(0, outcome.status) << outcome.err;
@@ -61,9 +44,9 @@ TEST(TestJob, ACopyingNetworkDecodesEveryWordRight) {
 
 TEST(TestJob, APerturbedWeightMakesSpecificWordsWrong) {
     TempDir dir;
-    dir.write("zinnen.pat", patterns_file);
+    dir.write("zinnen.pat", copying_patterns);
     dir.write("net.wt", copying_weights("-1.7"));  // pushes the first component up
-    dir.write("net.vec", vectors_file);
+    dir.write("net.vec", copying_vectors);
     const Outcome outcome = run_captured([&] { run_test_job(test_settings(dir)); });
     ASSERT_EQ(0, outcome.status) << outcome.err;
     // a1 (0.32) now comes out near a2 (0.38), a3 near nothing of its own group
@@ -80,7 +63,7 @@ TEST(TestJob, APerturbedWeightMakesSpecificWordsWrong) {
 TEST(TestJob, BadInputsGetAClearMessage) {
     TempDir dir;
     dir.write("net.wt", copying_weights());
-    dir.write("net.vec", vectors_file);
+    dir.write("net.vec", copying_vectors);
     dir.write("breed.pat", "a1 a2 / a1\n");
     dir.write("onbekend.pat", "a1 / zz\n");
     dir.write("ander.vec", "3\na1\n0.1\n0.2\n0.3\n");
@@ -145,7 +128,7 @@ TEST(Clustering, AverageLinkageJoinsTheGroupsFirstAndInOrder) {
 
 TEST(ClusterJob, ListsNeighboursAndDrawsThePicture) {
     TempDir dir;
-    dir.write("net.vec", vectors_file);
+    dir.write("net.vec", copying_vectors);
     AnalyseSettings settings;
     settings.job = Job::cluster;
     settings.vectors_files = {dir.path("net.vec")};

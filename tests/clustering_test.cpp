@@ -15,6 +15,7 @@
 
 #include "analyse/cluster_scores.h"
 #include "support/capture.h"
+#include "support/tables.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -54,30 +55,6 @@ std::vector<std::string> names_of(const std::vector<Word>& words) {
     for (const Word& w : words)
         names.push_back(w.name);
     return names;
-}
-
-// The rows of a tab-separated table, each split into its fields.
-std::vector<std::vector<std::string>> table_rows(const std::string& text) {
-    std::vector<std::vector<std::string>> rows;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::vector<std::string> fields;
-        std::size_t from = 0, tab;
-        while ((tab = line.find('\t', from)) != std::string::npos) {
-            fields.push_back(line.substr(from, tab - from));
-            from = tab + 1;
-        }
-        fields.push_back(line.substr(from));
-        rows.push_back(fields);
-    }
-    return rows;
-}
-
-std::string fixed(const char* format, double value) {
-    char text[40];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
 }
 
 AnalyseSettings cluster_settings(const TempDir& dir) {
@@ -124,7 +101,7 @@ TEST(ClusterTables, ReadBackAsTheNumbersPrintedInScipysNumbering) {
         // The very value computed, and the one the merges list prints.
         const double distance = std::strtod(row[2].c_str(), nullptr);
         EXPECT_EQ(tree.merges[m].distance, distance) << m;
-        EXPECT_NE(std::string::npos, outcome.out.find(fixed("\n%10.4f: {", distance))) << m;
+        EXPECT_NE(std::string::npos, outcome.out.find(printed("\n%10.4f: {", distance))) << m;
     }
     EXPECT_EQ(9, size[16]);
 
@@ -143,7 +120,7 @@ TEST(ClusterTables, ReadBackAsTheNumbersPrintedInScipysNumbering) {
                                " (de boom in 3 clusters):\n"
                                "                      score  toeval\n"
                                "  zuiverheid         1.0000  " +
-                               fixed("%.4f", chance_purity({1, 1, 1, 2, 2, 2, 3, 3, 3},
+                               printed("%.4f", chance_purity({1, 1, 1, 2, 2, 2, 3, 3, 3},
                                                            {0, 0, 0, 1, 1, 1, 2, 2, 2})) +
                                "\n"
                                "  aangepaste Rand    1.0000  0.0000\n"

@@ -193,14 +193,6 @@ Outcome analyse(const std::vector<std::string>& arguments, const std::string& cw
 
 namespace {
 
-// Every name in the directory, hidden ones too.
-std::set<std::string> entries(const TempDir& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
 // In the child: a file-size limit of `bytes` that makes writes fail with
 // EFBIG instead of ending the program with SIGXFSZ.
 void limit_file_size(rlim_t bytes) {
@@ -276,7 +268,7 @@ TEST(Program, RunsStartedTogetherInOneDirectoryEachKeepACompleteSet) {
             << base;
     }
     EXPECT_EQ(static_cast<std::size_t>(runs), lengths.size());  // every run is there once
-    EXPECT_EQ(expected, entries(dir));
+    EXPECT_EQ(expected, dir.entries());
 }
 
 TEST(Program, ASaveBeyondTheFileSizeLimitLeavesNoFileBehind) {
@@ -287,7 +279,7 @@ TEST(Program, ASaveBeyondTheFileSizeLimitLeavesNoFileBehind) {
     EXPECT_EQ(1, outcome.status);
     EXPECT_EQ("\nError symprop: Kan bestand zinne000.wt niet schrijven: File too large\n\n",
               outcome.err);
-    EXPECT_EQ(std::set<std::string>{"zinnen.txt"}, entries(dir));
+    EXPECT_EQ(std::set<std::string>{"zinnen.txt"}, dir.entries());
 }
 
 TEST(Program, ARunThatCouldNotSaveIsRefusedBeforeTraining) {
@@ -371,7 +363,7 @@ TEST(Program, ABrokenPipeEndsTheRunThroughSigpipe) {
                                           dir.path(), {}, into_a_closed_pipe(0));
     EXPECT_EQ(SIGPIPE, broken.signal_number);
     EXPECT_EQ("", broken.err);
-    EXPECT_EQ(std::set<std::string>{"zinnen.txt"}, entries(dir));
+    EXPECT_EQ(std::set<std::string>{"zinnen.txt"}, dir.entries());
     // With SIGPIPE ignored the write fails like any other: saved, then status 1.
     const Outcome ignored = run_program_at(SYMPROP_BINARY, {"-p", "zinnen.txt", "-m", "3"},
                                            dir.path(), {}, into_a_closed_pipe(1));
@@ -432,7 +424,7 @@ TEST(Program, SigtermAndSigintEndTrainingAndSaveTheResults) {
 
     EXPECT_EQ((std::set<std::string>{"lang.txt", "lang_000.wt", "lang_000.vec", "lang_000.log",
                                      "lang_001.wt", "lang_001.vec", "lang_001.log"}),
-              entries(dir));
+              dir.entries());
 }
 
 TEST(Program, AByteOrderMarkIsSkippedAndANulByteRefused) {
@@ -491,7 +483,7 @@ TEST(Analyse, APictureThatCannotBeWrittenLeavesNoFileBehind) {
     EXPECT_EQ("oud", dir.read("boom.svg"));
     EXPECT_EQ((std::set<std::string>{"zinnen.txt", "zinne000.wt", "zinne000.vec", "zinne000.log",
                                      "boom.svg"}),
-              entries(dir));
+              dir.entries());
 }
 
 TEST(Analyse, APictureCarriesWordsOfAnyBytesAsWellFormedText) {

@@ -15,47 +15,10 @@
 #include "analyse/decoding.h"
 #include "analyse/vectors_table.h"
 #include "support/capture.h"
+#include "support/tables.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-// The fixture of the test job: three groups of three words and a 2/2/2
-// network that copies its input (analyse_test.cpp explains it).
-const char* const vectors_file =
-    "2\n"
-    "!NILL\n0.05\n0.05\n!ANY\n0.5\n0.5\n"
-    "a1\n0.32\n0.32\na2\n0.38\n0.32\na3\n0.32\n0.38\n"
-    "b1\n0.68\n0.32\nb2\n0.62\n0.32\nb3\n0.68\n0.38\n"
-    "c1\n0.50\n0.68\nc2\n0.44\n0.68\nc3\n0.56\n0.68\n";
-
-const char* const patterns_file =
-    "a1 / a1\na2 / a2\na3 / a3\nb1 / b1\nb2 / b2\nb3 / b3\nc1 / c1\nc2 / c2\nc3 / c3\n";
-
-std::string copying_weights(const char* output1_bias) {
-    return std::string("# Net :\n 2 2 2\n# In [0]\n-2\n-2\n# In [1]\n4\n0\n# In [2]\n0\n4\n") +
-           "# Hidden [0]\n" + output1_bias + "\n-2\n# Hidden [1]\n4\n0\n# Hidden [2]\n0\n4\n";
-}
-
-using Rows = std::vector<std::vector<std::string>>;
-
-// A tab-separated table as a reader splits it: lines, then cells.
-Rows cells(const std::string& text) {
-    Rows rows;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::vector<std::string> row;
-        std::size_t start = 0;
-        while (true) {
-            const std::size_t tab = line.find('\t', start);
-            row.push_back(line.substr(start, tab - start));
-            if (tab == std::string::npos) break;
-            start = tab + 1;
-        }
-        rows.push_back(row);
-    }
-    return rows;
-}
 
 double number(const std::string& cell) {
     char* end = nullptr;
@@ -88,12 +51,6 @@ std::vector<std::string> row_after(const std::string& out, const std::string& la
     return words;
 }
 
-std::string formatted(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
 AnalyseSettings test_settings(const TempDir& dir, const std::vector<std::string>& nets) {
     AnalyseSettings settings;
     settings.job = Job::test;
@@ -110,9 +67,9 @@ AnalyseSettings test_settings(const TempDir& dir, const std::vector<std::string>
 
 TEST(TestTables, SlotsAndWordsReadBackAsTheSummaryCountsThem) {
     TempDir dir;
-    dir.write("zinnen.pat", patterns_file);
+    dir.write("zinnen.pat", copying_patterns);
     dir.write("scheef.wt", copying_weights("-1.7"));
-    dir.write("net.vec", vectors_file);
+    dir.write("net.vec", copying_vectors);
     const Outcome outcome = run_captured([&] { run_test_job(test_settings(dir, {"scheef"})); });
     ASSERT_EQ(0, outcome.status) << outcome.err;
     EXPECT_EQ("Tabel bewaard in " + dir.path("uit-slots.tsv") + "\nTabel bewaard in " +
@@ -122,7 +79,7 @@ TEST(TestTables, SlotsAndWordsReadBackAsTheSummaryCountsThem) {
     const auto [patterns_right, patterns] = counts(outcome.out, "Patronen geheel goed:");
     ASSERT_LT(words_right, words);  // the fixture gets some words wrong
 
-    const Rows slots = cells(dir.read("uit-slots.tsv"));
+    const Rows slots = table_rows(dir.read("uit-slots.tsv"));
     ASSERT_EQ(1u + 9, slots.size());
     EXPECT_EQ((std::vector<std::string>{"pattern", "slot", "input", "target", "decoded", "right",
                                         "distance_decoded", "distance_target"}),
@@ -153,7 +110,7 @@ TEST(TestTables, SlotsAndWordsReadBackAsTheSummaryCountsThem) {
     EXPECT_EQ((std::vector<std::string>{"1", "1", "a1", "a1", "a2", "0"}),
               std::vector<std::string>(slots[1].begin(), slots[1].begin() + 6));
 
-    const Rows per_word = cells(dir.read("uit-woorden.tsv"));
+    const Rows per_word = table_rows(dir.read("uit-woorden.tsv"));
     EXPECT_EQ((std::vector<std::string>{"word", "target_count", "right_count"}), per_word[0]);
     ASSERT_EQ(1u + 9, per_word.size());  // every word of the fixture is a target once
     long targets = 0, rights = 0;
@@ -173,8 +130,8 @@ TEST(TestTables, SlotsAndWordsReadBackAsTheSummaryCountsThem) {
 
 TEST(TestTables, SeveralRunsGiveEachRunsFiguresThenTheirMeanAndDeviation) {
     TempDir dir;
-    dir.write("zinnen.pat", patterns_file);
-    dir.write("net.vec", vectors_file);
+    dir.write("zinnen.pat", copying_patterns);
+    dir.write("net.vec", copying_vectors);
     const std::vector<std::string> nets = {"kopie", "scheef", "schever"};
     dir.write("kopie.wt", copying_weights("-2"));
     dir.write("scheef.wt", copying_weights("-1.7"));
@@ -225,19 +182,19 @@ TEST(TestTables, SeveralRunsGiveEachRunsFiguresThenTheirMeanAndDeviation) {
     const std::vector<std::string> deviations = row_after(outcome.out, "standaardafwijking");
     ASSERT_EQ(5u, means.size());
     ASSERT_EQ(5u, deviations.size());
-    EXPECT_EQ(formatted("%.1f%%", mean(words)), means[0]);  // the only slot
-    EXPECT_EQ(formatted("%.1f%%", mean(words)), means[1]);
-    EXPECT_EQ(formatted("%.1f%%", mean(patterns)), means[2]);
-    EXPECT_EQ(formatted("%.6f", mean(mean_errors)), means[3]);
-    EXPECT_EQ(formatted("%.6f", mean(largest)), means[4]);
-    EXPECT_EQ(formatted("%.1f%%", deviation(words)), deviations[1]);
-    EXPECT_EQ(formatted("%.1f%%", deviation(patterns)), deviations[2]);
-    EXPECT_EQ(formatted("%.6f", deviation(mean_errors)), deviations[3]);
-    EXPECT_EQ(formatted("%.6f", deviation(largest)), deviations[4]);
+    EXPECT_EQ(printed("%.1f%%", mean(words)), means[0]);  // the only slot
+    EXPECT_EQ(printed("%.1f%%", mean(words)), means[1]);
+    EXPECT_EQ(printed("%.1f%%", mean(patterns)), means[2]);
+    EXPECT_EQ(printed("%.6f", mean(mean_errors)), means[3]);
+    EXPECT_EQ(printed("%.6f", mean(largest)), means[4]);
+    EXPECT_EQ(printed("%.1f%%", deviation(words)), deviations[1]);
+    EXPECT_EQ(printed("%.1f%%", deviation(patterns)), deviations[2]);
+    EXPECT_EQ(printed("%.6f", deviation(mean_errors)), deviations[3]);
+    EXPECT_EQ(printed("%.6f", deviation(largest)), deviations[4]);
     EXPECT_NE("0.0%", deviations[1]);
 
     // The tables hold every run, numbered in the order given.
-    const Rows slots = cells(dir.read("uit-slots.tsv"));
+    const Rows slots = table_rows(dir.read("uit-slots.tsv"));
     ASSERT_EQ(1u + 3 * 9, slots.size());
     EXPECT_EQ("run", slots[0][0]);
     for (std::size_t r = 0; r < nets.size(); ++r) {
@@ -248,7 +205,7 @@ TEST(TestTables, SeveralRunsGiveEachRunsFiguresThenTheirMeanAndDeviation) {
         }
         EXPECT_DOUBLE_EQ(words[r], 100.0 * right / 9);
     }
-    const Rows per_word = cells(dir.read("uit-woorden.tsv"));
+    const Rows per_word = table_rows(dir.read("uit-woorden.tsv"));
     EXPECT_EQ((std::vector<std::string>{"run", "word", "target_count", "right_count"}),
               per_word[0]);
     EXPECT_EQ(1u + 3 * 9, per_word.size());
@@ -274,7 +231,7 @@ TEST(VectorsTable, EveryComponentReadsBackAsTheFileHoldsIt) {
     settings.vectors_files = {dir.path("een.vec")};
     const Outcome one = run_captured([&] { run_vectors_job(settings); });
     ASSERT_EQ(0, one.status) << one.err;
-    const Rows rows = cells(one.out);
+    const Rows rows = table_rows(one.out);
     ASSERT_EQ(5u, rows.size());
     EXPECT_EQ((std::vector<std::string>{"word", "v1", "v2", "v3"}), rows[0]);
     const char* const file_values[4][3] = {{"0.05", "0.05", "0.05"},
@@ -297,7 +254,7 @@ TEST(VectorsTable, EveryComponentReadsBackAsTheFileHoldsIt) {
     ASSERT_EQ(0, two.status) << two.err;
     EXPECT_EQ("", two.out);
     EXPECT_EQ("Tabel bewaard in " + dir.path("uit-vectoren.tsv") + "\n", two.err);
-    const Rows both = cells(dir.read("uit-vectoren.tsv"));
+    const Rows both = table_rows(dir.read("uit-vectoren.tsv"));
     ASSERT_EQ(1u + 4 + 2, both.size());
     EXPECT_EQ((std::vector<std::string>{"run", "word", "v1", "v2", "v3"}), both[0]);
     EXPECT_EQ((std::vector<std::string>{"2", "jongen", "1", "2", "3"}), both[6]);

@@ -16,14 +16,6 @@
 
 namespace {
 
-// Every name in the directory, hidden ones too.
-std::set<std::string> entries(const TempDir& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
 // The lines of `name` as read_line() gives them, each closed by "|".
 std::string lines_of(const std::string& name) {
     InputFile file(name);
@@ -58,13 +50,13 @@ TEST(OutputFile, AppearsUnderItsNameOnlyWhenClosedAndNeverReplacesUnlessAsked) {
         OutputFile file(name);
         file.print("nieuw");
         // Before the close only a hidden temporary exists.
-        std::printf("%zu %c %d|", entries(dir).size(), entries(dir).begin()->front(),
+        std::printf("%zu %c %d|", dir.entries().size(), dir.entries().begin()->front(),
                     static_cast<int>(dir.exists("boom.svg")));
         file.close();
     });
     EXPECT_EQ("1 . 0|", outcome.out);
     EXPECT_EQ("", outcome.err);
-    EXPECT_EQ(std::set<std::string>{"boom.svg"}, entries(dir));
+    EXPECT_EQ(std::set<std::string>{"boom.svg"}, dir.entries());
     EXPECT_EQ("nieuw", dir.read("boom.svg"));
 
     const Outcome refused = run_captured([&] { OutputFile file(name); });
@@ -76,7 +68,7 @@ TEST(OutputFile, AppearsUnderItsNameOnlyWhenClosedAndNeverReplacesUnlessAsked) {
     });
     EXPECT_EQ(0, replaced.status);
     EXPECT_EQ("vervangen", dir.read("boom.svg"));
-    EXPECT_EQ(std::set<std::string>{"boom.svg"}, entries(dir));
+    EXPECT_EQ(std::set<std::string>{"boom.svg"}, dir.entries());
 }
 
 TEST(OutputFile, AnInterruptWhileItIsWrittenTakesEffectOnceItIsPublished) {
@@ -87,7 +79,7 @@ TEST(OutputFile, AnInterruptWhileItIsWrittenTakesEffectOnceItIsPublished) {
             OutputFile file(name);
             file.print("heel");
             raise(signal_number);  // held back: the default action comes later
-            std::printf("%zu|", entries(dir).size());
+            std::printf("%zu|", dir.entries().size());
             std::fflush(stdout);
             file.close();
             std::printf("not reached");
@@ -96,7 +88,7 @@ TEST(OutputFile, AnInterruptWhileItIsWrittenTakesEffectOnceItIsPublished) {
         EXPECT_EQ(signal_number == SIGINT ? "1|" : "2|", outcome.out);
         EXPECT_EQ("heel", dir.read("boom" + std::to_string(signal_number) + ".svg"));
     }
-    EXPECT_EQ((std::set<std::string>{"boom2.svg", "boom15.svg"}), entries(dir));
+    EXPECT_EQ((std::set<std::string>{"boom2.svg", "boom15.svg"}), dir.entries());
 }
 
 TEST(OutputFile, AWriteBeyondTheFileSizeLimitLeavesNothingBehind) {
@@ -115,7 +107,7 @@ TEST(OutputFile, AWriteBeyondTheFileSizeLimitLeavesNothingBehind) {
         });
         EXPECT_EQ(1, outcome.status);
         EXPECT_EQ(report("Kan bestand " + name + " niet schrijven: File too large"), outcome.err);
-        EXPECT_EQ(std::set<std::string>{"boom.svg"}, entries(dir));
+        EXPECT_EQ(std::set<std::string>{"boom.svg"}, dir.entries());
         EXPECT_EQ("oud", dir.read("boom.svg"));
     }
 }
@@ -137,14 +129,14 @@ TEST(FileBatch, ATakenNameGivesTheOthersBackAndAnotherBaseCanBeTried) {
         };
         // x001.wt is published first, then x001.vec is found taken.
         const bool first = batch.publish(names("x001"));
-        std::printf("%d %zu|", first, entries(dir).size());
+        std::printf("%d %zu|", first, dir.entries().size());
         const bool second = batch.publish(names("x002"));
         std::printf("%d", second);
     });
     EXPECT_EQ("", outcome.err);
     // The three temporaries and the other run's file, then the set under x002.
     EXPECT_EQ("0 4|1", outcome.out);
-    EXPECT_EQ((std::set<std::string>{"x001.vec", "x002.wt", "x002.vec", "x002.log"}), entries(dir));
+    EXPECT_EQ((std::set<std::string>{"x001.vec", "x002.wt", "x002.vec", "x002.log"}), dir.entries());
     EXPECT_EQ("van een ander", dir.read("x001.vec"));
     EXPECT_EQ(".wt", dir.read("x002.wt"));
     EXPECT_EQ(".vec", dir.read("x002.vec"));
@@ -165,7 +157,7 @@ TEST(FileBatch, AFailureWhilePublishingRemovesWhatWasPublishedAndEveryTemporary)
     EXPECT_EQ(report("Kan bestand " + dir.path("weg/a.vec") +
                      " niet schrijven: No such file or directory"),
               outcome.err);
-    EXPECT_TRUE(entries(dir).empty());
+    EXPECT_TRUE(dir.entries().empty());
 
     // A failed write of one member takes the members written before it too.
     const Outcome own = run_captured([&] {
@@ -182,14 +174,14 @@ TEST(FileBatch, AFailureWhilePublishingRemovesWhatWasPublishedAndEveryTemporary)
     });
     EXPECT_EQ(report("Kan bestand " + dir.path("a.log") + " niet schrijven: File too large"),
               own.err);
-    EXPECT_TRUE(entries(dir).empty());
+    EXPECT_TRUE(dir.entries().empty());
 }
 
 TEST(CheckWritable, ADirectoryThatTakesNoFileIsReportedForTheNameAsked) {
     TempDir dir;
     const Outcome fine = run_captured([&] { check_writable(dir.path("x.wt")); });
     EXPECT_EQ(0, fine.status);
-    EXPECT_TRUE(entries(dir).empty());
+    EXPECT_TRUE(dir.entries().empty());
     // No one, not even root, creates files among a process's descriptors.
     const Outcome refused = run_captured([] { check_writable("/proc/self/fd/x.wt"); });
     EXPECT_EQ(1, refused.status);

@@ -44,3 +44,10 @@ bool TempDir::exists(const std::string& name) const {
     std::error_code ignored;
     return std::filesystem::exists(std::filesystem::symlink_status(path(name), ignored));
 }
+
+std::set<std::string> TempDir::entries() const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(root_))
+        names.insert(entry.path().filename().string());
+    return names;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 // Where tests make their files: $TMPDIR, or /tmp when it is not set.
@@ -22,6 +23,8 @@ public:
     // The contents of `name`.
     std::string read(const std::string& name) const;
     bool exists(const std::string& name) const;
+    // Every name in the directory, hidden ones too.
+    std::set<std::string> entries() const;
 
 private:
     std::filesystem::path root_;
