@@ -17,6 +17,11 @@ with unproved.patch applied: the same fast kernels with their rounding
 proofs cut out. Its results are not exact; its speed is the ceiling of these
 kernels, the part of the time that goes to the arithmetic itself rather than
 to proving it.
+
+With --against REV it also builds the fast binary of an earlier revision
+(any name git knows: a commit, a branch, a tag) and runs it interleaved with
+the others, so that a change to the kernels is measured against what it
+replaces in one run.
 """
 import argparse
 import os
@@ -64,6 +69,16 @@ def unproved_sources():
     return directory
 
 
+def revision_sources(revision):
+    """The committed sources of `revision`, unpacked beside the other builds."""
+    directory = os.path.join(OUT, "against-src")
+    shutil.rmtree(directory, ignore_errors=True)
+    os.makedirs(directory)
+    archive = subprocess.run(["git", "-C", ROOT, "archive", revision], check=True, stdout=subprocess.PIPE).stdout
+    subprocess.run(["tar", "-x", "-C", directory], input=archive, check=True)
+    return directory
+
+
 def speed(binary, corpus, patterns, epochs, extra):
     started = time.perf_counter()
     subprocess.run([binary, "-p", corpus, "-q", "0", "-x", "-z", "-m", str(epochs)] + extra, check=True)
@@ -75,11 +90,15 @@ def main():
     parser.add_argument("--repeats", type=int, default=5)
     parser.add_argument("--unproved", action="store_true",
                         help="also run the fast kernels without their proofs (not exact)")
+    parser.add_argument("--against", metavar="REV",
+                        help="also run the fast binary built from this git revision")
     args = parser.parse_args()
 
     binaries = {"fast": build("fast", []), "plain": build("plain", ["-DSYMPROP_PLAIN_ARITHMETIC=ON"])}
     if args.unproved:
         binaries["unproved"] = build("unproved", [], unproved_sources())
+    if args.against:
+        binaries["against"] = build("against", [], revision_sources(args.against))
     corpora = os.path.join(OUT, "corpora")
     subprocess.run([sys.executable, os.path.join(HERE, "make_corpora.py"), corpora], check=True)
 
@@ -107,6 +126,13 @@ def main():
             f = statistics.median(results[name]["fast"])
             p = statistics.median(results[name]["plain"])
             print(f"{name:<8} {u:>12,.0f} {u / p:>7.2f} {f / u:>16.2f}")
+    if args.against:
+        print(f"\n{'corpus':<8} {args.against + ' /s':>14} {'/ plain':>7} {'fast / it':>10}  (medians)")
+        for name, *_ in RUNS:
+            a = statistics.median(results[name]["against"])
+            f = statistics.median(results[name]["fast"])
+            p = statistics.median(results[name]["plain"])
+            print(f"{name:<8} {a:>14,.0f} {a / p:>7.2f} {f / a:>10.2f}")
 
 
 if __name__ == "__main__":
