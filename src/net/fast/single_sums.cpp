@@ -240,3 +240,13 @@ bool backward_sums_single(const Table<float>& W, const float* upper_delta, float
     over_lanes<group_lanes, widest_groups>(1, W.rows - 1, kernel);
     return all_proved(kernel.proved);
 }
+
+// The replays of the window sums (window_sums.cpp): `steps` steps of eight
+// sums, each proved as above.
+__m256 proved_steps(bool negated, __m256 sum, const __m256* w, const __m256* x, int steps,
+                    __m256& proved) {
+    for (int i = 0; i < steps; ++i)
+        sum = negated ? single_step<true>(sum, w[i], x[i], proved)
+                      : single_step<false>(sum, w[i], x[i], proved);
+    return sum;
+}
