@@ -1,0 +1,346 @@
+// The window tiers (the exponent-window sums and the exact-change updates)
+// against the plain arithmetic at the edges of their window: steps just
+// outside it that the extended computation rounds twice, steps just inside it
+// that only the window proves, in each kernel; and training that the window
+// tiers carry.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "net/fast/window_kernels.h"
+#include "net/fast_kernels.h"
+#include "run/epoch_loop.h"
+#include "support/small_run.h"
+
+namespace {
+
+// A step's k: the exponent of the accumulator less those of the operands.
+int k_of(float acc, float w, float x) {
+    return std::ilogb(acc) - std::ilogb(w) - std::ilogb(x);
+}
+
+// A step acc + w x, w x = u v 2^-shift exactly (u, v below 2^24), taken at
+// acc = 2 - r 2^-23 after two steps that put it there: 1.5, then
+// 0.5 - r 2^-23.
+struct Edge {
+    int k;
+    long u, v;
+    int shift;
+    bool rounds_twice;  // outside the lemma's window: some r rounds twice
+};
+
+// Just outside the window at the top. k = 17: w x = n 2^-23 -/+ 2^-63, so
+// that 2 - r 2^-23 + w x carries into [2, 4), a float midpoint -/+ 2^-63,
+// half a 64-bit step there: the extended rounding makes it the midpoint.
+// k = 18..25: w x = j 2^-24 + t with 0 < |t| <= 2^-64, a midpoint of [1, 2)
+// plus at most half a 64-bit step (k = 24 uses 3 2^-24 - 3 2^-66, as
+// 3 2^40 -/+ 1 has no two factors of 24 bits with the right exponents).
+// Just inside: k = 16, w x = n 2^-23 + 2^-62, a sum 2^-62 off a midpoint of
+// [2, 4), exact in 64 bits, and farther than half a float step less 2^-19 of
+// it (the residual bound) from the float: only the window proves it.
+const Edge edges[] = {
+    {17, 9437183, 9437185, 63, true},   // 81 2^40 - 1
+    {18, 9437183, 9437185, 64, true},   // 81 2^40 - 1
+    {19, 4446419, 10633051, 64, true},  // 43 2^40 + 1
+    {20, 2486681, 10169687, 64, true},  // 23 2^40 - 1
+    {21, 1126277, 14643533, 64, true},  // 15 2^40 + 1
+    {22, 3145727, 3145729, 64, true},   // 9 2^40 - 1
+    {23, 697681, 7879759, 64, true},    // 5 2^40 - 1
+    {24, 796593, 16563213, 66, true},   // 3 2^42 - 3
+    {25, 69905, 15728655, 64, true},    // 2^40 - 1
+    {16, 8789273, 9695017, 62, false},  // 155 2^39 + 1
+};
+
+// The operands: x = v 2^-24 (below 1, an activation), w = u 2^-(shift - 24).
+float w_of(const Edge& e) {
+    return std::ldexp(static_cast<float>(e.u), -(e.shift - 24));
+}
+float x_of(const Edge& e) {
+    return std::ldexp(static_cast<float>(e.v), -24);
+}
+
+// The r for which acc = 2 - r 2^-23 makes the step round twice (outside the
+// window), or lands 2^-62 off a midpoint (inside it).
+float accumulator_of(const Edge& e) {
+    for (long r = 1; r < 1000; ++r) {
+        const float acc = 2.0f - std::ldexp(static_cast<float>(r), -23);
+        const float once = std::fma(w_of(e), x_of(e), acc);
+        const long double exact = acc + static_cast<long double>(w_of(e)) * x_of(e);
+        if (e.rounds_twice ? once != sum_plus(acc, w_of(e), x_of(e))
+                           : std::fabs(exact - once) == 0x1p-23L - 0x1p-62L)
+            return acc;
+    }
+    return 0.0f;
+}
+
+// The steps of a sum, w[i] x[i] in order: 1.5, 0.5 - r 2^-23, the edge step,
+// and six steps of -/+0.5, exact, that keep a wrong last bit in sight. All
+// but the edge step lie inside the window; the edge step is in the first
+// block of both sum kernels (rows 1..8 forward, columns 2..4 backward).
+struct Steps {
+    std::vector<float> w, x;
+};
+
+Steps steps_of(const Edge& e, float acc) {
+    Steps s;
+    s.w = {1.5f, 0.5f - (2.0f - acc), w_of(e)};
+    s.x = {1.0f, 1.0f, x_of(e)};
+    for (int i = 0; i < 6; ++i) {
+        s.w.push_back(0.5f);
+        s.x.push_back(i % 2 == 0 ? -1.0f : 1.0f);
+    }
+    return s;
+}
+
+// An ordinary sum of the same length, inside the window throughout.
+Steps ordinary_steps(int lane) {
+    Steps s;
+    for (int i = 0; i < 9; ++i) {
+        s.w.push_back(0.1f * static_cast<float>(i + lane + 1) * (i % 2 == 0 ? 1.0f : -1.0f));
+        s.x.push_back(0.25f + 0.05f * static_cast<float>(i));
+    }
+    return s;
+}
+
+// The sums' lanes: the edge sum in lane 3 of 11 (two groups of eight, the
+// second partial), ordinary sums in the others, their x those of the edge
+// sum (the x are shared by all lanes).
+constexpr long edge_lane = 3;
+constexpr long lanes = 11;  // two groups of eight, the second partial
+
+// The plain negated forward sum of column c, as layer_plain computes it
+// before the sigmoid.
+float plain_forward_sum(const Table<float>& W, const float* lower, long c) {
+    float accumulator = 0.0f;
+    for (long r = 0; r < W.rows; ++r)
+        accumulator = sum_less(accumulator, W[r][c], lower[r]);
+    return accumulator;
+}
+
+float plain_backward_sum(const Table<float>& W, const float* upper_delta, long r) {
+    float sum = 0.0f;
+    for (long c = 1; c < W.columns; ++c)
+        sum = sum_plus(sum, W[r][c], upper_delta[c]);
+    return sum;
+}
+
+bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+}  // namespace
+
+class WindowTiers : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!fast_kernels_available()) GTEST_SKIP() << "no fast kernels on this processor or build";
+    }
+};
+
+TEST_F(WindowTiers, TheEdgeCasesAreWhatTheyClaim) {
+    for (const Edge& e : edges) {
+        const float acc = accumulator_of(e);
+        ASSERT_NE(0.0f, acc) << "k = " << e.k;
+        EXPECT_EQ(e.k, k_of(acc, w_of(e), x_of(e)));
+        const float once = std::fma(w_of(e), x_of(e), acc);
+        if (e.rounds_twice) {
+            EXPECT_NE(once, sum_plus(acc, w_of(e), x_of(e))) << "k = " << e.k;
+        } else {
+            EXPECT_EQ(once, sum_plus(acc, w_of(e), x_of(e))) << "k = " << e.k;
+        }
+        // The steps around it lie inside the window.
+        const Steps s = steps_of(e, acc);
+        float sum = s.w[0] * s.x[0];
+        for (std::size_t i = 1; i < s.w.size(); ++i) {
+            if (i != 2) {
+                EXPECT_LE(-15, k_of(sum, s.w[i], s.x[i]));
+                EXPECT_GE(16, k_of(sum, s.w[i], s.x[i]));
+            }
+            sum = sum_plus(sum, s.w[i], s.x[i]);
+        }
+    }
+}
+
+TEST_F(WindowTiers, ForwardSumsAtTheWindowsEdges) {
+    // Lane edge_lane of 11 columns runs the edge step; the others ordinary sums.
+    for (const Edge& e : edges) {
+        const Steps edge = steps_of(e, accumulator_of(e));
+        const long rows = static_cast<long>(edge.w.size());
+        Table<float> W;
+        W.resize(rows, lanes + 1);
+        std::vector<float> lower = edge.x;
+        for (long c = 1; c <= lanes; ++c) {
+            const Steps s = c == edge_lane ? edge : ordinary_steps(static_cast<int>(c));
+            for (long r = 0; r < rows; ++r)
+                W[r][c] = -s.w[r];
+        }
+        std::vector<float> plain(lanes + 1), fast(lanes + 1);
+        for (long c = 1; c <= lanes; ++c)
+            plain[c] = plain_forward_sum(W, lower.data(), c);
+        long blocks = 0, replayed = 0;
+        const bool proved = forward_sums_window(W, lower.data(), fast.data(), blocks, replayed);
+        if (e.rounds_twice) {
+            // The window cannot prove the block; if it claims the sums, they
+            // must be right to the bit.
+            if (proved) {
+                EXPECT_TRUE(same_bits(plain, fast)) << "k = " << e.k;
+            }
+            EXPECT_EQ(1, replayed) << "k = " << e.k;
+        } else {
+            EXPECT_TRUE(proved) << "k = " << e.k;
+            EXPECT_EQ(0, replayed) << "k = " << e.k;
+            EXPECT_TRUE(same_bits(plain, fast)) << "k = " << e.k;
+        }
+        // And the fast set as a whole.
+        FastKernels kernels(lanes + 1);
+        std::vector<float> upper_plain(lanes + 1), upper_fast(lanes + 1);
+        layer_plain(W, lower.data(), upper_plain.data());
+        kernels.layer(W, lower.data(), upper_fast.data());
+        EXPECT_TRUE(same_bits(upper_plain, upper_fast)) << "k = " << e.k;
+        EXPECT_EQ(e.rounds_twice ? 0 : 1, kernels.forward_sums.window) << "k = " << e.k;
+    }
+}
+
+TEST_F(WindowTiers, BackwardSumsAtTheWindowsEdges) {
+    // Row edge_lane of 11 rows (and the bias row) runs the edge step; the
+    // others ordinary sums. With activations of 0.5 the lower deltas are the
+    // sums / 4, exactly: the sums themselves.
+    for (const Edge& e : edges) {
+        const Steps edge = steps_of(e, accumulator_of(e));
+        const long columns = static_cast<long>(edge.w.size()) + 1;
+        Table<float> W;
+        W.resize(lanes + 1, columns);
+        std::vector<float> upper_delta(columns);
+        for (long c = 1; c < columns; ++c)
+            upper_delta[c] = edge.x[c - 1];
+        for (long r = 0; r <= lanes; ++r) {
+            const Steps s = r == edge_lane ? edge : ordinary_steps(static_cast<int>(r));
+            for (long c = 1; c < columns; ++c)
+                W[r][c] = s.w[c - 1];
+        }
+        std::vector<float> plain(lanes + 1), fast(lanes + 1);
+        for (long r = 1; r <= lanes; ++r)
+            plain[r] = plain_backward_sum(W, upper_delta.data(), r);
+        long blocks = 0, replayed = 0;
+        const bool proved =
+            backward_sums_window(W, upper_delta.data(), fast.data(), blocks, replayed);
+        if (e.rounds_twice) {
+            if (proved) {
+                EXPECT_TRUE(same_bits(plain, fast)) << "k = " << e.k;
+            }
+            EXPECT_EQ(1, replayed) << "k = " << e.k;
+        } else {
+            EXPECT_TRUE(proved) << "k = " << e.k;
+            EXPECT_EQ(0, replayed) << "k = " << e.k;
+            EXPECT_TRUE(same_bits(plain, fast)) << "k = " << e.k;
+        }
+        FastKernels kernels(lanes + 1);
+        const std::vector<float> lower(lanes + 1, 0.5f);
+        std::vector<float> delta_plain(lanes + 1), delta_fast(lanes + 1);
+        back_sums_plain(W, upper_delta.data(), lower.data(), delta_plain.data());
+        kernels.back_sums(W, upper_delta.data(), lower.data(), delta_fast.data());
+        EXPECT_EQ(plain[edge_lane] / 4, delta_plain[edge_lane]);
+        EXPECT_TRUE(same_bits(delta_plain, delta_fast)) << "k = " << e.k;
+        EXPECT_EQ(e.rounds_twice ? 0 : 1, kernels.backward_sums.window) << "k = " << e.k;
+    }
+}
+
+TEST_F(WindowTiers, UpdatesAtTheWindowsEdges) {
+    // W[1][edge_lane] = acc, its change (delta x eta, eta 0.5) w of the edge
+    // step and the activation of row 1 its x; the other weights change
+    // inside the window, and row 0 (activation 1) adds.
+    for (const Edge& e : edges) {
+        const float acc = accumulator_of(e);
+        Table<float> W;
+        W.resize(3, lanes + 1);
+        std::vector<float> upper_delta(lanes + 1);
+        for (long c = 1; c <= lanes; ++c) {
+            W[0][c] = W[1][c] = W[2][c] = 0.3f + 0.05f * static_cast<float>(c);
+            upper_delta[c] = 0.01f * static_cast<float>(c);
+        }
+        W[1][edge_lane] = acc;
+        upper_delta[edge_lane] = 2 * w_of(e);
+        const float lower[3] = {1.0f, x_of(e), 0.75f};
+        Table<float> fast = W;
+        FastKernels kernels(lanes + 1);
+        update_plain(W, upper_delta.data(), 0.5f, lower);
+        kernels.update(fast, upper_delta.data(), 0.5f, lower);
+        EXPECT_TRUE(same_bits(W.cells, fast.cells)) << "k = " << e.k;
+        EXPECT_EQ(1, kernels.updates.window) << "k = " << e.k;
+        // Outside the window the residual bound fails too: the weight is
+        // redone. Inside, the window proves it.
+        EXPECT_EQ(e.rounds_twice ? 1 : 0, kernels.fallbacks) << "k = " << e.k;
+    }
+}
+
+TEST_F(WindowTiers, TheWindowsLowerEdgeIsProvedThere) {
+    // k = -15: acc = 1.5 2^-15, then w x = 1.5 (k = -15, the window's
+    // bottom), then in-window steps; the updates alike, w = 1.5 2^-15,
+    // change 2 (delta 4, eta 0.5), activation 0.75.
+    Steps s;
+    s.w = {0x1.8p-15f, 1.5f};
+    s.x = {1.0f, 1.0f};
+    for (int i = 0; i < 7; ++i) {
+        s.w.push_back(0.5f);
+        s.x.push_back(i % 2 == 0 ? -1.0f : 1.0f);
+    }
+    EXPECT_EQ(-15, k_of(s.w[0], s.w[1], s.x[1]));
+    const long rows = static_cast<long>(s.w.size());
+    {
+        Table<float> W;
+        W.resize(rows, lanes + 1);
+        for (long c = 1; c <= lanes; ++c)
+            for (long r = 0; r < rows; ++r)
+                W[r][c] = -s.w[r] * (c == edge_lane ? 1.0f : 0.5f);
+        std::vector<float> plain(lanes + 1), fast(lanes + 1);
+        for (long c = 1; c <= lanes; ++c)
+            plain[c] = plain_forward_sum(W, s.x.data(), c);
+        long blocks = 0, replayed = 0;
+        EXPECT_TRUE(forward_sums_window(W, s.x.data(), fast.data(), blocks, replayed));
+        EXPECT_EQ(0, replayed);
+        EXPECT_TRUE(same_bits(plain, fast));
+    }
+    {
+        const long columns = rows + 1;
+        Table<float> W;
+        W.resize(lanes + 1, columns);
+        std::vector<float> upper_delta(columns);
+        for (long c = 1; c < columns; ++c)
+            upper_delta[c] = s.x[c - 1];
+        for (long r = 0; r <= lanes; ++r)
+            for (long c = 1; c < columns; ++c)
+                W[r][c] = s.w[c - 1] * (r == edge_lane ? 1.0f : 0.5f);
+        std::vector<float> plain(lanes + 1), fast(lanes + 1);
+        for (long r = 1; r <= lanes; ++r)
+            plain[r] = plain_backward_sum(W, upper_delta.data(), r);
+        long blocks = 0, replayed = 0;
+        EXPECT_TRUE(backward_sums_window(W, upper_delta.data(), fast.data(), blocks, replayed));
+        EXPECT_EQ(0, replayed);
+        EXPECT_TRUE(same_bits(plain, fast));
+    }
+    {
+        Table<float> W;
+        W.resize(2, lanes + 1);
+        std::vector<float> upper_delta(lanes + 1);
+        for (long c = 1; c <= lanes; ++c) {
+            W[0][c] = W[1][c] = 0.3f;
+            upper_delta[c] = 0.01f * static_cast<float>(c);
+        }
+        W[1][edge_lane] = 0x1.8p-15f;
+        upper_delta[edge_lane] = 4.0f;
+        const float lower[2] = {1.0f, 0.75f};
+        EXPECT_EQ(-15, k_of(W[1][edge_lane], 2.0f, lower[1]));
+        Table<float> fast = W;
+        FastKernels kernels(lanes + 1);
+        update_plain(W, upper_delta.data(), 0.5f, lower);
+        kernels.update(fast, upper_delta.data(), 0.5f, lower);
+        EXPECT_TRUE(same_bits(W.cells, fast.cells));
+        EXPECT_EQ(1, kernels.updates.window);
+        EXPECT_EQ(0, kernels.fallbacks);
+    }
+}
