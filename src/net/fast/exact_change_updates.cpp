@@ -50,19 +50,11 @@
 #include <algorithm>
 
 #include "net/fast/lanes.h"
+#include "net/fast/window.h"
 #include "net/fast/window_kernels.h"
 #include "net/kernels.h"
 
 namespace {
-
-// The window of window_sums.cpp: d = (k + 15) binades, the window being
-// d in [0, 2^28).
-constexpr int window_low = -15;
-constexpr int exponent_bias = 127;
-constexpr std::int32_t window_offset = (exponent_bias - window_low) * float_binade;  // 142 << 23
-constexpr int window_binades = 32;
-constexpr std::int32_t window_outside = -(window_binades * float_binade);  // ~(2^28 - 1)
-static_assert(window_low + window_binades - 1 == 16);
 
 // The guard: the largest stored fields H of high and X of the activations.
 // A weight of field 255 (infinite or NaN) would lie in the window when
@@ -77,16 +69,6 @@ static_assert(largest_fields == 365);
 // updates.cpp).
 constexpr std::int32_t margin_steps = 32;
 static_assert(margin_steps == 1 << (float_fraction_bits + 1 - 19));
-
-inline __m256i field_of(__m256 v) {
-    return _mm256_and_si256(_mm256_castps_si256(v), _mm256_set1_epi32(float_exponent_bits));
-}
-
-inline std::int32_t bits_of(float x) {
-    std::int32_t bits;
-    __builtin_memcpy(&bits, &x, sizeof bits);
-    return bits;
-}
 
 // Eight updated weights of a row from column c on (with `mask`, only its
 // lanes), not yet stored.
@@ -108,7 +90,7 @@ struct Chunk {
             high = _mm256_maskload_ps(changes + c, *mask);
         }
         stored = _mm256_fmadd_ps(high, a, before);
-        d = _mm256_sub_epi32(_mm256_sub_epi32(field_of(before), field_of(high)), a_term);
+        d = window_d(before, high, a_term);
         if (mask != nullptr) d = _mm256_and_si256(d, *mask);
         in_window = _mm256_testz_si256(d, _mm256_set1_epi32(window_outside)) != 0;
     }
@@ -151,8 +133,7 @@ struct Chunk {
 void update_row(float* row, long columns, float activation, const float* changes,
                 const float* upper_delta, float eta, long& redone) {
     const __m256 a = _mm256_set1_ps(activation);
-    const __m256i a_term =
-        _mm256_set1_epi32((bits_of(activation) & float_exponent_bits) - window_offset);
+    const __m256i a_term = operand_term(activation);
     const long whole_end = 1 + (columns - 1) / 8 * 8;
     const bool tail_chunk = whole_end < columns && columns > 8;
     const long last = columns - 8;

@@ -57,43 +57,14 @@
 
 #include "net/fast/lanes.h"
 #include "net/fast/proved_steps.h"
+#include "net/fast/window.h"
 #include "net/fast/window_kernels.h"
 
 namespace {
 
-// d = field(acc) - field(w) - (field(x) - window_offset), fields in place:
-// the three biases leave -127 binades, and the window's lower end, k = -15,
-// 15 more; so d = (k + 15) binades.
-constexpr int window_low = -15;
-constexpr int exponent_bias = 127;
-constexpr std::int32_t window_offset = (exponent_bias - window_low) * float_binade;  // 142 << 23
-// The window's 32 binades, 2^5 of them: d in [0, 2^28), as the bits from 28
-// up, which every d outside sets.
-constexpr int window_binades = 32;
-constexpr std::int32_t window_outside = -(window_binades * float_binade);  // ~(2^28 - 1)
-static_assert(window_outside == ~((1 << 28) - 1));
-static_assert(window_low + window_binades - 1 == 16);  // the lemma's upper bound
-
-// Forward sums: eight rows a block; backward sums: four columns, as they are
-// read.
+// Forward sums: eight rows a block. Backward sums: four columns a block, the
+// columns read at a time (backward_groups).
 constexpr int forward_block = 8;
-constexpr int backward_block = 4;
-
-inline __m256i field_of(__m256 v) {
-    return _mm256_and_si256(_mm256_castps_si256(v), _mm256_set1_epi32(float_exponent_bits));
-}
-
-// field(x) - window_offset for a scalar x, broadcast.
-inline __m256i operand_term(float x) {
-    std::int32_t bits;
-    __builtin_memcpy(&bits, &x, sizeof bits);
-    return _mm256_set1_epi32((bits & float_exponent_bits) - window_offset);
-}
-
-// The d of one step.
-inline __m256i window_d(__m256 acc, __m256 w, __m256i x_term) {
-    return _mm256_sub_epi32(_mm256_sub_epi32(field_of(acc), field_of(w)), x_term);
-}
 
 // True when every lane of a block value lies in the window.
 inline bool in_window(__m256i block, __m256i outside) {
