@@ -5,6 +5,7 @@
 // tiers carry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -133,6 +134,119 @@ bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
+
+// A sum to try: its steps, the one at the window's edge, and whether the
+// window may prove it (inside) or must leave it (outside: it rounds twice).
+struct EdgeSum {
+    std::string label;
+    Steps steps;
+    bool inside;
+};
+
+// The forward sums of a layer whose column edge_lane runs the edge sum,
+// negated (the forward sums collect the negated sum), and whose other
+// columns run ordinary sums on the same x (the x are shared by all lanes).
+void check_forward(const EdgeSum& e) {
+    const long rows = static_cast<long>(e.steps.w.size());
+    Table<float> W;
+    W.resize(rows, lanes + 1);
+    const std::vector<float>& lower = e.steps.x;
+    for (long c = 1; c <= lanes; ++c) {
+        const Steps s = c == edge_lane ? e.steps : ordinary_steps(static_cast<int>(c));
+        for (long r = 0; r < rows; ++r)
+            W[r][c] = -s.w[r];
+    }
+    std::vector<float> plain(lanes + 1), fast(lanes + 1);
+    for (long c = 1; c <= lanes; ++c)
+        plain[c] = plain_forward_sum(W, lower.data(), c);
+    long blocks = 0, replayed = 0;
+    const bool proved = forward_sums_window(W, lower.data(), fast.data(), blocks, replayed);
+    if (e.inside) {
+        EXPECT_TRUE(proved) << e.label;
+        EXPECT_EQ(0, replayed) << e.label;
+        EXPECT_TRUE(same_bits(plain, fast)) << e.label;
+    } else {
+        // The quick test must fail the block; if the kernel claims the sums
+        // all the same, they must be right to the bit.
+        EXPECT_EQ(1, replayed) << e.label;
+        if (proved) {
+            EXPECT_TRUE(same_bits(plain, fast)) << e.label;
+        }
+    }
+    // The fast set as a whole.
+    FastKernels kernels(lanes + 1);
+    std::vector<float> upper_plain(lanes + 1), upper_fast(lanes + 1);
+    layer_plain(W, lower.data(), upper_plain.data());
+    kernels.layer(W, lower.data(), upper_fast.data());
+    EXPECT_TRUE(same_bits(upper_plain, upper_fast)) << e.label;
+    EXPECT_EQ(e.inside ? 1 : 0, kernels.forward_sums.window) << e.label;
+}
+
+// The backward sums of a layer whose row edge_lane runs the edge sum and
+// whose other rows run ordinary sums. With activations of 0.5 the lower
+// deltas are the sums / 4, exactly: the sums themselves.
+void check_backward(const EdgeSum& e) {
+    const long columns = static_cast<long>(e.steps.w.size()) + 1;
+    Table<float> W;
+    W.resize(lanes + 1, columns);
+    std::vector<float> upper_delta(columns);
+    for (long c = 1; c < columns; ++c)
+        upper_delta[c] = e.steps.x[c - 1];
+    for (long r = 0; r <= lanes; ++r) {
+        const Steps s = r == edge_lane ? e.steps : ordinary_steps(static_cast<int>(r));
+        for (long c = 1; c < columns; ++c)
+            W[r][c] = s.w[c - 1];
+    }
+    std::vector<float> plain(lanes + 1), fast(lanes + 1);
+    for (long r = 1; r <= lanes; ++r)
+        plain[r] = plain_backward_sum(W, upper_delta.data(), r);
+    long blocks = 0, replayed = 0;
+    const bool proved = backward_sums_window(W, upper_delta.data(), fast.data(), blocks, replayed);
+    if (e.inside) {
+        EXPECT_TRUE(proved) << e.label;
+        EXPECT_EQ(0, replayed) << e.label;
+        EXPECT_TRUE(same_bits(plain, fast)) << e.label;
+    } else {
+        EXPECT_EQ(1, replayed) << e.label;
+        if (proved) {
+            EXPECT_TRUE(same_bits(plain, fast)) << e.label;
+        }
+    }
+    FastKernels kernels(lanes + 1);
+    const std::vector<float> lower(lanes + 1, 0.5f);
+    std::vector<float> delta_plain(lanes + 1), delta_fast(lanes + 1);
+    back_sums_plain(W, upper_delta.data(), lower.data(), delta_plain.data());
+    kernels.back_sums(W, upper_delta.data(), lower.data(), delta_fast.data());
+    EXPECT_EQ(plain[edge_lane] / 4, delta_plain[edge_lane]) << e.label;
+    EXPECT_TRUE(same_bits(delta_plain, delta_fast)) << e.label;
+    EXPECT_EQ(e.inside ? 1 : 0, kernels.backward_sums.window) << e.label;
+}
+
+// An update whose weight W[1][edge_lane] = w changes by high x a (delta
+// 2 high, eta 0.5, activation a); the other weights change inside the
+// window, and row 0 (activation 1) adds. Inside the window the window proves
+// the weight; outside it, the weight is redone (the residual bound fails on
+// a step that rounds twice).
+void check_update(const std::string& label, float w, float high, float a, bool inside) {
+    Table<float> W;
+    W.resize(3, lanes + 1);
+    std::vector<float> upper_delta(lanes + 1);
+    for (long c = 1; c <= lanes; ++c) {
+        W[0][c] = W[1][c] = W[2][c] = 0.3f + 0.05f * static_cast<float>(c);
+        upper_delta[c] = 0.01f * static_cast<float>(c);
+    }
+    W[1][edge_lane] = w;
+    upper_delta[edge_lane] = 2 * high;
+    const float lower[3] = {1.0f, a, 0.75f};
+    Table<float> fast = W;
+    FastKernels kernels(lanes + 1);
+    update_plain(W, upper_delta.data(), 0.5f, lower);
+    kernels.update(fast, upper_delta.data(), 0.5f, lower);
+    EXPECT_TRUE(same_bits(W.cells, fast.cells)) << label;
+    EXPECT_EQ(1, kernels.updates.window) << label;
+    EXPECT_EQ(inside ? 0 : 1, kernels.fallbacks) << label;
+}
+
 }  // namespace
 
 class WindowTiers : public ::testing::Test {
@@ -166,181 +280,104 @@ TEST_F(WindowTiers, TheEdgeCasesAreWhatTheyClaim) {
     }
 }
 
-TEST_F(WindowTiers, ForwardSumsAtTheWindowsEdges) {
-    // Lane edge_lane of 11 columns runs the edge step; the others ordinary sums.
-    for (const Edge& e : edges) {
-        const Steps edge = steps_of(e, accumulator_of(e));
-        const long rows = static_cast<long>(edge.w.size());
-        Table<float> W;
-        W.resize(rows, lanes + 1);
-        std::vector<float> lower = edge.x;
-        for (long c = 1; c <= lanes; ++c) {
-            const Steps s = c == edge_lane ? edge : ordinary_steps(static_cast<int>(c));
-            for (long r = 0; r < rows; ++r)
-                W[r][c] = -s.w[r];
-        }
-        std::vector<float> plain(lanes + 1), fast(lanes + 1);
-        for (long c = 1; c <= lanes; ++c)
-            plain[c] = plain_forward_sum(W, lower.data(), c);
-        long blocks = 0, replayed = 0;
-        const bool proved = forward_sums_window(W, lower.data(), fast.data(), blocks, replayed);
-        if (e.rounds_twice) {
-            // The window cannot prove the block; if it claims the sums, they
-            // must be right to the bit.
-            if (proved) {
-                EXPECT_TRUE(same_bits(plain, fast)) << "k = " << e.k;
-            }
-            EXPECT_EQ(1, replayed) << "k = " << e.k;
-        } else {
-            EXPECT_TRUE(proved) << "k = " << e.k;
-            EXPECT_EQ(0, replayed) << "k = " << e.k;
-            EXPECT_TRUE(same_bits(plain, fast)) << "k = " << e.k;
-        }
-        // And the fast set as a whole.
-        FastKernels kernels(lanes + 1);
-        std::vector<float> upper_plain(lanes + 1), upper_fast(lanes + 1);
-        layer_plain(W, lower.data(), upper_plain.data());
-        kernels.layer(W, lower.data(), upper_fast.data());
-        EXPECT_TRUE(same_bits(upper_plain, upper_fast)) << "k = " << e.k;
-        EXPECT_EQ(e.rounds_twice ? 0 : 1, kernels.forward_sums.window) << "k = " << e.k;
-    }
-}
-
-TEST_F(WindowTiers, BackwardSumsAtTheWindowsEdges) {
-    // Row edge_lane of 11 rows (and the bias row) runs the edge step; the
-    // others ordinary sums. With activations of 0.5 the lower deltas are the
-    // sums / 4, exactly: the sums themselves.
-    for (const Edge& e : edges) {
-        const Steps edge = steps_of(e, accumulator_of(e));
-        const long columns = static_cast<long>(edge.w.size()) + 1;
-        Table<float> W;
-        W.resize(lanes + 1, columns);
-        std::vector<float> upper_delta(columns);
-        for (long c = 1; c < columns; ++c)
-            upper_delta[c] = edge.x[c - 1];
-        for (long r = 0; r <= lanes; ++r) {
-            const Steps s = r == edge_lane ? edge : ordinary_steps(static_cast<int>(r));
-            for (long c = 1; c < columns; ++c)
-                W[r][c] = s.w[c - 1];
-        }
-        std::vector<float> plain(lanes + 1), fast(lanes + 1);
-        for (long r = 1; r <= lanes; ++r)
-            plain[r] = plain_backward_sum(W, upper_delta.data(), r);
-        long blocks = 0, replayed = 0;
-        const bool proved =
-            backward_sums_window(W, upper_delta.data(), fast.data(), blocks, replayed);
-        if (e.rounds_twice) {
-            if (proved) {
-                EXPECT_TRUE(same_bits(plain, fast)) << "k = " << e.k;
-            }
-            EXPECT_EQ(1, replayed) << "k = " << e.k;
-        } else {
-            EXPECT_TRUE(proved) << "k = " << e.k;
-            EXPECT_EQ(0, replayed) << "k = " << e.k;
-            EXPECT_TRUE(same_bits(plain, fast)) << "k = " << e.k;
-        }
-        FastKernels kernels(lanes + 1);
-        const std::vector<float> lower(lanes + 1, 0.5f);
-        std::vector<float> delta_plain(lanes + 1), delta_fast(lanes + 1);
-        back_sums_plain(W, upper_delta.data(), lower.data(), delta_plain.data());
-        kernels.back_sums(W, upper_delta.data(), lower.data(), delta_fast.data());
-        EXPECT_EQ(plain[edge_lane] / 4, delta_plain[edge_lane]);
-        EXPECT_TRUE(same_bits(delta_plain, delta_fast)) << "k = " << e.k;
-        EXPECT_EQ(e.rounds_twice ? 0 : 1, kernels.backward_sums.window) << "k = " << e.k;
-    }
-}
-
-TEST_F(WindowTiers, UpdatesAtTheWindowsEdges) {
-    // W[1][edge_lane] = acc, its change (delta x eta, eta 0.5) w of the edge
-    // step and the activation of row 1 its x; the other weights change
-    // inside the window, and row 0 (activation 1) adds.
+TEST_F(WindowTiers, SumsAndUpdatesAtTheWindowsTop) {
     for (const Edge& e : edges) {
         const float acc = accumulator_of(e);
-        Table<float> W;
-        W.resize(3, lanes + 1);
-        std::vector<float> upper_delta(lanes + 1);
-        for (long c = 1; c <= lanes; ++c) {
-            W[0][c] = W[1][c] = W[2][c] = 0.3f + 0.05f * static_cast<float>(c);
-            upper_delta[c] = 0.01f * static_cast<float>(c);
-        }
-        W[1][edge_lane] = acc;
-        upper_delta[edge_lane] = 2 * w_of(e);
-        const float lower[3] = {1.0f, x_of(e), 0.75f};
-        Table<float> fast = W;
-        FastKernels kernels(lanes + 1);
-        update_plain(W, upper_delta.data(), 0.5f, lower);
-        kernels.update(fast, upper_delta.data(), 0.5f, lower);
-        EXPECT_TRUE(same_bits(W.cells, fast.cells)) << "k = " << e.k;
-        EXPECT_EQ(1, kernels.updates.window) << "k = " << e.k;
-        // Outside the window the residual bound fails too: the weight is
-        // redone. Inside, the window proves it.
-        EXPECT_EQ(e.rounds_twice ? 1 : 0, kernels.fallbacks) << "k = " << e.k;
+        const EdgeSum sum{"k = " + std::to_string(e.k), steps_of(e, acc), !e.rounds_twice};
+        check_forward(sum);
+        check_backward(sum);
+        check_update(sum.label, acc, w_of(e), x_of(e), sum.inside);
     }
 }
 
-TEST_F(WindowTiers, TheWindowsLowerEdgeIsProvedThere) {
-    // k = -15: acc = 1.5 2^-15, then w x = 1.5 (k = -15, the window's
-    // bottom), then in-window steps; the updates alike, w = 1.5 2^-15,
-    // change 2 (delta 4, eta 0.5), activation 0.75.
-    Steps s;
-    s.w = {0x1.8p-15f, 1.5f};
-    s.x = {1.0f, 1.0f};
-    for (int i = 0; i < 7; ++i) {
-        s.w.push_back(0.5f);
-        s.x.push_back(i % 2 == 0 ? -1.0f : 1.0f);
-    }
-    EXPECT_EQ(-15, k_of(s.w[0], s.w[1], s.x[1]));
-    const long rows = static_cast<long>(s.w.size());
+TEST_F(WindowTiers, SumsAndUpdatesAtTheWindowsBottom) {
+    // k = -15, the window's bottom: acc = 1.5 2^-15, then w x = 1.5, then
+    // in-window steps; the update alike (w = 1.5 2^-15, change 2,
+    // activation 0.75). Shown in the window tier.
     {
-        Table<float> W;
-        W.resize(rows, lanes + 1);
-        for (long c = 1; c <= lanes; ++c)
-            for (long r = 0; r < rows; ++r)
-                W[r][c] = -s.w[r] * (c == edge_lane ? 1.0f : 0.5f);
-        std::vector<float> plain(lanes + 1), fast(lanes + 1);
-        for (long c = 1; c <= lanes; ++c)
-            plain[c] = plain_forward_sum(W, s.x.data(), c);
-        long blocks = 0, replayed = 0;
-        EXPECT_TRUE(forward_sums_window(W, s.x.data(), fast.data(), blocks, replayed));
-        EXPECT_EQ(0, replayed);
-        EXPECT_TRUE(same_bits(plain, fast));
-    }
-    {
-        const long columns = rows + 1;
-        Table<float> W;
-        W.resize(lanes + 1, columns);
-        std::vector<float> upper_delta(columns);
-        for (long c = 1; c < columns; ++c)
-            upper_delta[c] = s.x[c - 1];
-        for (long r = 0; r <= lanes; ++r)
-            for (long c = 1; c < columns; ++c)
-                W[r][c] = s.w[c - 1] * (r == edge_lane ? 1.0f : 0.5f);
-        std::vector<float> plain(lanes + 1), fast(lanes + 1);
-        for (long r = 1; r <= lanes; ++r)
-            plain[r] = plain_backward_sum(W, upper_delta.data(), r);
-        long blocks = 0, replayed = 0;
-        EXPECT_TRUE(backward_sums_window(W, upper_delta.data(), fast.data(), blocks, replayed));
-        EXPECT_EQ(0, replayed);
-        EXPECT_TRUE(same_bits(plain, fast));
-    }
-    {
-        Table<float> W;
-        W.resize(2, lanes + 1);
-        std::vector<float> upper_delta(lanes + 1);
-        for (long c = 1; c <= lanes; ++c) {
-            W[0][c] = W[1][c] = 0.3f;
-            upper_delta[c] = 0.01f * static_cast<float>(c);
+        EdgeSum sum{"k = -15", {{0x1.8p-15f, 1.5f}, {1.0f, 1.0f}}, true};
+        for (int i = 0; i < 7; ++i) {
+            sum.steps.w.push_back(0.5f);
+            sum.steps.x.push_back(i % 2 == 0 ? -1.0f : 1.0f);
         }
-        W[1][edge_lane] = 0x1.8p-15f;
-        upper_delta[edge_lane] = 4.0f;
-        const float lower[2] = {1.0f, 0.75f};
-        EXPECT_EQ(-15, k_of(W[1][edge_lane], 2.0f, lower[1]));
-        Table<float> fast = W;
-        FastKernels kernels(lanes + 1);
-        update_plain(W, upper_delta.data(), 0.5f, lower);
-        kernels.update(fast, upper_delta.data(), 0.5f, lower);
-        EXPECT_TRUE(same_bits(W.cells, fast.cells));
-        EXPECT_EQ(1, kernels.updates.window);
-        EXPECT_EQ(0, kernels.fallbacks);
+        EXPECT_EQ(-15, k_of(0x1.8p-15f, 1.5f, 1.0f));
+        EXPECT_EQ(-15, k_of(0x1.8p-15f, 2.0f, 0.75f));
+        check_forward(sum);
+        check_backward(sum);
+        check_update(sum.label, 0x1.8p-15f, 2.0f, 0.75f, true);
+    }
+    // k = -40, below the lemma's bound -38: w x = u v 2^-46 = q 2^-23 + 84
+    // 2^-46 in [2, 4), q odd (a float midpoint plus 84 2^-46), and
+    // acc = -84 2^-46 -/+ 2^-63 (exponent -40): the sum is the midpoint
+    // -/+ 2^-63, half a 64-bit step there, which the extended rounding makes
+    // the midpoint. The window must leave it.
+    {
+        const float w = std::ldexp(8400957.0f, -23), x = std::ldexp(16765668.0f, -23);
+        float acc = 0.0f;
+        for (const float side : {1.0f, -1.0f}) {
+            const float candidate = std::ldexp(-84.0f, -46) + side * 0x1p-63f;
+            if (std::fma(w, x, candidate) != sum_plus(candidate, w, x)) acc = candidate;
+        }
+        ASSERT_NE(0.0f, acc);
+        EXPECT_EQ(-40, k_of(acc, w, x));
+        EdgeSum sum{"k = -40", {{acc, w}, {1.0f, x}}, false};
+        for (int i = 0; i < 7; ++i) {
+            sum.steps.w.push_back(0.5f);
+            sum.steps.x.push_back(i % 2 == 0 ? -1.0f : 1.0f);
+        }
+        check_forward(sum);
+        check_backward(sum);
+        check_update(sum.label, acc, 2 * w, x / 2, false);
+    }
+}
+
+TEST_F(WindowTiers, CarryMostOfATraining) {
+    // A corpus of 40 sentences, default settings but for a hidden layer of
+    // 20: bit-identical to the plain kernels, with most calls of each
+    // kernel and most blocks of steps in the window tiers. With eta 0.3 the
+    // changes are rarely floats: the updates go to the next tier.
+    std::mt19937 random(20261223);
+    std::string corpus;
+    for (int p = 0; p < 40; ++p) {
+        for (int n = 0, words = 2 + static_cast<int>(random() % 4); n < words; ++n)
+            corpus += "w" + std::to_string(random() % 30) + " ";
+        corpus += "/";
+        for (int n = 0, words = 1 + static_cast<int>(random() % 4); n < words; ++n)
+            corpus += " w" + std::to_string(random() % 30);
+        corpus += "\n";
+    }
+    for (const float eta : {0.5f, 0.3f}) {
+        TempDir dir;
+        RunState runs[2] = {small_run(dir, corpus, 6, 20, 3), small_run(dir, corpus, 6, 20, 3)};
+        runs[0].network.kernels = plain_kernels();
+        const Network& net = runs[1].network;
+        auto fast_set = std::make_unique<FastKernels>(
+            std::max({net.input_units, net.hidden_units, net.output_units}) + 1);
+        const FastKernels& fast = *fast_set;
+        runs[1].network.kernels = std::move(fast_set);
+        for (RunState& run : runs) {
+            run.settings.eta = eta;
+            run.settings.quit_error = 0.0f;
+            run.settings.max_epochs = 100;
+            run.random.state = 11;
+            random_weights(run);
+            run_epochs(run);
+            evaluate_all(run);
+        }
+        const std::string label = "eta " + std::to_string(eta);
+        EXPECT_TRUE(same_bits(runs[0].network.W1.cells, runs[1].network.W1.cells)) << label;
+        EXPECT_TRUE(same_bits(runs[0].network.W2.cells, runs[1].network.W2.cells)) << label;
+        EXPECT_TRUE(same_bits(runs[0].symbols.vectors.cells, runs[1].symbols.vectors.cells))
+            << label;
+        for (const TierCounts* counts : {&fast.forward_sums, &fast.backward_sums}) {
+            EXPECT_GT(counts->window, counts->single_lanes + counts->double_lanes + counts->plain)
+                << label;
+        }
+        EXPECT_GT(fast.window_blocks, 2 * fast.replayed_blocks) << label;
+        if (eta == 0.5f) {
+            EXPECT_GT(fast.updates.window, fast.updates.single_lanes + fast.updates.plain);
+        } else {
+            EXPECT_GT(fast.updates.single_lanes, fast.updates.window);
+        }
     }
 }
