@@ -77,7 +77,6 @@ struct Chunk {
     __m256 stored = _mm256_setzero_ps();  // the weights after it
     __m256 high = _mm256_setzero_ps();    // the changes
     __m256i d = _mm256_setzero_si256();   // the window values, 0 where masked out
-    bool in_window = true;
 
     Chunk() = default;
     Chunk(const float* row, long c, __m256 a, __m256i a_term, const float* changes,
@@ -92,11 +91,14 @@ struct Chunk {
         stored = _mm256_fmadd_ps(high, a, before);
         d = window_d(before, high, a_term);
         if (mask != nullptr) d = _mm256_and_si256(d, *mask);
-        in_window = _mm256_testz_si256(d, _mm256_set1_epi32(window_outside)) != 0;
     }
 
-    // The lanes proved when not all lie in the window.
-    __m256 proved(__m256 a) const {
+    // The lanes proved: those in the window, and those above it whose
+    // residual is inside the bound. Both are computed for every chunk: the
+    // weights' k cluster at the window's top (14..18 in training), so that a
+    // test of the window alone, before the residual, would be taken or not
+    // at random.
+    [[gnu::always_inline]] __m256 proved(__m256 a) const {
         const __m256i window =
             _mm256_cmpeq_epi32(_mm256_and_si256(d, _mm256_set1_epi32(window_outside)),
                                _mm256_setzero_si256());
@@ -113,15 +115,25 @@ struct Chunk {
 };
 
 // The weights of a chunk not proved are redone in extended precision from
-// their values before the update, and counted when among `counted`.
-[[gnu::noinline, gnu::cold]] void redo_chunk(float* weights, const Chunk& chunk, __m256 a,
+// their values before the update, and counted when among `counted`. Rare,
+// and kept out of line.
+[[gnu::noinline, gnu::cold]] void redo_chunk(float* weights, __m256 before, __m256 proved,
                                              const float* upper_delta, float eta,
                                              float activation, int counted, long& redone) {
     alignas(32) float lane_before[8];
-    _mm256_store_ps(lane_before, chunk.before);
-    redo_lanes(~_mm256_movemask_ps(chunk.proved(a)) & 0xFF, counted, redone, [&](int t) {
+    _mm256_store_ps(lane_before, before);
+    redo_lanes(~_mm256_movemask_ps(proved) & 0xFF, counted, redone, [&](int t) {
         weights[t] = updated_weight(lane_before[t], upper_delta[t], eta, activation);
     });
+}
+
+// A chunk stored: the lanes it could not prove are redone.
+[[gnu::always_inline]] inline void finish(float* weights, const Chunk& chunk, __m256 a,
+                                          const float* upper_delta, float eta,
+                                          float activation, int counted, long& redone) {
+    const __m256 proved = chunk.proved(a);
+    if (__builtin_expect(_mm256_movemask_ps(proved) != 0xFF, 0))
+        redo_chunk(weights, chunk.before, proved, upper_delta, eta, activation, counted, redone);
 }
 
 // Updates one row whose activation is not 1, as updates.cpp does: its whole
@@ -141,21 +153,17 @@ void update_row(float* row, long columns, float activation, const float* changes
     for (long c = 1; c < whole_end; c += 8) {
         const Chunk chunk(row, c, a, a_term, changes);
         _mm256_storeu_ps(row + c, chunk.stored);
-        if (__builtin_expect(!chunk.in_window, 0))
-            redo_chunk(row + c, chunk, a, upper_delta + c, eta, activation, 0xFF, redone);
+        finish(row + c, chunk, a, upper_delta + c, eta, activation, 0xFF, redone);
     }
     if (tail_chunk) {
         _mm256_storeu_ps(row + last, tail.stored);
-        if (__builtin_expect(!tail.in_window, 0))
-            redo_chunk(row + last, tail, a, upper_delta + last, eta, activation,
-                       0xFF & ~first_lanes(whole_end - last), redone);
+        finish(row + last, tail, a, upper_delta + last, eta, activation,
+               0xFF & ~first_lanes(whole_end - last), redone);
     } else if (whole_end < columns) {
         const __m256i mask = lane_mask8(columns - whole_end);
         const Chunk chunk(row, whole_end, a, a_term, changes, &mask);
         _mm256_maskstore_ps(row + whole_end, mask, chunk.stored);
-        if (__builtin_expect(!chunk.in_window, 0))
-            redo_chunk(row + whole_end, chunk, a, upper_delta + whole_end, eta, activation, 0xFF,
-                       redone);
+        finish(row + whole_end, chunk, a, upper_delta + whole_end, eta, activation, 0xFF, redone);
     }
 }
 
@@ -190,11 +198,11 @@ bool update_exact_change(Table<float>& W, const float* upper_delta, float eta,
         const __m128 high = _mm256_cvtpd_ps(s);
         store_first(changes + c, lanes, high);
         exact = _mm256_and_pd(exact, _mm256_cmp_pd(_mm256_cvtps_pd(high), s, _CMP_EQ_OQ));
+        if (_mm256_movemask_pd(exact) != 0xF) return false;
         largest_change = _mm_max_epi32(
             largest_change,
             _mm_and_si128(_mm_castps_si128(high), _mm_set1_epi32(float_exponent_bits)));
     }
-    if (_mm256_movemask_pd(exact) != 0xF) return false;
     alignas(16) std::int32_t fields[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(fields), largest_change);
     const int H = *std::max_element(fields, fields + 4) >> float_fraction_bits;
