@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -379,5 +380,36 @@ TEST_F(WindowTiers, CarryMostOfATraining) {
         } else {
             EXPECT_GT(fast.updates.single_lanes, fast.updates.window);
         }
+    }
+}
+
+TEST_F(WindowTiers, LeaveSumsThatAreNotFinite) {
+    // Sums of two steps whose last is in the window: one that overflows
+    // (k = 0), and NaN plus NaN (k = 0 too: the fields of 255 cancel). The
+    // window tier hands them on, whatever its lanes say; x87 and the FMA do
+    // not pick the same NaN of two.
+    float first_nan, second_nan;
+    const std::uint32_t payloads[2] = {0x7FC00001u, 0x7FC00100u};
+    std::memcpy(&first_nan, &payloads[0], sizeof first_nan);
+    std::memcpy(&second_nan, &payloads[1], sizeof second_nan);
+    const float huge = 0x1.8p127f;
+    const float cases[][2] = {{huge, huge}, {first_nan, second_nan}};
+    for (const auto& c : cases) {
+        Table<float> W;  // forward: one column, rows bias and 1
+        W.resize(2, 2);
+        W[0][1] = -c[0];
+        W[1][1] = -c[1];
+        const float lower[2] = {1.0f, 1.0f};
+        float sums[2] = {};
+        long blocks = 0, replayed = 0;
+        EXPECT_FALSE(forward_sums_window(W, lower, sums, blocks, replayed)) << c[1];
+        EXPECT_EQ(0, replayed);
+        Table<float> V;  // backward: one row, columns 1 and 2
+        V.resize(2, 3);
+        V[1][1] = c[0];
+        V[1][2] = c[1];
+        const float upper_delta[3] = {0.0f, 1.0f, 1.0f};
+        EXPECT_FALSE(backward_sums_window(V, upper_delta, sums, blocks, replayed)) << c[1];
+        EXPECT_EQ(0, replayed);
     }
 }
