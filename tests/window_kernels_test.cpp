@@ -3,6 +3,8 @@
 // outside it that the extended computation rounds twice, steps just inside it
 // that only the window proves, in each kernel; and training that the window
 // tiers carry.
+#include "net/fast/window_kernels.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "net/fast/window_kernels.h"
 #include "net/fast_kernels.h"
 #include "run/epoch_loop.h"
 #include "support/small_run.h"
@@ -134,7 +135,6 @@ float plain_backward_sum(const Table<float>& W, const float* upper_delta, long r
 bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
-
 
 // A sum to try: its steps, the one at the window's edge, and whether the
 // window may prove it (inside) or must leave it (outside: it rounds twice).

@@ -99,9 +99,8 @@ struct Chunk {
     // test of the window alone, before the residual, would be taken or not
     // at random.
     [[gnu::always_inline]] __m256 proved(__m256 a) const {
-        const __m256i window =
-            _mm256_cmpeq_epi32(_mm256_and_si256(d, _mm256_set1_epi32(window_outside)),
-                               _mm256_setzero_si256());
+        const __m256i window = _mm256_cmpeq_epi32(
+            _mm256_and_si256(d, _mm256_set1_epi32(window_outside)), _mm256_setzero_si256());
         const __m256i above = _mm256_cmpgt_epi32(d, _mm256_set1_epi32(-1));
         const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(float_magnitude_bits));
         const __m256 moved = _mm256_sub_ps(before, stored);
@@ -118,8 +117,8 @@ struct Chunk {
 // their values before the update, and counted when among `counted`. Rare,
 // and kept out of line.
 [[gnu::noinline, gnu::cold]] void redo_chunk(float* weights, __m256 before, __m256 proved,
-                                             const float* upper_delta, float eta,
-                                             float activation, int counted, long& redone) {
+                                             const float* upper_delta, float eta, float activation,
+                                             int counted, long& redone) {
     alignas(32) float lane_before[8];
     _mm256_store_ps(lane_before, before);
     redo_lanes(~_mm256_movemask_ps(proved) & 0xFF, counted, redone, [&](int t) {
@@ -129,8 +128,8 @@ struct Chunk {
 
 // A chunk stored: the lanes it could not prove are redone.
 [[gnu::always_inline]] inline void finish(float* weights, const Chunk& chunk, __m256 a,
-                                          const float* upper_delta, float eta,
-                                          float activation, int counted, long& redone) {
+                                          const float* upper_delta, float eta, float activation,
+                                          int counted, long& redone) {
     const __m256 proved = chunk.proved(a);
     if (__builtin_expect(_mm256_movemask_ps(proved) != 0xFF, 0))
         redo_chunk(weights, chunk.before, proved, upper_delta, eta, activation, counted, redone);
@@ -183,8 +182,8 @@ void update_unit_row(float* row, long columns, const float* changes) {
 
 }  // namespace
 
-bool update_exact_change(Table<float>& W, const float* upper_delta, float eta,
-                         const float* lower, float* scaled, long& redone) {
+bool update_exact_change(Table<float>& W, const float* upper_delta, float eta, const float* lower,
+                         float* scaled, long& redone) {
     const long rows = W.rows, columns = W.columns;
     float* changes = scaled;
     // delta x eta, exact in double: one float each, or the call is not ours.

@@ -23,5 +23,5 @@ bool backward_sums_window(const Table<float>& W, const float* upper_delta, float
 // is scratch of at least `columns` floats. False, with W unchanged, when some
 // change is not a float or a change or an activation is too large (or not
 // finite) for the window: then the next tier must do it.
-bool update_exact_change(Table<float>& W, const float* upper_delta, float eta,
-                         const float* lower, float* scaled, long& redone);
+bool update_exact_change(Table<float>& W, const float* upper_delta, float eta, const float* lower,
+                         float* scaled, long& redone);

@@ -147,8 +147,7 @@ void forward_groups(const Table<float>& W, const float* lower, long c0, long las
                 w[q - r] = weights(q, g);
                 x[q - r] = _mm256_set1_ps(lower[q]);
             }
-            accumulator[g] =
-                proved_steps(true, start[g], w, x, static_cast<int>(end - r), proved);
+            accumulator[g] = proved_steps(true, start[g], w, x, static_cast<int>(end - r), proved);
         }
     }
     outcome.proved = proved;
