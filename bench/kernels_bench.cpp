@@ -1,12 +1,15 @@
 // Google Benchmark cases for the kernels of a presentation, plain and fast,
 // on the layer shapes of the medium (30/15/30) and wide (144/100/144)
-// benchmark corpora.
+// benchmark corpora, and the C library's exp and log called per value against
+// the same in lanes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
+#include "net/fast/library_lanes.h"
 #include "net/fast_kernels.h"
 
 namespace {
@@ -17,7 +20,7 @@ struct Shapes {
     FastKernels fast;
 
     Shapes(long lower_units, long upper_units)
-        : fast(std::max(lower_units, upper_units) + 1) {
+        : fast(std::max(lower_units, upper_units) + 1, library_lanes_available()) {
         std::mt19937 random(7);
         std::uniform_real_distribution<float> weight(-0.5f, 0.5f), activation(0.05f, 0.95f);
         W.resize(lower_units + 1, upper_units + 1);
@@ -100,6 +103,58 @@ void BM_update_fast_exact_change(benchmark::State& state) {
     count_fallbacks(state, s);
 }
 
+// The arguments of exp in the sigmoids (negated sums) and of log in the input
+// units' logits (logit arguments of activations), `count` of each.
+struct Arguments {
+    std::vector<double> exp_x, log_x, y;
+
+    explicit Arguments(long count) : y(count) {
+        std::mt19937 random(11);
+        std::uniform_real_distribution<float> sum(-8.0f, 8.0f), activation(0.05f, 0.95f);
+        for (long i = 0; i < count; ++i) {
+            exp_x.push_back(sum(random));
+            log_x.push_back(logit_argument(activation(random)));
+        }
+    }
+};
+
+void count_arguments(benchmark::internal::Benchmark* b) {
+    b->Arg(4)->Arg(144);
+}
+
+void BM_exp_library(benchmark::State& state) {
+    Arguments a(state.range(0));
+    for (auto _ : state) {
+        for (size_t i = 0; i < a.y.size(); ++i)
+            a.y[i] = std::exp(a.exp_x[i]);
+        benchmark::DoNotOptimize(a.y.data());
+    }
+}
+void BM_exp_lanes(benchmark::State& state) {
+    if (!library_lanes_available()) state.SkipWithError("no exp and log in lanes here");
+    Arguments a(state.range(0));
+    for (auto _ : state) {
+        library_exp_array(a.exp_x.data(), a.y.data(), state.range(0));
+        benchmark::DoNotOptimize(a.y.data());
+    }
+}
+void BM_log_library(benchmark::State& state) {
+    Arguments a(state.range(0));
+    for (auto _ : state) {
+        for (size_t i = 0; i < a.y.size(); ++i)
+            a.y[i] = std::log(a.log_x[i]);
+        benchmark::DoNotOptimize(a.y.data());
+    }
+}
+void BM_log_lanes(benchmark::State& state) {
+    if (!library_lanes_available()) state.SkipWithError("no exp and log in lanes here");
+    Arguments a(state.range(0));
+    for (auto _ : state) {
+        library_log_array(a.log_x.data(), a.y.data(), state.range(0));
+        benchmark::DoNotOptimize(a.y.data());
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_layer_plain)->Apply(shape_arguments);
@@ -108,5 +163,9 @@ BENCHMARK(BM_back_sums_plain)->Apply(shape_arguments);
 BENCHMARK(BM_back_sums_fast)->Apply(shape_arguments);
 BENCHMARK(BM_update_plain)->Apply(shape_arguments);
 BENCHMARK(BM_update_fast)->Apply(shape_arguments);
+BENCHMARK(BM_exp_library)->Apply(count_arguments);
+BENCHMARK(BM_exp_lanes)->Apply(count_arguments);
+BENCHMARK(BM_log_library)->Apply(count_arguments);
+BENCHMARK(BM_log_lanes)->Apply(count_arguments);
 BENCHMARK_MAIN();
 BENCHMARK(BM_update_fast_exact_change)->Apply(shape_arguments);

@@ -18,6 +18,10 @@ proofs cut out. Its results are not exact; its speed is the ceiling of these
 kernels, the part of the time that goes to the arithmetic itself rather than
 to proving it.
 
+With --cpu-time each run is timed by the processor time it used (user and
+system) rather than by the clock: steadier on a machine that others share,
+where a run may wait for a core.
+
 With --against REV it also builds the fast binary of an earlier revision
 (any name git knows: a commit, a branch, a tag) and runs it interleaved with
 the others, so that a change to the kernels is measured against what it
@@ -25,6 +29,7 @@ replaces in one run.
 """
 import argparse
 import os
+import resource
 import shutil
 import statistics
 import subprocess
@@ -79,10 +84,15 @@ def revision_sources(revision):
     return directory
 
 
-def speed(binary, corpus, patterns, epochs, extra):
-    started = time.perf_counter()
+def speed(binary, corpus, patterns, epochs, extra, cpu_time):
+    def clock():
+        if cpu_time:
+            children = resource.getrusage(resource.RUSAGE_CHILDREN)
+            return children.ru_utime + children.ru_stime
+        return time.perf_counter()
+    started = clock()
     subprocess.run([binary, "-p", corpus, "-q", "0", "-x", "-z", "-m", str(epochs)] + extra, check=True)
-    return patterns * epochs / (time.perf_counter() - started)
+    return patterns * epochs / (clock() - started)
 
 
 def main():
@@ -90,6 +100,8 @@ def main():
     parser.add_argument("--repeats", type=int, default=5)
     parser.add_argument("--unproved", action="store_true",
                         help="also run the fast kernels without their proofs (not exact)")
+    parser.add_argument("--cpu-time", action="store_true",
+                        help="divide by the processor time of each run instead of the time on the clock")
     parser.add_argument("--against", metavar="REV",
                         help="also run the fast binary built from this git revision")
     args = parser.parse_args()
@@ -107,7 +119,7 @@ def main():
         for name, patterns, epochs, extra in RUNS:
             corpus = os.path.join(corpora, name + ".pat")
             for kind, binary in binaries.items():
-                results[name][kind].append(speed(binary, corpus, patterns, epochs, extra))
+                results[name][kind].append(speed(binary, corpus, patterns, epochs, extra, args.cpu_time))
 
     # The best runs as well: a machine whose speed changes for seconds at a
     # time slows some runs of either binary, rarely all of them.
@@ -127,12 +139,14 @@ def main():
             p = statistics.median(results[name]["plain"])
             print(f"{name:<8} {u:>12,.0f} {u / p:>7.2f} {f / u:>16.2f}")
     if args.against:
-        print(f"\n{'corpus':<8} {args.against + ' /s':>14} {'/ plain':>7} {'fast / it':>10}  (medians)")
+        print(f"\n{'corpus':<8} {args.against + ' /s':>14} {'/ plain':>7} {'fast / it':>10} {'best':>7}"
+              "  (medians; best runs)")
         for name, *_ in RUNS:
             a = statistics.median(results[name]["against"])
             f = statistics.median(results[name]["fast"])
             p = statistics.median(results[name]["plain"])
-            print(f"{name:<8} {a:>14,.0f} {a / p:>7.2f} {f / a:>10.2f}")
+            best = max(results[name]["fast"]) / max(results[name]["against"])
+            print(f"{name:<8} {a:>14,.0f} {a / p:>7.2f} {f / a:>10.2f} {best:>7.2f}")
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Renders the README's pictures: trains on the example corpus under a fixed
-# clock, runs symprop-analyse's test, cluster and curve jobs, and takes a PNG
-# of each SVG with headless Chromium. Needs faketime and chromium (Debian).
+# Renders the README's pictures: trains on the example corpus from a fixed
+# starting state, runs symprop-analyse's test, cluster and curve jobs, and
+# takes a PNG of each SVG with headless Chromium. Needs chromium (Debian).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -9,10 +9,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp examples/rollen.pat "$work/"
 cd "$work"
-faketime '2026-01-01 12:00:03' "$root/build/symprop" -p rollen.pat -m 3000 -q 0.02 -s 25 > run.txt
+# 25027: the state a run started at 2026-01-01 12:00:03 UTC took from the
+# clock, which the pictures were first drawn from.
+"$root/build/symprop" -p rollen.pat -m 3000 -q 0.02 -s 25 -S 25027 > run.txt
 "$root/build/symprop-analyse" -t -p rollen.pat -w rolle000.wt -l rolle000.vec > test.txt
 "$root/build/symprop-analyse" -c -l rolle000.vec -g clusters.svg > clusters.txt
-"$root/build/symprop-analyse" -k -i run.txt -g curve.svg -L > curve.tsv
+"$root/build/symprop-analyse" -k -i run.txt -g curve.svg -L -o curve
 
 browser=(chromium --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking
          --disable-component-update --disable-sync --hide-scrollbars --user-data-dir="$work/profile")

@@ -10,11 +10,17 @@ agents' tools or patients in another.
 
     python3 examples/make_rollen.py > examples/rollen.pat
 
+With --study it writes the files of a small replication study into the
+current directory instead: rollen-train.pat (four fifths of the sentences),
+rollen-test.pat (the other fifth, every word of it also in the training part)
+and rollen.cat (every word with its category, word<TAB>category).
+
 Every sentence the grammar makes is used once, in an order shuffled with a
 fixed seed, so the output is the same on every run; change the word lists or
 the templates to make variants.
 """
 import random
+import sys
 
 SEED = 2026
 
@@ -63,13 +69,53 @@ def sentences():
         yield f"{np(a)} eet", [a, "eet"]
 
 
+CATEGORIES = [
+    ("persoon", PEOPLE),
+    ("voedsel", FOODS),
+    ("bestek", TOOLS),
+    ("beleg", TOPPINGS),
+    ("breekbaar", BREAKABLES),
+    ("slagwerktuig", HITTERS),
+    ("dier", ANIMALS),
+    ("werkwoord", ["eet", "breekt", "ziet", "slaat"]),
+    ("functiewoord", ["de", "het", "met"]),
+]
+
+
+def write_patterns(out, chosen):
+    print("# Zinnen en hun rollen: agent handeling patient instrument modifier", file=out)
+    print("# Gemaakt door make_rollen.py", file=out)
+    for sentence, roles in chosen:
+        print(f"{sentence} / {' '.join(roles)}", file=out)
+
+
+def words_of(chosen):
+    return {w for sentence, roles in chosen for w in sentence.split() + roles}
+
+
+def study(chosen):
+    held_out = len(chosen) // 5
+    test, train = chosen[:held_out], chosen[held_out:]
+    missing = words_of(test) - words_of(train)
+    if missing:
+        sys.exit(f"held-out words not in the training part: {sorted(missing)}")
+    with open("rollen-train.pat", "w") as out:
+        write_patterns(out, train)
+    with open("rollen-test.pat", "w") as out:
+        write_patterns(out, test)
+    with open("rollen.cat", "w") as out:
+        for category, words in CATEGORIES:
+            for word in words:
+                print(f"{word}\t{category}", file=out)
+
+
 def main():
     chosen = list(sentences())
     random.Random(SEED).shuffle(chosen)
-    print("# Zinnen en hun rollen: agent handeling patient instrument modifier")
-    print("# Gemaakt door make_rollen.py")
-    for sentence, roles in chosen:
-        print(f"{sentence} / {' '.join(roles)}")
+    if sys.argv[1:] == ["--study"]:
+        study(chosen)
+    else:
+        write_patterns(sys.stdout, chosen)
 
 
 if __name__ == "__main__":

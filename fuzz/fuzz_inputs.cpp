@@ -1,8 +1,11 @@
 #include "fuzz_inputs.h"
 
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,11 +15,42 @@
 
 namespace {
 
+// This process's own directory for the files it writes, private (mkdtemp)
+// under $TMPDIR: made on first use, removed with what it holds at exit.
+class PrivateDirectory {
+public:
+    PrivateDirectory() : owner_(getpid()) {
+        const char* root = std::getenv("TMPDIR");
+        std::string name = std::string(root != nullptr && *root != '\0' ? root : "/tmp") +
+                           "/symprop-fuzz-XXXXXX";
+        if (mkdtemp(name.data()) == nullptr) {
+            std::perror("symprop fuzzing: mkdtemp");
+            std::abort();
+        }
+        path_ = name;
+    }
+    ~PrivateDirectory() {
+        // A forked child ending must leave its parent's directory alone.
+        if (getpid() != owner_) return;
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    pid_t owner_;
+    std::string path_;
+};
+
+const std::string& private_directory() {
+    static const PrivateDirectory directory;
+    return directory.path();
+}
+
 // The input as a file on disk, removed when done.
 class InputOnDisk {
 public:
-    InputOnDisk(const std::uint8_t* data, std::size_t size)
-        : path_("/tmp/symprop-fuzz-" + std::to_string(getpid())) {
+    InputOnDisk(const std::uint8_t* data, std::size_t size) : path_(private_directory() + "/input") {
         std::FILE* file = std::fopen(path_.c_str(), "wb");
         if (file == nullptr) return;
         if (size > 0) std::fwrite(data, 1, size, file);
@@ -30,8 +64,8 @@ private:
 };
 
 // A run with a two-pattern corpus read and its network built.
-void small_corpus(RunState& run, const std::string& directory) {
-    const std::string patterns = directory + "/symprop-fuzz-corpus-" + std::to_string(getpid());
+void small_corpus(RunState& run) {
+    const std::string patterns = private_directory() + "/corpus";
     if (std::FILE* file = std::fopen(patterns.c_str(), "w")) {
         std::fputs("a B / c\nc / Dd a\n", file);
         std::fclose(file);
@@ -76,7 +110,7 @@ void fuzz_weights_reader(const std::uint8_t* data, std::size_t size) {
 void fuzz_vectors_reader(const std::uint8_t* data, std::size_t size) {
     const InputOnDisk input(data, size);
     RunState run;
-    small_corpus(run, "/tmp");
+    small_corpus(run);
     load_vectors(run.symbols, input.path());
     set_reserved_vectors(run.symbols);
 }

@@ -35,8 +35,8 @@ AnalyseSettings test_settings(const TempDir& dir) {
     AnalyseSettings settings;
     settings.job = Job::test;
     settings.pattern_file = dir.path("zinnen.pat");
-    settings.weights_file = dir.path("net.wt");
-    settings.vectors_file = dir.path("net.vec");
+    settings.weights_files = {dir.path("net.wt")};
+    settings.vectors_files = {dir.path("net.vec")};
     return settings;
 }
 
@@ -48,7 +48,7 @@ TEST(TestJob, ACopyingNetworkDecodesEveryWordRight) {
     dir.write("net.wt", copying_weights());
     dir.write("net.vec", vectors_file);
     TestSummary summary;
-    const Outcome outcome = run_captured([&] { summary = run_test_job(test_settings(dir)); });
+    const Outcome outcome = run_captured([&] { summary = run_test_job(test_settings(dir)).front(); });
     ASSERT_EQ(0, outcome.status) << outcome.err;
     EXPECT_NE(std::string::npos,
               outcome.out.find("Patroon 2\n  Invoer:   a2\n  Doel:     a2\n  Uitvoer:  a2\n"));
@@ -99,7 +99,7 @@ TEST(TestJob, BadInputsGetAClearMessage) {
     for (const auto& c : cases) {
         AnalyseSettings settings = test_settings(dir);
         settings.pattern_file = dir.path(c.patterns);
-        settings.vectors_file = dir.path(c.vectors);
+        settings.vectors_files = {dir.path(c.vectors)};
         const Outcome outcome = run_captured([&] { run_test_job(settings); });
         EXPECT_EQ(1, outcome.status);
         EXPECT_EQ(report(std::regex_replace(c.message, std::regex("D/"), dir.path() + "/")),
@@ -148,7 +148,7 @@ TEST(ClusterJob, ListsNeighboursAndDrawsThePicture) {
     dir.write("net.vec", vectors_file);
     AnalyseSettings settings;
     settings.job = Job::cluster;
-    settings.vectors_file = dir.path("net.vec");
+    settings.vectors_files = {dir.path("net.vec")};
     settings.picture_file = dir.path("boom.svg");
     const Outcome outcome = run_captured([&] { run_cluster_job(settings); });
     ASSERT_EQ(0, outcome.status) << outcome.err;
@@ -194,9 +194,7 @@ TEST(LearningCurve, ReadsEveryStatisticsLineOfACapturedRun) {
 
     AnalyseSettings settings;
     settings.job = Job::curve;
-    settings.run_output = dir.path("run.txt");
-    settings.picture_file = dir.path("curve.svg");
-    settings.log_scale = true;
+    settings.run_outputs = {dir.path("run.txt")};
     const Outcome outcome = run_captured([&] { run_curve_job(settings); });
     ASSERT_EQ(0, outcome.status) << outcome.err;
     EXPECT_EQ(
@@ -205,6 +203,11 @@ TEST(LearningCurve, ReadsEveryStatisticsLineOfACapturedRun) {
         "1\t8.51\t0.342\t32\t0.178\t0.178\t-0.03\t-0.047\t0.04\t0.499\n"
         "2\t7.88\t0.379\t29\t0.179\t0.182\t-0.054\t-0.06\t0.041\t0.5\n",
         outcome.out);
+    settings.picture_file = dir.path("curve.svg");
+    settings.log_scale = true;
+    const Outcome drawn = run_captured([&] { run_curve_job(settings); });
+    ASSERT_EQ(0, drawn.status) << drawn.err;
+    EXPECT_EQ("", drawn.out);
     const std::string svg = dir.read("curve.svg");
     for (const char* series : {"Totaal", "Hoogste"}) {
         std::smatch points_attribute;

@@ -2,8 +2,17 @@
 // standard error, exit status and the files it leaves behind out.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <regex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/capture.h"
@@ -182,6 +191,327 @@ Outcome analyse(const std::vector<std::string>& arguments, const std::string& cw
 
 }  // namespace
 
+namespace {
+
+// Every name in the directory, hidden ones too.
+std::set<std::string> entries(const TempDir& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// In the child: a file-size limit of `bytes` that makes writes fail with
+// EFBIG instead of ending the program with SIGXFSZ.
+void limit_file_size(rlim_t bytes) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, bytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+// Forty sentences that a run with -q 0 goes on learning until its -m.
+std::string long_corpus() {
+    const char* const people[] = {"jan", "piet", "marie", "els", "kees"};
+    const char* const foods[] = {"soep", "brood", "kaas", "vis", "appel", "peer", "rijst", "taart"};
+    std::string text;
+    for (int n = 0; n < 40; ++n) {
+        const std::string agent = people[n % 5], patient = foods[n % 8];
+        text += agent + " eet de " + patient + " / " + agent + " eet " + patient + "\n";
+    }
+    return text;
+}
+
+// Starts symprop with `arguments` in `dir`, waits for its first statistics
+// line and sends it `signal_number`.
+Started signalled_in_training(const std::vector<std::string>& arguments, const TempDir& dir,
+                              int signal_number, const std::function<void()>& setup = {}) {
+    const Started started = start_program_at(SYMPROP_BINARY, arguments, dir.path(), setup);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (output_so_far(started).find("\n     0 ") == std::string::npos &&
+           std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    kill(started.pid, signal_number);
+    return started;
+}
+
+}  // namespace
+
+TEST(Program, RunsStartedTogetherInOneDirectoryEachKeepACompleteSet) {
+    TempDir dir;
+    dir.write("zinnen.txt", corpus);
+    // Run n has vector length n + 1 and n + 2 hidden units, so each of its
+    // three files tells which run wrote it.
+    const int runs = 24;
+    std::vector<Started> started;
+    for (int n = 0; n < runs; ++n) {
+        started.push_back(start_program_at(SYMPROP_BINARY,
+                                           {"-p", "zinnen.txt", "-m", "2", "-z", "-v",
+                                            std::to_string(n + 1), "-h", std::to_string(n + 2)},
+                                           dir.path()));
+    }
+    for (const Started& run : started) {
+        const Outcome outcome = finish(run);
+        EXPECT_EQ(0, outcome.status) << outcome.err;
+    }
+    std::set<std::string> expected{"zinnen.txt"};
+    std::set<int> lengths;
+    for (int n = 0; n < runs; ++n) {
+        char base[16];
+        std::snprintf(base, sizeof base, "zinne%03i", n);
+        for (const char* extension : {".wt", ".vec", ".log"})
+            expected.insert(base + std::string(extension));
+        const std::string log = dir.read(base + std::string(".log"));
+        int length = 0, hidden = 0;
+        ASSERT_EQ(2, std::sscanf(log.c_str(), "# symprop -p zinnen.txt -m 2 -z -v %d -h %d",
+                                 &length, &hidden))
+            << base << ": " << log;
+        lengths.insert(length);
+        EXPECT_EQ(length + 1, hidden) << base;
+        char header[64];
+        std::snprintf(header, sizeof header, "# Net :\n %d %d %d\n", 5 * length, hidden,
+                      3 * length);
+        EXPECT_EQ(0u, dir.read(base + std::string(".wt")).find(header)) << base;
+        EXPECT_EQ(0u, dir.read(base + std::string(".vec")).find(std::to_string(length) + "\n!NILL\n"))
+            << base;
+    }
+    EXPECT_EQ(static_cast<std::size_t>(runs), lengths.size());  // every run is there once
+    EXPECT_EQ(expected, entries(dir));
+}
+
+TEST(Program, ASaveBeyondTheFileSizeLimitLeavesNoFileBehind) {
+    TempDir dir;
+    dir.write("zinnen.txt", corpus);
+    const Outcome outcome = run_program_at(SYMPROP_BINARY, {"-p", "zinnen.txt", "-m", "3", "-z"},
+                                           dir.path(), {}, [] { limit_file_size(4096); });
+    EXPECT_EQ(1, outcome.status);
+    EXPECT_EQ("\nError symprop: Kan bestand zinne000.wt niet schrijven: File too large\n\n",
+              outcome.err);
+    EXPECT_EQ(std::set<std::string>{"zinnen.txt"}, entries(dir));
+}
+
+TEST(Program, ARunThatCouldNotSaveIsRefusedBeforeTraining) {
+    TempDir dir;
+    dir.write("ab", corpus);
+    for (int n = 0; n <= 999; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "ab000%03i.log", n);
+        dir.write(name, "");
+    }
+    const std::vector<std::string> long_run = {"-m", "30000", "-q", "0"};
+    std::vector<std::string> arguments = {"-p", "ab"};
+    arguments.insert(arguments.end(), long_run.begin(), long_run.end());
+    const Outcome no_name = symprop(arguments, dir.path());
+    EXPECT_EQ(1, no_name.status);
+    EXPECT_EQ("\nError symprop: Geen vrije naam voor de resultaten van ab\n\n", no_name.err);
+    EXPECT_NE(std::string::npos, no_name.out.find(" Vrij geheugen: "));
+    EXPECT_EQ(std::string::npos, no_name.out.find(" Epoch"));  // no epoch began
+    // -x saves nothing, so it needs no name.
+    arguments.push_back("-x");
+    arguments.push_back("-m1");
+    EXPECT_EQ(0, symprop(arguments, dir.path()).status);
+
+    // A directory that takes no new file, even for root: a pattern file read
+    // through the process's descriptor table.
+    const std::string pattern_file = dir.path("ab");
+    arguments = {"-p", "/proc/self/fd/3"};
+    arguments.insert(arguments.end(), long_run.begin(), long_run.end());
+    const Outcome unwritable = run_program_at(SYMPROP_BINARY, arguments, "", {}, [&] {
+        dup2(open(pattern_file.c_str(), O_RDONLY), 3);
+    });
+    EXPECT_EQ(1, unwritable.status);
+    EXPECT_EQ(0u, unwritable.err.find(
+                      "\nError symprop: Kan bestand /proc/self/fd/30000000.wt niet schrijven: "))
+        << unwritable.err;
+    EXPECT_EQ(std::string::npos, unwritable.out.find(" Epoch"));
+}
+
+TEST(Program, StandardOutputThatCannotBeWrittenEndsWithOneAfterSaving) {
+    TempDir dir;
+    dir.write("zinnen.txt", corpus);
+    const Outcome full = run_program_at(SYMPROP_BINARY, {"-p", "zinnen.txt", "-m", "3"},
+                                        dir.path(), {},
+                                        [] { dup2(open("/dev/full", O_WRONLY), 1); });
+    EXPECT_EQ(1, full.status);
+    EXPECT_EQ("\nError symprop: Kan de uitvoer niet schrijven: No space left on device\n\n",
+              full.err);
+    EXPECT_EQ(0u, dir.read("zinne000.log").find("# symprop -p zinnen.txt -m 3\n# 3 epochs\n"));
+
+    // A closed standard output is /dev/null: the progress lands in no file.
+    const Outcome closed = run_program_at(SYMPROP_BINARY, {"-p", "zinnen.txt", "-m", "3", "-V"},
+                                          dir.path(), {}, [] { close(1); });
+    EXPECT_EQ(0, closed.status) << closed.err;
+    EXPECT_EQ(0u, dir.read("zinne001.log")
+                      .find("# symprop -p zinnen.txt -m 3 -V\n# 3 epochs\nFouten over 3 patronen"));
+    EXPECT_EQ(0u, dir.read("zinne001.wt").find("# Net :\n"));
+
+    const Outcome analysed =
+        run_program_at(SYMPROP_ANALYSE_BINARY, {"-c", "-l", "zinne000.vec"}, dir.path(), {},
+                       [] { dup2(open("/dev/full", O_WRONLY), 1); });
+    EXPECT_EQ(1, analysed.status);
+    EXPECT_EQ(
+        "\nError symprop-analyse: Kan de uitvoer niet schrijven: No space left on device\n\n",
+        analysed.err);
+}
+
+TEST(Program, ABrokenPipeEndsTheRunThroughSigpipe) {
+    TempDir dir;
+    dir.write("zinnen.txt", corpus);
+    const auto into_a_closed_pipe = [](int sigpipe_action) {
+        return [sigpipe_action] {
+            int ends[2];
+            if (pipe(ends) != 0) _exit(126);
+            close(ends[0]);
+            dup2(ends[1], 1);
+            std::signal(SIGPIPE, sigpipe_action == 0 ? SIG_DFL : SIG_IGN);
+        };
+    };
+    // As for any filter: the reader has gone, the run ends at once.
+    const Outcome broken = run_program_at(SYMPROP_BINARY, {"-p", "zinnen.txt", "-m", "3"},
+                                          dir.path(), {}, into_a_closed_pipe(0));
+    EXPECT_EQ(SIGPIPE, broken.signal_number);
+    EXPECT_EQ("", broken.err);
+    EXPECT_EQ(std::set<std::string>{"zinnen.txt"}, entries(dir));
+    // With SIGPIPE ignored the write fails like any other: saved, then status 1.
+    const Outcome ignored = run_program_at(SYMPROP_BINARY, {"-p", "zinnen.txt", "-m", "3"},
+                                           dir.path(), {}, into_a_closed_pipe(1));
+    EXPECT_EQ(1, ignored.status);
+    EXPECT_EQ("\nError symprop: Kan de uitvoer niet schrijven: Broken pipe\n\n", ignored.err);
+    EXPECT_TRUE(dir.exists("zinne000.log"));
+}
+
+TEST(Program, SigtermAndSigintEndTrainingAndSaveTheResults) {
+    TempDir dir;
+    dir.write("lang.txt", long_corpus());
+    const struct {
+        int signal_number;
+        const char* base;
+    } cases[] = {{SIGTERM, "lang_000"}, {SIGINT, "lang_001"}};
+    for (const auto& c : cases) {
+        const Outcome outcome = finish(signalled_in_training(
+            {"-p", "lang.txt", "-m", "30000", "-q", "0", "-s", "1000"}, dir, c.signal_number));
+        EXPECT_EQ(128 + c.signal_number, outcome.status) << outcome.err;
+        EXPECT_EQ("Onderbroken door signaal " + std::to_string(c.signal_number) +
+                      "; de resultaten zijn bewaard.\n",
+                  outcome.err);
+        const std::string log = dir.read(c.base + std::string(".log"));
+        long epochs = -1;
+        ASSERT_EQ(1, std::sscanf(log.c_str(), "# symprop -p lang.txt -m 30000 -q 0 -s 1000\n# %ld epochs",
+                                 &epochs))
+            << log;
+        EXPECT_LT(epochs, 30000);
+        // The last statistics line, of the epochs completed, as at a normal
+        // end, but without the bell; then the notices.
+        char last[16];
+        std::snprintf(last, sizeof last, "\n%6ld ", epochs);
+        const std::string notices = std::string("Gewichten bewaard in ") + c.base +
+                                    ".wt\nVectoren bewaard in " + c.base +
+                                    ".vec\nResultaten bewaard in " + c.base + ".log\n";
+        const std::size_t end = outcome.out.size() - notices.size();
+        EXPECT_EQ(notices, outcome.out.substr(end));
+        EXPECT_EQ(end - 1 - 79, outcome.out.rfind(last)) << outcome.out;
+        EXPECT_EQ(std::string::npos, outcome.out.find('\a'));
+        EXPECT_EQ(0u, dir.read(c.base + std::string(".wt")).find("# Net :\n 24 12 18\n"));
+    }
+
+    // With -x nothing is saved.
+    const Outcome no_save = finish(signalled_in_training(
+        {"-p", "lang.txt", "-m", "30000", "-q", "0", "-x", "-s", "1000"}, dir, SIGINT));
+    EXPECT_EQ(130, no_save.status);
+    EXPECT_EQ("Onderbroken door signaal 2; er zijn geen resultaten bewaard.\n", no_save.err);
+
+    // A SIGINT ignored at start (a background job) goes on being ignored.
+    const Started background = signalled_in_training(
+        {"-p", "lang.txt", "-m", "30000", "-q", "0", "-x", "-s", "1000"}, dir, SIGINT,
+        [] { std::signal(SIGINT, SIG_IGN); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(background.pid, SIGTERM);
+    const Outcome ignored = finish(background);
+    EXPECT_EQ(143, ignored.status);
+    EXPECT_EQ("Onderbroken door signaal 15; er zijn geen resultaten bewaard.\n", ignored.err);
+
+    EXPECT_EQ((std::set<std::string>{"lang.txt", "lang_000.wt", "lang_000.vec", "lang_000.log",
+                                     "lang_001.wt", "lang_001.vec", "lang_001.log"}),
+              entries(dir));
+}
+
+TEST(Program, AByteOrderMarkIsSkippedAndANulByteRefused) {
+    TempDir dir;
+    const std::string bom = "\xEF\xBB\xBF";
+    dir.write("zinnen.txt", bom + corpus);
+    ASSERT_EQ(0, symprop({"-p", "zinnen.txt", "-m", "2", "-z"}, dir.path()).status);
+    const std::string vectors = dir.read("zinne000.vec");
+    EXPECT_EQ(std::string::npos, vectors.find(bom));
+    EXPECT_EQ(std::string::npos, vectors.find('#'));  // the comment stayed a comment
+    dir.write("bom.wt", bom + dir.read("zinne000.wt"));
+    dir.write("bom.vec", bom + vectors);
+    const Outcome resumed =
+        symprop({"-p", "zinnen.txt", "-w", "bom.wt", "-l", "bom.vec", "-m", "0", "-z"}, dir.path());
+    EXPECT_EQ(0, resumed.status) << resumed.err;
+    EXPECT_EQ(dir.read("zinne000.wt"), dir.read("zinne001.wt"));
+
+    // A captured run whose first line is a statistics line still gives it.
+    const Outcome run = symprop({"-p", "zinnen.txt", "-m", "3", "-s", "1"}, dir.path());
+    ASSERT_EQ(0, run.status);
+    const std::string lines = run.out.substr(run.out.find("\n     0 ") + 1);
+    dir.write("plain.txt", lines);
+    dir.write("bom.txt", bom + lines);
+    const Outcome plain = analyse({"-k", "-i", "plain.txt"}, dir.path());
+    const Outcome marked = analyse({"-k", "-i", "bom.txt"}, dir.path());
+    EXPECT_EQ(0, marked.status) << marked.err;
+    EXPECT_NE(std::string::npos, plain.out.find("\n0\t"));
+    EXPECT_EQ(plain.out, marked.out);
+
+    dir.write("nul.txt", std::string("de soep / soep\n# a\0b\na\0b / c\n", 30));
+    const Outcome nul = symprop({"-p", "nul.txt", "-z"}, dir.path());
+    EXPECT_EQ(1, nul.status);
+    EXPECT_EQ("\nError symprop: Ongeldig teken in nul.txt, regel 2\n\n", nul.err);
+}
+
+TEST(Analyse, APictureThatCannotBeWrittenLeavesNoFileBehind) {
+    TempDir dir;
+    dir.write("zinnen.txt", corpus);
+    ASSERT_EQ(0, symprop({"-p", "zinnen.txt", "-m", "2", "-z"}, dir.path()).status);
+    const auto limited = [] {
+        dup2(open("/dev/null", O_WRONLY), 1);  // devices know no size limit
+        limit_file_size(512);
+    };
+    const Outcome outcome = run_program_at(
+        SYMPROP_ANALYSE_BINARY, {"-c", "-l", "zinne000.vec", "-g", "boom.svg"}, dir.path(), {}, limited);
+    EXPECT_EQ(1, outcome.status);
+    EXPECT_EQ("\nError symprop-analyse: Kan bestand boom.svg niet schrijven: File too large\n\n",
+              outcome.err);
+    EXPECT_FALSE(dir.exists("boom.svg"));
+
+    dir.write("boom.svg", "oud");
+    const Outcome replacing = run_program_at(SYMPROP_ANALYSE_BINARY,
+                                             {"-c", "-l", "zinne000.vec", "-g", "boom.svg", "-f"},
+                                             dir.path(), {}, limited);
+    EXPECT_EQ(1, replacing.status);
+    EXPECT_EQ("oud", dir.read("boom.svg"));
+    EXPECT_EQ((std::set<std::string>{"zinnen.txt", "zinne000.wt", "zinne000.vec", "zinne000.log",
+                                     "boom.svg"}),
+              entries(dir));
+}
+
+TEST(Analyse, APictureCarriesWordsOfAnyBytesAsWellFormedText) {
+    TempDir dir;
+    dir.write("vreemd.txt",
+              "<a&b> eet caf\xE9 / <a&b> eet\n"
+              "x\x01y eet \"q\" / x\x01y eet\n");
+    ASSERT_EQ(0, symprop({"-p", "vreemd.txt", "-m", "2", "-z"}, dir.path()).status);
+    const Outcome clusters = analyse({"-c", "-l", "vreem000.vec", "-g", "boom.svg"}, dir.path());
+    ASSERT_EQ(0, clusters.status) << clusters.err;
+    const std::string svg = dir.read("boom.svg");
+    const std::string fffd = "\xEF\xBF\xBD";
+    for (const std::string& label :
+         {std::string(">&lt;a&amp;b&gt;<"), ">caf" + fffd + "<", ">x" + fffd + "y<",
+          std::string(">&quot;q&quot;<")})
+        EXPECT_NE(std::string::npos, svg.find(label)) << label;
+    EXPECT_EQ(std::string::npos, svg.find('\xE9'));
+    EXPECT_EQ(std::string::npos, svg.find('\x01'));
+}
+
 TEST(Analyse, WithoutArgumentsPrintsTheUsageAndOptionFaultsAreReported) {
     const Outcome usage = analyse({});
     EXPECT_EQ(1, usage.status);
@@ -189,18 +519,29 @@ TEST(Analyse, WithoutArgumentsPrintsTheUsageAndOptionFaultsAreReported) {
     EXPECT_EQ(0u, usage.err.find("\nsymprop-analyse: "));
     EXPECT_NE(
         std::string::npos,
-        usage.err.find("\nSyntax:\tsymprop-analyse -t -p string -w string -l string [-q float]\n"));
+        usage.err.find("\nSyntax:\tsymprop-analyse -t -p string -w string -l string [-q float] "
+                       "[-o string] [-f]\n"));
     const struct {
         std::vector<std::string> arguments;
         const char* message;
     } cases[] = {
-        {{"-l", "x.vec"}, "Kies een van -t, -c en -k"},
-        {{"-t", "-c"}, "Kies een van -t, -c en -k"},
+        {{"-l", "x.vec"}, "Kies een van -t, -c, -k en -d"},
+        {{"-t", "-c"}, "Kies een van -t, -c, -k en -d"},
         {{"-t", "-p", "x.pat", "-l", "x.vec"}, "Optie -w ontbreekt"},
         {{"-k"}, "Optie -i ontbreekt"},
         {{"-c", "-l", "nergens.vec"}, "Bestand niet gevonden: nergens.vec"},
-        {{"-c", "-n", "0", "-l", "x.vec"}, "Ongeldige waarde voor -n"},
+        {{"-c", "-b", "0", "-l", "x.vec"}, "Ongeldige waarde voor -b"},
         {{"-x"}, "Illegal option '-x'"},
+        // Options that do nothing for the job chosen.
+        {{"-c", "-L", "-l", "x.vec"}, "Optie -L hoort niet bij -c"},
+        {{"-k", "-i", "run.txt", "-q", "0.1"}, "Optie -q hoort niet bij -k"},
+        {{"-d", "-l", "x.vec", "-g", "x.svg"}, "Optie -g hoort niet bij -d"},
+        {{"-t", "-b", "3", "-p", "x.pat", "-w", "x.wt", "-l", "x.vec"},
+         "Optie -b hoort niet bij -t"},
+        {{"-k", "-i", "run.txt", "-T", "Mijn run"}, "Optie -T vraagt om -g"},
+        {{"-c", "-n", "3", "-l", "x.vec"}, "Optie -n heet nu -b (naaste buren)"},
+        {{"-t", "-p", "x.pat", "-w", "a.wt", "-l", "a.vec", "-w", "b.wt"},
+         "Geef bij elke -w een -l"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = analyse(c.arguments);
@@ -228,12 +569,159 @@ TEST(Analyse, LooksAtWhatARunLearned) {
     const Outcome clusters = analyse({"-c", "-l", "zinne000.vec", "-g", "boom.svg"}, dir.path());
     ASSERT_EQ(0, clusters.status) << clusters.err;
     EXPECT_NE(std::string::npos, clusters.out.find("Dendrogram van 7 symbolen uit zinne000.vec:"));
+    EXPECT_EQ("Figuur bewaard in boom.svg\n", clusters.err);
     EXPECT_TRUE(dir.exists("boom.svg"));
 
-    const Outcome curve = analyse({"-k", "-i", "run.txt", "-g", "curve.svg", "-L"}, dir.path());
+    const Outcome curve = analyse({"-k", "-i", "run.txt"}, dir.path());
     ASSERT_EQ(0, curve.status) << curve.err;
     EXPECT_EQ(1 + 7,
               std::count(curve.out.begin(), curve.out.end(), '\n'));  // header, epochs 0..300 by 50
     EXPECT_NE(std::string::npos, curve.out.find("\n300\t"));
+    // With a picture, standard output carries no table.
+    const Outcome picture = analyse({"-k", "-i", "run.txt", "-g", "curve.svg", "-L"}, dir.path());
+    ASSERT_EQ(0, picture.status) << picture.err;
+    EXPECT_EQ("", picture.out);
+    EXPECT_EQ("Figuur bewaard in curve.svg\n", picture.err);
     EXPECT_NE(std::string::npos, dir.read("curve.svg").find("Totaal (log)"));
+}
+
+TEST(Analyse, AFileThatMayNotBeReplacedIsRefusedBeforeAnyWork) {
+    TempDir dir;
+    dir.write("zinnen.txt", corpus);
+    const Outcome run =
+        symprop({"-p", "zinnen.txt", "-m", "20", "-s", "10", "-q", "0"}, dir.path());
+    ASSERT_EQ(0, run.status);
+    dir.write("run.txt", run.out);
+    dir.write("curve.svg", "oud");
+    dir.write("uit-woorden.tsv", "oud");
+    const struct {
+        std::vector<std::string> arguments;
+        const char* taken;
+    } cases[] = {
+        {{"-k", "-i", "run.txt", "-g", "curve.svg"}, "curve.svg"},
+        {{"-t", "-p", "zinnen.txt", "-w", "zinne000.wt", "-l", "zinne000.vec", "-o", "uit"},
+         "uit-woorden.tsv"},
+        {{"-c", "-l", "zinne000.vec", "-g", "curve.svg"}, "curve.svg"},
+    };
+    for (const auto& c : cases) {
+        const Outcome refused = analyse(c.arguments, dir.path());
+        EXPECT_EQ(1, refused.status) << c.taken;
+        EXPECT_EQ("", refused.out) << c.taken;  // not a line of the job's own output
+        EXPECT_EQ(std::string("\nError symprop-analyse: Bestand ") + c.taken +
+                      " bestaat al (-f vervangt het)\n\n",
+                  refused.err);
+        // The table written first was not written either.
+        if (c.arguments[0] == "-t") {
+            EXPECT_FALSE(dir.exists("uit-slots.tsv"));
+        }
+        EXPECT_EQ("oud", dir.read(c.taken));
+        std::vector<std::string> replacing = c.arguments;
+        replacing.push_back("-f");
+        const Outcome replaced = analyse(replacing, dir.path());
+        EXPECT_EQ(0, replaced.status) << replaced.err;
+        EXPECT_NE("oud", dir.read(c.taken));
+        dir.write(c.taken, "oud");
+    }
+}
+
+TEST(Analyse, AResumedRunAppendedToItsCaptureContinuesTheCurve) {
+    TempDir dir;
+    dir.write("zinnen.txt", corpus);
+    const Outcome first =
+        symprop({"-p", "zinnen.txt", "-m", "40", "-s", "10", "-q", "0"}, dir.path());
+    ASSERT_EQ(0, first.status);
+    const Outcome resumed = symprop({"-p", "zinnen.txt", "-m", "40", "-s", "10", "-q", "0", "-w",
+                                     "zinne000.wt", "-l", "zinne000.vec"},
+                                    dir.path());
+    ASSERT_EQ(0, resumed.status) << resumed.err;
+    dir.write("run.txt", first.out + resumed.out);  // as `>>` leaves it
+    const Outcome curve =
+        analyse({"-k", "-i", "run.txt", "-g", "curve.svg", "-T", "Twee delen"}, dir.path());
+    ASSERT_EQ(0, curve.status) << curve.err;
+    const std::string svg = dir.read("curve.svg");
+    EXPECT_NE(std::string::npos, svg.find(">Twee delen</text>"));
+    const std::regex polyline("class=\"Totaal\"[^>]*points=\"([^\"]*)\"");
+    std::vector<std::vector<double>> segments;
+    for (auto m = std::sregex_iterator(svg.begin(), svg.end(), polyline);
+         m != std::sregex_iterator(); ++m) {
+        std::vector<double> xs;
+        const std::string list = (*m)[1];
+        const std::regex point("([0-9.]+),([0-9.]+)");
+        for (auto p = std::sregex_iterator(list.begin(), list.end(), point);
+             p != std::sregex_iterator(); ++p)
+            xs.push_back(std::stod((*p)[1]));
+        segments.push_back(xs);
+    }
+    // Epochs 0..40 twice: two segments of five points, on one axis of 80
+    // epochs from x 80 to x 600, the second starting where the first ended.
+    ASSERT_EQ(2u, segments.size());
+    ASSERT_EQ(5u, segments[0].size());
+    ASSERT_EQ(5u, segments[1].size());
+    EXPECT_DOUBLE_EQ(80, segments[0].front());
+    EXPECT_DOUBLE_EQ(340, segments[0].back());
+    EXPECT_DOUBLE_EQ(340, segments[1].front());
+    EXPECT_DOUBLE_EQ(600, segments[1].back());
+}
+
+TEST(Analyse, TablesForOtherTools) {
+    TempDir dir;
+    dir.write("zinnen.txt", corpus);
+    const Outcome run =
+        symprop({"-p", "zinnen.txt", "-m", "300", "-s", "100", "-q", "0"}, dir.path());
+    ASSERT_EQ(0, run.status);
+    dir.write("run.txt", run.out);
+
+    const Outcome test =
+        analyse({"-t", "-p", "zinnen.txt", "-w", "zinne000.wt", "-l", "zinne000.vec", "-o", "uit"},
+                dir.path());
+    ASSERT_EQ(0, test.status) << test.err;
+    EXPECT_EQ("Tabel bewaard in uit-slots.tsv\nTabel bewaard in uit-woorden.tsv\n", test.err);
+    const std::string slots = dir.read("uit-slots.tsv");
+    EXPECT_EQ(0u, slots.find("pattern\tslot\tinput\ttarget\tdecoded\tright\tdistance_decoded\t"
+                             "distance_target\n1\t1\tde jongen eet de soep\tjongen\t"));
+    EXPECT_EQ(1 + 3 * 3, std::count(slots.begin(), slots.end(), '\n'));
+
+    const Outcome vectors = analyse({"-d", "-l", "zinne000.vec"}, dir.path());
+    ASSERT_EQ(0, vectors.status) << vectors.err;
+    EXPECT_EQ(0u, vectors.out.find("word\tv1\tv2\tv3\tv4\tv5\tv6\n!NILL\t0.05\t0.05\t"));
+    EXPECT_EQ(1 + 9, std::count(vectors.out.begin(), vectors.out.end(), '\n'));
+
+    const Outcome curve =
+        analyse({"-k", "-i", "run.txt", "-i", "run.txt", "-o", "uit"}, dir.path());
+    ASSERT_EQ(0, curve.status) << curve.err;
+    EXPECT_EQ("", curve.out);
+    EXPECT_EQ("Tabel bewaard in uit-curve.tsv\n", curve.err);
+    const std::string table = dir.read("uit-curve.tsv");
+    EXPECT_EQ(0u, table.find("capture\tepoch\ttotaal\t"));
+    EXPECT_EQ(1 + 2 * 4, std::count(table.begin(), table.end(), '\n'));
+    EXPECT_NE(std::string::npos, table.find("\nrun.txt\t300\t"));
+}
+
+TEST(Analyse, CurveFieldsThatTouchAreReadAndADoubtfulLineIsRefused) {
+    TempDir dir;
+    const std::string header =
+        " Epoch   Totaal  Hoogste >0.15  Dev.W1  Dev.W2  Gem.W1  Gem.W2 Dev.Vec Gem.Vec\n";
+    dir.write(
+        "groot.txt",
+        header +
+            "     0123456.78    0.639121414   0.178   0.176  -0.002   0.008   0.040   0.499\n"
+            "100000100000.00    0.500100000   0.178   0.176  -0.002   0.008   0.040   0.499\n");
+    const Outcome read = analyse({"-k", "-i", "groot.txt"}, dir.path());
+    ASSERT_EQ(0, read.status) << read.err;
+    EXPECT_EQ(
+        "epoch\ttotaal\thoogste\tboven\tdev_w1\tdev_w2\tgem_w1\tgem_w2\tdev_vec\tgem_vec\n"
+        "0\t123456.78\t0.639\t121414\t0.178\t0.176\t-0.002\t0.008\t0.04\t0.499\n"
+        "100000\t100000\t0.5\t100000\t0.178\t0.176\t-0.002\t0.008\t0.04\t0.499\n",
+        read.out);
+    dir.write("twijfel.txt",
+              header +
+                  "1234567123456.78    0.639    18   0.178   0.176  -0.002   0.008   0.040   "
+                  "0.499\n");
+    const Outcome refused = analyse({"-k", "-i", "twijfel.txt"}, dir.path());
+    EXPECT_EQ(1, refused.status);
+    EXPECT_EQ("", refused.out);
+    EXPECT_EQ(
+        "\nError symprop-analyse: Statistiekregel niet eenduidig te lezen in twijfel.txt, "
+        "regel 2\n\n",
+        refused.err);
 }

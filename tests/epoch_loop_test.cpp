@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/interrupts.h"
 #include "support/capture.h"
 #include "support/small_run.h"
 
@@ -106,6 +109,29 @@ TEST(RunEpochs, VerboseProgressCountsEpochAndPosition) {
     const std::string start = "  0\r  1\r" + header_for("0.00") + "     0";
     EXPECT_EQ(start, outcome.out.substr(0, start.size()));
     EXPECT_NE(std::string::npos, outcome.out.find("\n     0   0\r     0   1\r\a|1"));
+}
+
+TEST(RunEpochs, AnInterruptEndsTrainingAfterThePresentationUnderWay) {
+    TempDir dir;
+    RunState run = small_run(dir, "a / b\nb / a\nb / b\n", 2);
+    run.settings.verbosity = 2;
+    run.settings.max_epochs = 30000;
+    run.settings.quit_error = 0.0f;
+    const Outcome outcome = run_captured([&] {
+        catch_interrupts();
+        raise(SIGINT);  // noted only: the loop looks after each presentation
+        evaluate_all(run);
+        run_epochs(run);
+        std::printf("|%li", run.epoch);
+    });
+    // The header and the statistics line of epoch 0, one presentation, no
+    // bell; epoch 0 is not completed.
+    const std::string start = "  0\r  1\r  2\r" + header_for("0.00") + "     0 ";
+    const std::string end = "\n     0   0\r|0";
+    EXPECT_EQ(start, outcome.out.substr(0, start.size()));
+    EXPECT_EQ(end, outcome.out.substr(outcome.out.size() - end.size()));
+    EXPECT_EQ(2, std::count(outcome.out.begin(), outcome.out.end(), '\n'));
+    EXPECT_EQ(std::string::npos, outcome.out.find('\a'));
 }
 
 TEST(ShuffleOrder, ExchangesEachPlaceFromTheTopWithARandomOneBelow) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "net/fast/lane_kernels.h"
+#include "net/fast/library_lanes.h"
 #include "net/fast_kernels.h"
 #include "run/epoch_loop.h"
 #include "support/small_run.h"
@@ -21,6 +22,13 @@ namespace {
 // scratch must hold.
 long widest_layer(const Network& net) {
     return std::max({net.input_units, net.hidden_units, net.output_units}) + 1;
+}
+
+// The ways the fast kernels may take exp and log: from the library per value,
+// and where they are proved here, from the library's exp and log in lanes.
+std::vector<bool> library_lane_choices() {
+    if (library_lanes_available()) return {false, true};
+    return {false};
 }
 
 bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
@@ -73,37 +81,42 @@ TEST_F(FastArithmetic, TrainBitIdenticalToThePlainKernels) {
     for (const auto& c : cases) {
         TempDir dir;
         const std::string corpus = random_corpus(random, c.slots, c.words, c.patterns);
-        RunState runs[2] = {small_run(dir, corpus, c.vector_length, c.hidden, 5),
-                            small_run(dir, corpus, c.vector_length, c.hidden, 5)};
-        runs[0].network.kernels = plain_kernels();
-        auto fast_set = std::make_unique<FastKernels>(widest_layer(runs[1].network));
-        const FastKernels& fast = *fast_set;
-        runs[1].network.kernels = std::move(fast_set);
-        for (RunState& run : runs) {
-            run.settings.eta = c.eta;
-            run.settings.weight_range = c.weight_range;
-            run.settings.quit_error = 0.0f;
-            run.settings.max_epochs = c.epochs;
-            run.random.state = 77;
-            random_weights(run);
-            evaluate_all(run);
-            run_epochs(run);
-            evaluate_all(run);
+        // The fast kernels with the library's exp and log per value, and in lanes.
+        for (const bool library_lanes : library_lane_choices()) {
+            RunState runs[2] = {small_run(dir, corpus, c.vector_length, c.hidden, 5),
+                                small_run(dir, corpus, c.vector_length, c.hidden, 5)};
+            runs[0].network.kernels = plain_kernels();
+            auto fast_set =
+                std::make_unique<FastKernels>(widest_layer(runs[1].network), library_lanes);
+            const FastKernels& fast = *fast_set;
+            runs[1].network.kernels = std::move(fast_set);
+            for (RunState& run : runs) {
+                run.settings.eta = c.eta;
+                run.settings.weight_range = c.weight_range;
+                run.settings.quit_error = 0.0f;
+                run.settings.max_epochs = c.epochs;
+                run.random.state = 77;
+                random_weights(run);
+                evaluate_all(run);
+                run_epochs(run);
+                evaluate_all(run);
+            }
+            const std::string label = "case with " + std::to_string(c.hidden) +
+                                      " hidden units, eta " + std::to_string(c.eta) + ", weights " +
+                                      std::to_string(c.weight_range) +
+                                      (library_lanes ? ", exp and log in lanes" : "");
+            EXPECT_TRUE(same_bits(runs[0].network.W1.cells, runs[1].network.W1.cells)) << label;
+            EXPECT_TRUE(same_bits(runs[0].network.W2.cells, runs[1].network.W2.cells)) << label;
+            EXPECT_TRUE(same_bits(runs[0].symbols.vectors.cells, runs[1].symbols.vectors.cells))
+                << label;
+            EXPECT_TRUE(
+                same_bits(runs[0].patterns.error_table.cells, runs[1].patterns.error_table.cells))
+                << label;
+            if (c.fallbacks_expected) {
+                EXPECT_GT(fast.fallbacks, 0) << label;
+            }
+            EXPECT_GE(runs[1].epoch * runs[1].patterns.pattern_count, 900) << label;
         }
-        const std::string label = "case with " + std::to_string(c.hidden) + " hidden units, eta " +
-                                  std::to_string(c.eta) + ", weights " +
-                                  std::to_string(c.weight_range);
-        EXPECT_TRUE(same_bits(runs[0].network.W1.cells, runs[1].network.W1.cells)) << label;
-        EXPECT_TRUE(same_bits(runs[0].network.W2.cells, runs[1].network.W2.cells)) << label;
-        EXPECT_TRUE(same_bits(runs[0].symbols.vectors.cells, runs[1].symbols.vectors.cells))
-            << label;
-        EXPECT_TRUE(
-            same_bits(runs[0].patterns.error_table.cells, runs[1].patterns.error_table.cells))
-            << label;
-        if (c.fallbacks_expected) {
-            EXPECT_GT(fast.fallbacks, 0) << label;
-        }
-        EXPECT_GE(runs[1].epoch * runs[1].patterns.pattern_count, 900) << label;
     }
 }
 
@@ -136,7 +149,7 @@ TEST_F(FastArithmetic, BackwardSumsRedoAStepThatLandsOnAMidpoint) {
     const float upper_delta[3] = {0.0f, 1.0f, factor};
     const float lower[4] = {1.0f, 0.5f, 0.5f, 0.5f};
     float plain[4] = {}, fast[4] = {};
-    FastKernels kernels(8);
+    FastKernels kernels(8, library_lanes_available());
     back_sums_plain(W, upper_delta, lower, plain);
     kernels.back_sums(W, upper_delta, lower, fast);
     EXPECT_EQ(0.25f * odd, plain[2]);  // the extended sum stays at 1 + 2^-23
@@ -159,7 +172,7 @@ TEST_F(FastArithmetic, ForwardSumsRedoAStepThatLandsOnAMidpoint) {
     W[1][3] = -64 * just_short;
     const float lower[2] = {1.0f, factor};
     float plain[6] = {}, fast[6] = {};
-    FastKernels kernels(8);
+    FastKernels kernels(8, library_lanes_available());
     layer_plain(W, lower, plain);
     kernels.layer(W, lower, fast);
     EXPECT_EQ(0, std::memcmp(plain + 1, fast + 1, 5 * sizeof(float)));
@@ -181,7 +194,7 @@ TEST_F(FastArithmetic, UpdatesRedoAWeightThatLandsOnAMidpoint) {
     upper_delta[2] = just_short;
     const float lower[2] = {1.0f, factor};
     Table<float> fast = W;
-    FastKernels kernels(9);
+    FastKernels kernels(9, library_lanes_available());
     update_plain(W, upper_delta, 1.0f, lower);
     kernels.update(fast, upper_delta, 1.0f, lower);
     EXPECT_EQ(odd, W[1][2]);
@@ -193,14 +206,18 @@ TEST_F(FastArithmetic, SigmoidsRedoAResultNearAMidpoint) {
     // 1 / (1 + e^0x1.32c9ap-1) in double is three double steps short of a
     // float midpoint; the rest are ordinary, saturated or beyond the floats.
     const float negated[7] = {0.0f, 0.25f, 0x1.32c9ap-1f, -3.0f, 100.0f, -100.0f, 0x1p-30f};
-    float fast[7] = {}, plain[7] = {};
-    double exps[10] = {};
-    long fallbacks = 0;
-    sigmoids_fast(negated, fast, 1, 6, exps, fallbacks);
+    float plain[7] = {};
     for (long c = 1; c < 7; ++c)
         plain[c] = sigmoid_of_negated(negated[c]);
-    EXPECT_EQ(0, std::memcmp(plain, fast, sizeof plain));
-    EXPECT_EQ(2, fallbacks);  // the near midpoint and e^100, whose sigmoid is below 2^-120
+    for (const bool library_lanes : library_lane_choices()) {
+        float fast[7] = {};
+        double exps[10] = {};
+        long fallbacks = 0;
+        sigmoids_fast(negated, fast, 1, 6, exps, library_lanes, fallbacks);
+        EXPECT_EQ(0, std::memcmp(plain, fast, sizeof plain)) << library_lanes;
+        // The near midpoint and e^100, whose sigmoid is below 2^-120.
+        EXPECT_EQ(2, fallbacks) << library_lanes;
+    }
 }
 
 TEST_F(FastArithmetic, StepsThatExtendedPrecisionRoundsOntoAMidpointAreRedone) {
@@ -213,7 +230,7 @@ TEST_F(FastArithmetic, StepsThatExtendedPrecisionRoundsOntoAMidpointAreRedone) {
         const float upper_delta[3] = {0.0f, 1.0f, nearer_factor};
         const float lower[2] = {1.0f, 0.5f};
         float plain[2] = {}, fast[2] = {};
-        FastKernels kernels(3);
+        FastKernels kernels(3, library_lanes_available());
         back_sums_plain(W, upper_delta, lower, plain);
         kernels.back_sums(W, upper_delta, lower, fast);
         EXPECT_EQ(0.25f * (1.0f + 0x1p-22f), plain[1]);
@@ -230,7 +247,7 @@ TEST_F(FastArithmetic, StepsThatExtendedPrecisionRoundsOntoAMidpointAreRedone) {
         const float upper_delta[2] = {0.0f, nearer};
         const float lower[2] = {1.0f, 1.0f};
         Table<float> fast = W;
-        FastKernels kernels(2);
+        FastKernels kernels(2, library_lanes_available());
         update_plain(W, upper_delta, nearer_factor, lower);
         kernels.update(fast, upper_delta, nearer_factor, lower);
         EXPECT_EQ(1.0f + 0x1p-22f, W[1][1]);
@@ -275,13 +292,21 @@ TEST_F(FastArithmetic, MovedLogitsAgreeWithTheExtendedComputation) {
     EXPECT_GT(fallbacks, 0);            // the edges went the plain way
     EXPECT_LT(fallbacks, count / 10);
 
-    // The moved logits.
-    std::vector<float> delta(count + 1), fast(count + 1), plain(count + 1);
+    // The moved logits, from every count of the last group of lanes.
+    std::vector<float> delta(count + 1), plain(count + 1);
     for (float& d : delta)
         d = unit(random) - 0.5f;
-    moved_logits_fast(input.data(), delta.data(), 0.3f, fast.data(), arguments.data(), 1, count,
-                      fallbacks);
     for (long i = 1; i <= count; ++i)
         plain[i] = -moved_logit(log_of(logit_argument(input[i])), delta[i], 0.3f);
-    EXPECT_TRUE(same_bits(plain, fast));
+    for (const bool library_lanes : library_lane_choices()) {
+        for (long last = count - 3; last <= count; ++last) {
+            std::vector<float> fast(count + 1);
+            moved_logits_fast(input.data(), delta.data(), 0.3f, fast.data(), arguments.data(), 1,
+                              last, library_lanes, fallbacks);
+            fast.resize(last + 1);
+            EXPECT_TRUE(
+                same_bits(std::vector<float>(plain.begin(), plain.begin() + last + 1), fast))
+                << library_lanes << " " << last;
+        }
+    }
 }

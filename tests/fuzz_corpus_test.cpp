@@ -2,6 +2,8 @@
 // points: each ends normally or through a fault report, never otherwise.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,10 +12,15 @@
 
 #include "fuzz_inputs.h"
 #include "support/capture.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 void replay(const std::string& corpus, void (*entry)(const std::uint8_t*, std::size_t)) {
+    // The entries write their files in a directory of their own under
+    // $TMPDIR, which a child that exits without cleaning up leaves behind:
+    // here it is inside one the test removes.
+    const TempDir scratch;
     int inputs = 0;
     for (const auto& file :
          std::filesystem::directory_iterator(std::string(FUZZ_CORPUS_DIR) + "/" + corpus)) {
@@ -21,7 +28,10 @@ void replay(const std::string& corpus, void (*entry)(const std::uint8_t*, std::s
         const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
                                       std::istreambuf_iterator<char>());
         const Outcome outcome = run_captured(
-            [&] { entry(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()); });
+            [&] {
+                setenv("TMPDIR", scratch.path().c_str(), 1);
+                entry(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+            });
         EXPECT_TRUE(outcome.status == 0 || outcome.status == 1) << file.path() << "\n"
                                                                 << outcome.err;
         EXPECT_TRUE(outcome.status == 0 || outcome.err.rfind("\nError symprop: ", 0) == 0)

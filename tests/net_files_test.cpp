@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -142,6 +145,41 @@ TEST(WeightsFile, FaultsGiveTheirMessage) {
               run_captured([&] { load_weights(run.network, "nergens.wt"); }).err);
 }
 
+TEST(WeightsFile, SizesTheFileCannotHoldAreRefusedBeforeAnythingIsAllocated) {
+    TempDir dir;
+    // A network of 1/2/1 units has 7 weights: 13 bytes at least ("1\n" each,
+    // the last line end optional).
+    const struct {
+        std::string text;
+        bool fits;
+    } cases[] = {
+        {" 1 2147483647 1\n", false},  // 15 bytes claiming 6.4 * 10^9 weights
+        {" 2147483647 2147483647 2147483647\n", false},
+        {" 1 2 1\n1\n2\n3\n4\n5\n6\n", false},  // one weight short, as before
+        {" 1 2 1\n1\n2\n3\n4\n5\n6\n7", true},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.write("w.wt", c.text);
+        const Outcome outcome = run_captured([&] {
+#ifndef __SANITIZE_ADDRESS__
+            // Far less than the claimed sizes would take.
+            const rlimit limit{256L << 20, 256L << 20};
+            setrlimit(RLIMIT_AS, &limit);
+#endif
+            Network net;
+            load_network(net, path);
+            std::printf("%li/%li/%li", net.input_units, net.hidden_units, net.output_units);
+        });
+        if (c.fits) {
+            EXPECT_EQ(0, outcome.status) << outcome.err;
+            EXPECT_EQ("1/2/1", outcome.out);
+        } else {
+            EXPECT_EQ(1, outcome.status) << c.text;
+            EXPECT_EQ(report("Onverwacht einde in file " + path), outcome.err) << c.text;
+        }
+    }
+}
+
 TEST(VectorsFile, NamesIgnoreCaseUnknownOnesAreDroppedAndANameLineIsNeverAComment) {
     TempDir dir;
     RunState run = small_run(dir, "Jongen eet / #\n", 2, 2);  // !NILL !ANY Jongen eet #
@@ -202,10 +240,11 @@ TEST(OutputFile, AFailedWriteIsNeverReportedAsSuccess) {
         file.close();
     });
     EXPECT_EQ(1, outcome.status);
-    EXPECT_EQ(report("Kan bestand /dev/full niet schrijven"), outcome.err);
+    EXPECT_EQ(report("Kan bestand /dev/full niet schrijven: No space left on device"), outcome.err);
 
     dir.write("bestaat.wt", "keep");
     const Outcome exists = run_captured([&] { OutputFile file(dir.path("bestaat.wt")); });
-    EXPECT_EQ(report("Kan bestand " + dir.path("bestaat.wt") + " niet schrijven"), exists.err);
+    EXPECT_EQ(report("Kan bestand " + dir.path("bestaat.wt") + " niet schrijven: File exists"),
+              exists.err);
     EXPECT_EQ("keep", dir.read("bestaat.wt"));
 }

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "run/epoch_loop.h"
 #include "run/run_sequence.h"
 #include "support/capture.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -60,6 +62,9 @@ TEST(Options, RefusedArgumentsGiveTheirMessage) {
         {{"-n", "-1"}, "Ongeldige waarde voor -n"},
         {{"-v0"}, "Ongeldige waarde voor -v"},
         {{"-s", "0"}, "Ongeldige waarde voor -s"},
+        {{"-S", "4294967296"}, "Ongeldige waarde voor -S"},
+        {{"-S", "-1"}, "Ongeldige waarde voor -S"},
+        {{"-S99999999999999999999"}, "Ongeldige waarde voor -S"},
         {{"-p", "x.pat", "-h"}, "Argument voor optie '-h' ontbreekt"},
         {{"x.pat"}, "Illegal argument"},
         {{""}, "Illegal argument"},
@@ -94,6 +99,12 @@ TEST(Options, ValuesAttachedOrSeparateAndLaterOnesWin) {
     EXPECT_EQ("w.wt", parsed({"-ww.wt"}).weights_file);
     EXPECT_EQ("v.vec", parsed({"-l", "v.vec"}).vectors_file);
 
+    EXPECT_EQ(4294967295u, parsed({"-S", "4294967295"}).random_seed);
+    EXPECT_EQ(7u, parsed({"-S", " +7x"}).random_seed);
+    EXPECT_EQ(0u, parsed({"-S", "abc"}).random_seed);
+    EXPECT_EQ(0u, parsed({"-S-0"}).random_seed);
+    EXPECT_EQ(2u, parsed({"-S1", "-S", "2"}).random_seed);
+
     const RunSettings flags = parsed({"-xz"});
     EXPECT_TRUE(flags.no_save);
     EXPECT_EQ(1, flags.verbosity);  // characters after the letter are ignored
@@ -114,6 +125,28 @@ TEST(Options, DefaultsHoldWithoutOptions) {
     EXPECT_EQ(0.05f, settings.quit_error);
     EXPECT_FALSE(settings.no_save);
     EXPECT_EQ(1, settings.verbosity);
+    EXPECT_FALSE(settings.random_seed);
+}
+
+// -S 12345 gives the run a clock whose low 16 bits are 12345 would give,
+// whatever the clock says, and the same run every time.
+TEST(Options, TheSeedReplacesTheClockBeforeTheFirstDraw) {
+    TempDir dir;
+    const std::string corpus = dir.write("c.pat", "de man eet / man eet\nhet kind slaapt / kind slaapt\n");
+    auto trained = [&](std::time_t clock, std::vector<std::string> extra) {
+        std::vector<std::string> texts = {"-p", corpus, "-z", "-x", "-m", "20", "-q", "0"};
+        texts.insert(texts.end(), extra.begin(), extra.end());
+        Arguments args(texts);
+        RunState run;
+        seed_random(run.random, clock);
+        configure_run(run, args.argc(), args.argv());
+        run_epochs(run);
+        return std::pair(run.network.W1.cells, run.symbols.vectors.cells);
+    };
+    const auto clock_seeded = trained(12345 + 7 * 65536, {});
+    EXPECT_EQ(clock_seeded, trained(999, {"-S", "12345"}));
+    EXPECT_EQ(clock_seeded, trained(4242, {"-S", "12345"}));
+    EXPECT_NE(clock_seeded, trained(12345, {"-S", "12346"}));  // the check can fail
 }
 
 TEST(Usage, WithoutArgumentsTheUsageTextGoesToStandardError) {
@@ -129,7 +162,7 @@ TEST(Usage, WithoutArgumentsTheUsageTextGoesToStandardError) {
         "Syntax:\tsymprop -p string [-h int] [-v int] [-e float]\n"
         "\t[-w string] [-l string ]\n"
         "\t[-r float] [-n float] [-m int] [-s int]\n"
-        "\t[-q float] [-x] [-z | -V]\n"
+        "\t[-q float] [-S int] [-x] [-z | -V]\n"
         "\n"
         "-p : naam bestand met patronen\n"
         "-h : aantal verborgen cellen\n"
@@ -142,6 +175,7 @@ TEST(Usage, WithoutArgumentsTheUsageTextGoesToStandardError) {
         "-m : maximaal aantal epochs\n"
         "-s : aantal epochs tussen uitvoer naar het scherm\n"
         "-q : quit wanneer grootste fout onder deze waarde komt\n"
+        "-S : begintoestand van de toevalsgenerator (standaard: de klok)\n"
         "-x : resultaten na training van netwerk niet bewaren\n"
         "-z : stil\n"
         "-V : verbose\n",

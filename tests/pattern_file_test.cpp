@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "run/run_state.h"
 #include "support/capture.h"
 #include "support/temp_dir.h"
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include <vector>
+#include <cstddef>
+#include <cstdio>
+#include <new>
 
 #include "support/capture.h"
 
@@ -49,8 +51,12 @@ TEST(OutOfMemory, AFailedAllocationIsReportedThroughFatal) {
         set_aside_reserve();
         const rlimit limit{256L << 20, 256L << 20};
         setrlimit(RLIMIT_AS, &limit);
-        std::vector<float> huge(1L << 30);
-        std::printf("%f", huge[12345]);
+        // Called through a volatile pointer, the allocation is one no compiler
+        // may remove as unused (clang drops an unused new-expression at -O2).
+        void* (*volatile allocate)(std::size_t) = &::operator new;
+        void* huge = allocate(std::size_t{4} << 30);
+        std::printf("%p", huge);
+        ::operator delete(huge);
     });
     EXPECT_EQ(1, outcome.status);
     EXPECT_EQ(report("Out of memory"), outcome.err);

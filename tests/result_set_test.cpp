@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 
+#include "base/interrupts.h"
 #include "support/capture.h"
 #include "support/small_run.h"
 
@@ -26,7 +28,7 @@ std::string log_of(const RunState& run) {
     char* argv[] = {program, p, file, m, seven, nullptr};
     const Outcome outcome = run_captured([&] {
         OutputFile log(out.path("x.log"));
-        write_log(log, run, 5, argv);
+        write_log(log, results_of(run, 5, argv));
         log.close();
     });
     EXPECT_EQ("", outcome.err);
@@ -109,8 +111,10 @@ TEST(SaveResults, WritesWeightsVectorsAndLogWithNotices) {
     char* argv[] = {program, nullptr};
     const Outcome outcome = run_captured([&] { save_results(run, 1, argv); });
     const std::string base = dir.path("zinne000");
-    EXPECT_EQ("Gewichten bewaard in " + base + ".wt\nVectoren bewaard in " + base +
-                  ".vec\n  0\r  0\rResultaten bewaard in " + base + ".log\n",
+    // The notices come once the whole set is published, after the counters of
+    // the log's passes.
+    EXPECT_EQ("  0\r  0\rGewichten bewaard in " + base + ".wt\nVectoren bewaard in " + base +
+                  ".vec\nResultaten bewaard in " + base + ".log\n",
               outcome.out);
     EXPECT_TRUE(dir.exists("zinne000.wt"));
     EXPECT_TRUE(dir.exists("zinne000.vec"));
@@ -130,5 +134,30 @@ TEST(SaveResults, AResultFileThatCannotBeCreatedEndsTheRun) {
     char* argv[] = {program, nullptr};
     const Outcome outcome = run_captured([&] { save_results(run, 1, argv); });
     EXPECT_EQ(1, outcome.status);
-    EXPECT_EQ(report("Kan bestand /nonexistent/x0000000.wt niet schrijven"), outcome.err);
+    EXPECT_EQ(report("Kan bestand /nonexistent/x0000000.wt niet schrijven: No such file or directory"),
+              outcome.err);
+}
+
+TEST(SaveResults, AnInterruptDuringTheSaveLeavesNothingBehind) {
+    TempDir dir;
+    RunState run = small_run(dir, "a / b\n", 2, 2);
+    run.settings.pattern_file = dir.path("zinnen.txt");
+    char program[] = "symprop";
+    char* argv[] = {program, nullptr};
+    const Outcome outcome = run_captured([&] {
+        catch_interrupts();
+        // The signal waits, as it would have if it had come during the save.
+        sigset_t term;
+        sigemptyset(&term);
+        sigaddset(&term, SIGTERM);
+        sigprocmask(SIG_BLOCK, &term, nullptr);
+        raise(SIGTERM);
+        save_results(run, 1, argv);
+    });
+    EXPECT_EQ(128 + SIGTERM, outcome.status);
+    EXPECT_EQ("Onderbroken door signaal 15; er zijn geen resultaten bewaard.\n", outcome.err);
+    EXPECT_EQ("", outcome.out);
+    // Only the pattern file the run read.
+    EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(dir.path()),
+                               std::filesystem::directory_iterator()));
 }

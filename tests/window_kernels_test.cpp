@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "net/fast/library_lanes.h"
 #include "net/fast_kernels.h"
 #include "run/epoch_loop.h"
 #include "support/small_run.h"
@@ -175,7 +176,7 @@ void check_forward(const EdgeSum& e) {
         }
     }
     // The fast set as a whole.
-    FastKernels kernels(lanes + 1);
+    FastKernels kernels(lanes + 1, library_lanes_available());
     std::vector<float> upper_plain(lanes + 1), upper_fast(lanes + 1);
     layer_plain(W, lower.data(), upper_plain.data());
     kernels.layer(W, lower.data(), upper_fast.data());
@@ -213,7 +214,7 @@ void check_backward(const EdgeSum& e) {
             EXPECT_TRUE(same_bits(plain, fast)) << e.label;
         }
     }
-    FastKernels kernels(lanes + 1);
+    FastKernels kernels(lanes + 1, library_lanes_available());
     const std::vector<float> lower(lanes + 1, 0.5f);
     std::vector<float> delta_plain(lanes + 1), delta_fast(lanes + 1);
     back_sums_plain(W, upper_delta.data(), lower.data(), delta_plain.data());
@@ -240,7 +241,7 @@ void check_update(const std::string& label, float w, float high, float a, bool i
     upper_delta[edge_lane] = 2 * high;
     const float lower[3] = {1.0f, a, 0.75f};
     Table<float> fast = W;
-    FastKernels kernels(lanes + 1);
+    FastKernels kernels(lanes + 1, library_lanes_available());
     update_plain(W, upper_delta.data(), 0.5f, lower);
     kernels.update(fast, upper_delta.data(), 0.5f, lower);
     EXPECT_TRUE(same_bits(W.cells, fast.cells)) << label;
@@ -353,7 +354,8 @@ TEST_F(WindowTiers, CarryMostOfATraining) {
         runs[0].network.kernels = plain_kernels();
         const Network& net = runs[1].network;
         auto fast_set = std::make_unique<FastKernels>(
-            std::max({net.input_units, net.hidden_units, net.output_units}) + 1);
+            std::max({net.input_units, net.hidden_units, net.output_units}) + 1,
+            library_lanes_available());
         const FastKernels& fast = *fast_set;
         runs[1].network.kernels = std::move(fast_set);
         for (RunState& run : runs) {

@@ -1,27 +1,83 @@
 #include "analyse/analyse_options.h"
 
-#include <cstdio>
+#include <sys/stat.h>
 
-#include "run/options.h"
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "analyse/tables.h"
 #include "base/report.h"
+#include "run/options.h"
 
 namespace {
 
 void choose(AnalyseSettings& settings, Job job) {
-    if (settings.job != Job::none && settings.job != job) fatal("Kies een van -t, -c en -k");
+    if (settings.job != Job::none && settings.job != job) fatal("Kies een van -t, -c, -k en -d");
     settings.job = job;
 }
 
 void require(const std::optional<std::string>& file, const char* option) {
     if (!file) fatal("Optie %s ontbreekt", option);
 }
+void require(const std::vector<std::string>& files, const char* option) {
+    if (files.empty()) fatal("Optie %s ontbreekt", option);
+}
+
+// The jobs each option serves, by the job's letter.
+struct OptionUse {
+    char option;
+    const char* jobs;
+};
+constexpr OptionUse option_uses[] = {
+    {'p', "t"},    {'w', "t"},    {'l', "tcd"}, {'i', "k"}, {'g', "ck"}, {'T', "ck"},
+    {'o', "tckd"}, {'f', "tckd"}, {'q', "t"},   {'b', "c"}, {'a', "c"},  {'L', "k"},
+    {'M', "c"},    {'W', "c"},    {'K', "c"},   {'C', "c"},
+};
+
+char job_letter(Job job) {
+    switch (job) {
+        case Job::test:
+            return 't';
+        case Job::cluster:
+            return 'c';
+        case Job::curve:
+            return 'k';
+        case Job::vectors:
+            return 'd';
+        case Job::none:
+            break;
+    }
+    return ' ';
+}
+
+// Refuses an option given for a job it does nothing for, and a title without
+// a picture.
+void check_options_apply(const AnalyseSettings& settings, const std::string& given) {
+    const char job = job_letter(settings.job);
+    for (const OptionUse& use : option_uses) {
+        if (given.find(use.option) != std::string::npos && std::strchr(use.jobs, job) == nullptr)
+            fatal("Optie -%c hoort niet bij -%c", use.option, job);
+    }
+    if (settings.title && !settings.picture_file) fatal("Optie -T vraagt om -g");
+}
+
+Linkage linkage_named(const std::string& name) {
+    if (name == "average") return Linkage::average;
+    if (name == "complete") return Linkage::complete;
+    if (name == "single") return Linkage::single;
+    if (name == "ward") return Linkage::ward;
+    fatal("Ongeldige waarde voor -M");
+}
 
 }  // namespace
 
 void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
+    std::string given;  // the letters of the options given, jobs aside
     for (int position = 1; position < argc; ++position) {
         const char* argument = argv[position];
         if (argument[0] != '-') fatal("Illegal argument");
+        if (std::strchr("tckd", argument[1]) == nullptr) given += argument[1];
         switch (argument[1]) {
             case 't':
                 choose(settings, Job::test);
@@ -35,14 +91,36 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
             case 'p':
                 settings.pattern_file = option_argument(argc, argv, position);
                 break;
+            case 'd':
+                choose(settings, Job::vectors);
+                break;
             case 'w':
-                settings.weights_file = option_argument(argc, argv, position);
+                settings.weights_files.push_back(option_argument(argc, argv, position));
                 break;
             case 'l':
-                settings.vectors_file = option_argument(argc, argv, position);
+                settings.vectors_files.push_back(option_argument(argc, argv, position));
                 break;
             case 'i':
-                settings.run_output = option_argument(argc, argv, position);
+                settings.run_outputs.push_back(option_argument(argc, argv, position));
+                break;
+            case 'T':
+                settings.title = option_argument(argc, argv, position);
+                break;
+            case 'o':
+                settings.table_base = option_argument(argc, argv, position);
+                break;
+            case 'M':
+                settings.linkage = linkage_named(option_argument(argc, argv, position));
+                break;
+            case 'W':
+                settings.word_list = option_argument(argc, argv, position);
+                break;
+            case 'K':
+                settings.categories_file = option_argument(argc, argv, position);
+                break;
+            case 'C':
+                settings.clusters = integer_value(option_argument(argc, argv, position), "-C");
+                if (settings.clusters < 1) fatal("Ongeldige waarde voor -C");
                 break;
             case 'g':
                 settings.picture_file = option_argument(argc, argv, position);
@@ -52,9 +130,9 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
                 if (!(settings.quit_error >= 0.0f && settings.quit_error < 1.0f))
                     fatal("Ongeldige waarde voor -q");
                 break;
-            case 'n':
-                settings.neighbours = integer_value(option_argument(argc, argv, position), "-n");
-                if (settings.neighbours < 1) fatal("Ongeldige waarde voor -n");
+            case 'b':
+                settings.neighbours = integer_value(option_argument(argc, argv, position), "-b");
+                if (settings.neighbours < 1) fatal("Ongeldige waarde voor -b");
                 break;
             case 'a':
                 settings.reserved_too = true;
@@ -65,24 +143,66 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
             case 'f':
                 settings.replace = true;
                 break;
+            case 'n':
+                fatal("Optie -n heet nu -b (naaste buren)");
             default:
                 fatal("Illegal option '%s'", argument);
         }
     }
+    if (settings.job == Job::none) fatal("Kies een van -t, -c, -k en -d");
+    check_options_apply(settings, given);
     switch (settings.job) {
         case Job::none:
-            fatal("Kies een van -t, -c en -k");
+            break;
         case Job::test:
             require(settings.pattern_file, "-p");
-            require(settings.weights_file, "-w");
-            require(settings.vectors_file, "-l");
+            require(settings.weights_files, "-w");
+            require(settings.vectors_files, "-l");
+            if (settings.weights_files.size() != settings.vectors_files.size())
+                fatal("Geef bij elke -w een -l");
             break;
         case Job::cluster:
-            require(settings.vectors_file, "-l");
+        case Job::vectors:
+            require(settings.vectors_files, "-l");
             break;
         case Job::curve:
-            require(settings.run_output, "-i");
+            require(settings.run_outputs, "-i");
             break;
+    }
+}
+
+std::vector<std::string> files_to_write(const AnalyseSettings& settings) {
+    std::vector<std::string> files;
+    if (settings.picture_file) files.push_back(*settings.picture_file);
+    if (!settings.table_base) return files;
+    std::vector<const char*> tables;
+    switch (settings.job) {
+        case Job::test:
+            tables = {"slots", "woorden"};
+            break;
+        case Job::cluster:
+            tables = {"linkage", "clusters"};
+            break;
+        case Job::curve:
+            tables = {"curve"};
+            break;
+        case Job::vectors:
+            tables = {"vectoren"};
+            break;
+        case Job::none:
+            break;
+    }
+    for (const char* table : tables)
+        files.push_back(table_file_name(*settings.table_base, table));
+    return files;
+}
+
+void check_files_free(const AnalyseSettings& settings) {
+    if (settings.replace) return;
+    for (const std::string& name : files_to_write(settings)) {
+        struct stat entry;
+        if (lstat(name.c_str(), &entry) == 0)
+            fatal("Bestand %s bestaat al (-f vervangt het)", name.c_str());
     }
 }
 
@@ -92,25 +212,36 @@ void print_analyse_usage() {
                  "\n"
                  "symprop-analyse: wat een netwerk van symprop geleerd heeft\n"
                  "\n"
-                 "Test een getraind netwerk, clustert de geleerde vectoren of tekent de leercurve\n"
+                 "Test een getraind netwerk, clustert de geleerde vectoren, tekent de leercurve\n"
+                 "of zet de vectoren in een tabel\n"
                  "\n");
     std::fprintf(stderr,
-                 "Syntax:\t%s -t -p string -w string -l string [-q float]\n"
-                 "\t%s -c -l string [-a] [-n int] [-g string] [-f]\n"
-                 "\t%s -k -i string [-g string] [-L] [-f]\n"
+                 "Syntax:\t%s -t -p string -w string -l string [-q float] [-o string] [-f]\n"
+                 "\t%s -c -l string [-a] [-b int] [-M string] [-W string] [-K string] [-C int]\n"
+                 "\t\t[-g string] [-T string] [-o string] [-f]\n"
+                 "\t%s -k -i string [-g string] [-T string] [-L] [-o string] [-f]\n"
+                 "\t%s -d -l string [-o string] [-f]\n"
                  "\n"
                  "-t : netwerk testen op een bestand met patronen\n"
                  "-c : clusteranalyse van de vectoren\n"
                  "-k : leercurve uit de uitvoer van een training\n"
+                 "-d : de vectoren als tabel\n"
                  "-p : naam bestand met patronen\n"
                  "-w : naam bestand met gewichten, zoals bewaard door symprop\n"
                  "-l : naam bestand met waarden van vectoren, zoals bewaard door symprop\n"
+                 "     (meer -l, bij -t elk met zijn -w: meer runs)\n"
                  "-q : tolerantie van de fouten (standaard 0.05)\n"
                  "-a : ook !NILL en !ANY clusteren\n"
-                 "-n : aantal naaste buren per symbool (standaard 3)\n"
-                 "-i : naam bestand met de uitvoer van symprop\n"
+                 "-b : aantal naaste buren per symbool (standaard 3)\n"
+                 "-M : koppeling: average (standaard), complete, single of ward\n"
+                 "-W : naam bestand met de te clusteren woorden, een per regel\n"
+                 "-K : naam bestand met regels woord<TAB>categorie\n"
+                 "-C : aantal clusters (standaard het aantal categorieen)\n"
+                 "-i : naam bestand met de uitvoer van symprop (meer -i: meer runs)\n"
                  "-g : naam van het SVG-bestand voor de figuur\n"
+                 "-T : titel van de figuur\n"
                  "-L : logaritmische schaal voor de fouten\n"
-                 "-f : een bestaand SVG-bestand vervangen\n",
-                 name, name, name);
+                 "-o : begin van de namen van de tabellen (<begin>-<tabel>.tsv)\n"
+                 "-f : een bestaand SVG-bestand of een bestaande tabel vervangen\n",
+                 name, name, name, name);
 }

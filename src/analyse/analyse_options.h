@@ -1,27 +1,49 @@
-// The command line of symprop-analyse: which job, on which files.
+// The command line of symprop-analyse: which job, on which files, and how.
+//
+// Letters that symprop also uses keep symprop's meaning (-p, -w, -l, -q);
+// the analyser's own options use letters symprop leaves free.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <vector>
 
-enum class Job { none, test, cluster, curve };
+enum class Job { none, test, cluster, curve, vectors };
+
+// How the distance between two clusters follows from their members'.
+enum class Linkage { average, complete, single, ward };
 
 struct AnalyseSettings {
-    Job job = Job::none;                      // -t, -c or -k
+    Job job = Job::none;                      // -t, -c, -k or -d
     std::optional<std::string> pattern_file;  // -p, the patterns to test on
-    std::optional<std::string> weights_file;  // -w, weights of a run
-    std::optional<std::string> vectors_file;  // -l, vectors of a run
-    std::optional<std::string> run_output;    // -i, captured standard output of a run
+    // One entry per run, in the order given: the i-th -w belongs with the
+    // i-th -l.
+    std::vector<std::string> weights_files;   // -w, weights of a run
+    std::vector<std::string> vectors_files;   // -l, vectors of a run
+    std::vector<std::string> run_outputs;     // -i, captured standard output of a run
     std::optional<std::string> picture_file;  // -g, SVG picture to write
+    std::optional<std::string> title;         // -T, the picture's title instead of the default
+    std::optional<std::string> table_base;    // -o, tables go to <base>-<table>.tsv
     float quit_error = 0.05f;                 // -q, tolerance of the test job
-    long neighbours = 3;                      // -n, nearest neighbours listed per symbol
+    long neighbours = 3;                      // -b, nearest neighbours listed per symbol
     bool reserved_too = false;                // -a, cluster !NILL and !ANY as well
     bool log_scale = false;                   // -L, logarithmic error axis
-    bool replace = false;                     // -f, an existing picture may be replaced
+    bool replace = false;                     // -f, an existing picture or table may be replaced
+    Linkage linkage = Linkage::average;       // -M average|complete|single|ward
+    std::optional<std::string> word_list;     // -W, the words to cluster, one per line
+    std::optional<std::string> categories_file;  // -K, word<TAB>category lines
+    long clusters = 0;  // -C, clusters of the cut; 0 = as many as there are categories
 };
 
 // Fills the settings from argv[1..argc-1]; checks that the job has its files.
 void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv);
+
+// Every picture and table file the job will write, in the order it writes them.
+std::vector<std::string> files_to_write(const AnalyseSettings& settings);
+
+// Without -f: "Bestand %s bestaat al (-f vervangt het)" for the first of those
+// files that exists, before any work is done.
+void check_files_free(const AnalyseSettings& settings);
 
 // Writes the usage text to standard error.
 void print_analyse_usage();

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <functional>
+#include <map>
+#include <optional>
 
+#include "analyse/cluster_scores.h"
+#include "analyse/cluster_tables.h"
+#include "analyse/tables.h"
 #include "analyse/svg.h"
-#include "data/net_files.h"
 #include "base/report.h"
+#include "data/net_files.h"
 
 namespace {
 
@@ -18,26 +22,82 @@ double distance(const std::vector<double>& a, const std::vector<double>& b) {
     return std::sqrt(sum);
 }
 
-// The members of a cluster, in leaf order.
-std::vector<long> members(const Dendrogram& tree, long cluster) {
+// The first `limit` members of a cluster in leaf order (all when limit < 0),
+// found without recursion: a chain of a hundred thousand merges is as deep.
+std::vector<long> members(const Dendrogram& tree, long cluster, long limit = -1) {
     const long n = static_cast<long>(tree.names.size());
-    if (cluster < n) return {cluster};
-    std::vector<long> all = members(tree, tree.merges[cluster - n].left);
-    const std::vector<long> right = members(tree, tree.merges[cluster - n].right);
-    all.insert(all.end(), right.begin(), right.end());
-    return all;
+    std::vector<long> leaves, pending = {cluster};
+    while (!pending.empty() && (limit < 0 || static_cast<long>(leaves.size()) < limit)) {
+        const long c = pending.back();
+        pending.pop_back();
+        if (c < n) {
+            leaves.push_back(c);
+        } else {
+            pending.push_back(tree.merges[c - n].right);
+            pending.push_back(tree.merges[c - n].left);
+        }
+    }
+    return leaves;
+}
+
+long cluster_size(const Dendrogram& tree, long cluster) {
+    const long n = static_cast<long>(tree.names.size());
+    return cluster < n ? 1 : tree.merges[cluster - n].size;
 }
 
 std::string describe(const Dendrogram& tree, long cluster) {
-    const std::vector<long> leaves = members(tree, cluster);
+    const std::vector<long> leaves = members(tree, cluster, 6);
     std::string text = "{";
-    for (std::size_t m = 0; m < leaves.size() && m < 6; ++m)
+    for (std::size_t m = 0; m < leaves.size(); ++m)
         text += (m ? " " : "") + tree.names[leaves[m]];
-    if (leaves.size() > 6) text += " ... (" + std::to_string(leaves.size()) + ")";
+    const long size = cluster_size(tree, cluster);
+    if (size > 6) text += " ... (" + std::to_string(size) + ")";
     return text + "}";
 }
 
-void write_dendrogram_svg(const Dendrogram& tree, OutputFile& file, const std::string& title) {
+// Colours of the categories: ten that tell apart well, then hues a golden
+// angle apart.
+std::string category_colour(long category) {
+    static const char* const palette[] = {"#4e79a7", "#f28e2b", "#e15759", "#76b7b2", "#59a14f",
+                                          "#edc948", "#b07aa1", "#ff9da7", "#9c755f", "#bab0ac"};
+    if (category < 10) return palette[category];
+    // HSV (s = 0.65, v = 0.75) to RGB: channel n is
+    // v - v s max(0, min(k, 4 - k, 1)) with k = (n + hue / 60) mod 6.
+    const double hue = std::fmod(category * 137.507764, 360.0), value = 0.75, saturation = 0.65;
+    const auto channel = [&](double n) {
+        const double k = std::fmod(n + hue / 60, 6.0);
+        const double v = value - value * saturation * std::max(0.0, std::min({k, 4 - k, 1.0}));
+        return static_cast<int>(std::lround(v * 255));
+    };
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", channel(5), channel(3), channel(1));
+    return text;
+}
+
+// The words of the axis label naming the linkage.
+const char* linkage_phrase(Linkage method) {
+    switch (method) {
+        case Linkage::average:
+            return "gemiddelde koppeling";
+        case Linkage::complete:
+            return "volledige koppeling";
+        case Linkage::single:
+            return "enkelvoudige koppeling";
+        case Linkage::ward:
+            break;
+    }
+    return "methode van Ward";
+}
+
+// What colours the leaves of a picture: leaf i has category[i], one of
+// `names`; both empty for none.
+struct LeafCategories {
+    std::vector<long> category;
+    std::vector<std::string> names;
+};
+
+void write_dendrogram_svg(const Dendrogram& tree, OutputFile& file, const std::string& title,
+                          Linkage method, const LeafCategories& categories) {
     const long n = static_cast<long>(tree.names.size());
     const std::vector<long> order = leaf_order(tree);
     std::vector<double> row(2 * n - 1), height(2 * n - 1, 0.0);
@@ -52,15 +112,25 @@ void write_dendrogram_svg(const Dendrogram& tree, OutputFile& file, const std::s
     }
     if (top <= 0) top = 1;
     const double label_width = 140, plot_width = 440, line = 18, margin = 40;
-    const double width = label_width + plot_width + 40, total_height = margin + n * line + 50;
+    // The legend, with categories, right of the tree: a swatch and a name a line.
+    std::size_t longest_category = 0;
+    for (const std::string& name : categories.names)
+        longest_category = std::max(longest_category, name.size());
+    const double legend_x = label_width + plot_width + 40;
+    const double legend_width = categories.names.empty() ? 0 : 30 + 7.5 * longest_category;
+    const double width = legend_x + legend_width, total_height = margin + n * line + 50;
     const auto x = [&](double d) { return label_width + d / top * plot_width; };
     const auto y = [&](double r) { return margin + r * line + line / 2; };
     begin_picture(file, width, total_height, label_width, title);
     for (long leaf = 0; leaf < n; ++leaf) {
+        const std::string fill =
+            categories.names.empty()
+                ? ""
+                : " fill=\"" + category_colour(categories.category[leaf]) + "\"";
         file.print(
             "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"end\" "
-            "dominant-baseline=\"middle\">%s</text>\n",
-            label_width - 6, y(row[leaf]), svg_text(tree.names[leaf]).c_str());
+            "dominant-baseline=\"middle\"%s>%s</text>\n",
+            label_width - 6, y(row[leaf]), fill.c_str(), svg_text(tree.names[leaf]).c_str());
     }
     file.print("<g stroke=\"#1f4e9a\" stroke-width=\"1.5\" fill=\"none\">\n");
     for (std::size_t m = 0; m < tree.merges.size(); ++m) {
@@ -79,54 +149,187 @@ void write_dendrogram_svg(const Dendrogram& tree, OutputFile& file, const std::s
         file.print("<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\">%g</text>\n", x(tick),
                    axis + 18, tick);
     }
-    file.print(
-        "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\">afstand (gemiddelde "
-        "koppeling)</text>\n",
-        x(top / 2), axis + 36);
+    file.print("<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\">afstand (%s)</text>\n",
+               x(top / 2), axis + 36, linkage_phrase(method));
+    for (std::size_t c = 0; c < categories.names.size(); ++c) {
+        const double at = y(static_cast<double>(c));
+        file.print(
+            "<rect x=\"%.1f\" y=\"%.1f\" width=\"10\" height=\"10\" fill=\"%s\"/>\n"
+            "<text x=\"%.1f\" y=\"%.1f\" dominant-baseline=\"middle\" fill=\"%s\">%s</text>\n",
+            legend_x, at - 5, category_colour(static_cast<long>(c)).c_str(), legend_x + 16, at,
+            category_colour(static_cast<long>(c)).c_str(), svg_text(categories.names[c]).c_str());
+    }
     end_picture(file);
+}
+
+// The words one run clusters, their vectors and, with -K, their categories.
+struct Selection {
+    std::vector<std::string> names;
+    std::vector<std::vector<double>> points;
+    // category[i]: the category of names[i], an index into category_names,
+    // which holds the categories these words have in the order of the -K file.
+    std::vector<long> category;
+    std::vector<std::string> category_names;
+};
+
+// The words of the vectors file that -W names, else those -K names, else all
+// but the reserved ones (unless -a); in the order of the vectors file.
+Selection select_words(const AnalyseSettings& settings, const std::string& vectors_file,
+                       const std::optional<std::vector<std::string>>& word_list,
+                       const std::optional<CategoryList>& categories) {
+    const SymbolTable table = load_vector_table(vectors_file);
+    const long count = symbol_count(table);
+    std::vector<char> chosen(count, 0);
+    const auto choose_listed = [&](const std::vector<std::string>& words, const std::string& file) {
+        for (const std::string& word : words) {
+            const long y = find_symbol(table, word);
+            if (y < 0)
+                fatal("Woord %s uit %s staat niet in %s", word.c_str(), file.c_str(),
+                      vectors_file.c_str());
+            chosen[y] = 1;
+        }
+    };
+    if (word_list) {
+        choose_listed(*word_list, *settings.word_list);
+    } else if (categories) {
+        choose_listed(categories->words, *settings.categories_file);
+    } else {
+        for (long y = 0; y < count; ++y) {
+            const std::string& name = table.names[y];
+            chosen[y] = (settings.reserved_too || (name != "!NILL" && name != "!ANY")) ? 1 : 0;
+        }
+    }
+    // The category of every symbol the -K file names, by its first appearance there.
+    std::vector<long> category_of(count, -1);
+    std::vector<std::string> all_categories;
+    if (categories) {
+        std::map<std::string, long> number;
+        for (std::size_t w = 0; w < categories->words.size(); ++w) {
+            const auto found =
+                number.emplace(categories->categories[w], static_cast<long>(number.size()));
+            if (found.second) all_categories.push_back(categories->categories[w]);
+            const long y = find_symbol(table, categories->words[w]);
+            if (y >= 0) category_of[y] = found.first->second;
+        }
+    }
+    Selection words;
+    std::vector<long> file_category;  // of each chosen word, as numbered in the file
+    for (long y = 0; y < count; ++y) {
+        if (!chosen[y]) continue;
+        words.names.push_back(table.names[y]);
+        words.points.emplace_back(table.vectors[y], table.vectors[y] + table.vectors.columns);
+        if (categories && category_of[y] < 0)
+            fatal("Woord %s heeft geen categorie in %s", table.names[y].c_str(),
+                  settings.categories_file->c_str());
+        file_category.push_back(category_of[y]);
+    }
+    if (categories) {
+        // Only the categories of the chosen words count, in file order.
+        std::vector<long> present(all_categories.size(), -1);
+        for (long c : file_category)
+            present[c] = 0;
+        for (std::size_t c = 0; c < present.size(); ++c) {
+            if (present[c] < 0) continue;
+            present[c] = static_cast<long>(words.category_names.size());
+            words.category_names.push_back(all_categories[c]);
+        }
+        for (long c : file_category)
+            words.category.push_back(present[c]);
+    }
+    return words;
+}
+
+// Lists each word's nearest neighbours (-b of them); returns the nearest of
+// each. Of equally near words the first in the list comes first.
+std::vector<long> print_neighbours(const AnalyseSettings& settings, const Selection& words) {
+    const std::vector<std::string>& names = words.names;
+    const long k = std::min<long>(settings.neighbours, static_cast<long>(names.size()) - 1);
+    std::size_t name_width = 0;
+    for (const std::string& name : names)
+        name_width = std::max(name_width, name.size());
+    std::vector<long> nearest;
+    std::printf("\nNaaste buren (afstand):\n");
+    std::vector<std::pair<double, std::size_t>> others;
+    for (std::size_t a = 0; a < names.size(); ++a) {
+        others.clear();
+        for (std::size_t b = 0; b < names.size(); ++b) {
+            if (b != a) others.emplace_back(distance(words.points[a], words.points[b]), b);
+        }
+        // (distance, index) pairs: the first k as a stable sort by distance has them.
+        std::partial_sort(others.begin(), others.begin() + k, others.end());
+        std::printf("  %-*s", static_cast<int>(name_width), names[a].c_str());
+        for (long m = 0; m < k; ++m)
+            std::printf("  %s %.4f", names[others[m].second].c_str(), others[m].first);
+        std::printf("\n");
+        nearest.push_back(static_cast<long>(others[0].second));
+    }
+    return nearest;
+}
+
+// The clusters of a cut, one line each, its words in input order.
+void print_cut(const Selection& words, const std::vector<long>& cut, long clusters) {
+    std::printf("\nVerdeling in %li clusters:\n", clusters);
+    for (long c = 1; c <= clusters; ++c) {
+        std::printf("  %li:", c);
+        for (std::size_t w = 0; w < cut.size(); ++w) {
+            if (cut[w] != c) continue;
+            std::printf(" %s", words.names[w].c_str());
+            if (!words.category_names.empty())
+                std::printf(" (%s)", words.category_names[words.category[w]].c_str());
+        }
+        std::printf("\n");
+    }
+}
+
+// The scores of one run's cut into as many clusters as categories.
+struct RunScores {
+    double purity = 0;
+    double chance_purity = 0;
+    double rand_index = 0;  // adjusted; 0 by chance
+    double neighbour_share = 0;
+    double chance_neighbour_share = 0;
+};
+
+void print_scores(const RunScores& score, long categories, const std::string& file) {
+    std::printf("\nVergelijking met de %li categorieen uit %s (de boom in %li clusters):\n",
+                categories, file.c_str(), categories);
+    std::printf("                      score  toeval\n");
+    std::printf("  zuiverheid         %.4f  %.4f\n", score.purity, score.chance_purity);
+    std::printf("  aangepaste Rand    %.4f  %.4f\n", score.rand_index, 0.0);
+    std::printf("  naaste buur        %.4f  %.4f\n", score.neighbour_share,
+                score.chance_neighbour_share);
+}
+
+// Each run's scores, then their mean and sample standard deviation.
+void print_score_spread(const std::vector<RunScores>& scores) {
+    std::printf("\nScores over %zu runs (toeval tussen haakjes):\n", scores.size());
+    std::printf("  %-18s  %-17s  %-17s  %s\n", "run", "zuiverheid", "aangepaste Rand",
+                "naaste buur");
+    std::vector<double> purity, chance, rand_index, share, chance_share;
+    for (std::size_t r = 0; r < scores.size(); ++r) {
+        const RunScores& s = scores[r];
+        std::printf("  %-18zu  %.4f (%.4f)    %.4f (%.4f)    %.4f (%.4f)\n", r + 1, s.purity,
+                    s.chance_purity, s.rand_index, 0.0, s.neighbour_share,
+                    s.chance_neighbour_share);
+        purity.push_back(s.purity);
+        chance.push_back(s.chance_purity);
+        rand_index.push_back(s.rand_index);
+        share.push_back(s.neighbour_share);
+        chance_share.push_back(s.chance_neighbour_share);
+    }
+    std::printf("  %-18s  %.4f (%.4f)    %.4f (%.4f)    %.4f (%.4f)\n", "gemiddelde",
+                spread_across_runs(purity).mean, spread_across_runs(chance).mean, spread_across_runs(rand_index).mean, 0.0,
+                spread_across_runs(share).mean, spread_across_runs(chance_share).mean);
+    std::printf("  %-18s  %.4f             %.4f             %.4f\n", "standaardafwijking",
+                spread_across_runs(purity).deviation, spread_across_runs(rand_index).deviation,
+                spread_across_runs(share).deviation);
 }
 
 }  // namespace
 
 Dendrogram average_linkage(const std::vector<std::string>& names,
                            const std::vector<std::vector<double>>& points) {
-    const long n = static_cast<long>(names.size());
-    Dendrogram tree;
-    tree.names = names;
-    // between[a][b]: mean distance of the active clusters in slots a and b.
-    std::vector<std::vector<double>> between(n, std::vector<double>(n, 0.0));
-    for (long a = 0; a < n; ++a)
-        for (long b = 0; b < n; ++b)
-            between[a][b] = distance(points[a], points[b]);
-    std::vector<long> cluster(n), size(n, 1);  // slot -> cluster number and its size
-    std::vector<bool> active(n, true);
-    for (long a = 0; a < n; ++a)
-        cluster[a] = a;
-    for (long step = 0; step + 1 < n; ++step) {
-        long best_a = -1, best_b = -1;
-        for (long a = 0; a < n; ++a) {
-            if (!active[a]) continue;
-            for (long b = a + 1; b < n; ++b) {
-                if (active[b] && (best_a < 0 || between[a][b] < between[best_a][best_b])) {
-                    best_a = a;
-                    best_b = b;
-                }
-            }
-        }
-        tree.merges.push_back({cluster[best_a], cluster[best_b], between[best_a][best_b]});
-        // The merged cluster takes slot best_a.
-        for (long k = 0; k < n; ++k) {
-            if (!active[k] || k == best_a || k == best_b) continue;
-            const double mean =
-                (size[best_a] * between[k][best_a] + size[best_b] * between[k][best_b]) /
-                (size[best_a] + size[best_b]);
-            between[k][best_a] = between[best_a][k] = mean;
-        }
-        size[best_a] += size[best_b];
-        active[best_b] = false;
-        cluster[best_a] = n + step;
-    }
-    return tree;
+    return build_dendrogram(names, points, Linkage::average);
 }
 
 std::vector<long> leaf_order(const Dendrogram& tree) {
@@ -191,43 +394,74 @@ std::string dendrogram_text(const Dendrogram& tree) {
 }
 
 void run_cluster_job(const AnalyseSettings& settings) {
-    const SymbolTable table = load_vector_table(*settings.vectors_file);
-    std::vector<std::string> names;
-    std::vector<std::vector<double>> points;
-    for (long y = 0; y < symbol_count(table); ++y) {
-        const std::string& name = table.names[y];
-        if (!settings.reserved_too && (name == "!NILL" || name == "!ANY")) continue;
-        names.push_back(name);
-        points.emplace_back(table.vectors[y], table.vectors[y] + table.vectors.columns);
-    }
-    if (names.size() < 2)
-        fatal("Te weinig symbolen om te clusteren in %s", settings.vectors_file->c_str());
-    const Dendrogram tree = average_linkage(names, points);
-    std::printf("Dendrogram van %zu symbolen uit %s:\n\n%s", names.size(),
-                settings.vectors_file->c_str(), dendrogram_text(tree).c_str());
+    const std::size_t runs = settings.vectors_files.size();
+    if (settings.picture_file && runs > 1) fatal("Een figuur (-g) hoort bij een enkele -l");
+    std::optional<std::vector<std::string>> word_list;
+    if (settings.word_list) word_list = read_word_list(*settings.word_list);
+    std::optional<CategoryList> categories;
+    if (settings.categories_file) categories = read_categories(*settings.categories_file);
 
-    const long k = std::min<long>(settings.neighbours, static_cast<long>(names.size()) - 1);
-    std::size_t name_width = 0;
-    for (const std::string& name : names)
-        name_width = std::max(name_width, name.size());
-    std::printf("\nNaaste buren (afstand):\n");
-    for (std::size_t a = 0; a < names.size(); ++a) {
-        std::vector<std::pair<double, std::size_t>> others;
-        for (std::size_t b = 0; b < names.size(); ++b) {
-            if (b != a) others.emplace_back(distance(points[a], points[b]), b);
+    ClusterTables tables;
+    add_header_rows(tables, runs > 1, categories.has_value());
+    std::vector<RunScores> scores;
+    for (std::size_t run = 0; run < runs; ++run) {
+        const std::string& vectors_file = settings.vectors_files[run];
+        const Selection words = select_words(settings, vectors_file, word_list, categories);
+        const long n = static_cast<long>(words.names.size());
+        if (n < 2) fatal("Te weinig symbolen om te clusteren in %s", vectors_file.c_str());
+        if (settings.clusters > n)
+            fatal("Meer clusters (-C %li) dan woorden (%li) in %s", settings.clusters, n,
+                  vectors_file.c_str());
+        check_linkage_size(n, memory_for_linkage());
+        const Dendrogram tree = build_dendrogram(words.names, words.points, settings.linkage);
+        if (run > 0) std::printf("\n");
+        if (settings.linkage == Linkage::average) {
+            std::printf("Dendrogram van %li symbolen uit %s:\n\n", n, vectors_file.c_str());
+        } else {
+            std::printf("Dendrogram van %li symbolen uit %s (%s):\n\n", n, vectors_file.c_str(),
+                        linkage_phrase(settings.linkage));
         }
-        std::stable_sort(others.begin(), others.end(),
-                         [](const auto& x, const auto& y) { return x.first < y.first; });
-        std::printf("  %-*s", static_cast<int>(name_width), names[a].c_str());
-        for (long m = 0; m < k; ++m)
-            std::printf("  %s %.4f", names[others[m].second].c_str(), others[m].first);
-        std::printf("\n");
-    }
+        std::printf("%s", dendrogram_text(tree).c_str());
+        const std::vector<long> nearest = print_neighbours(settings, words);
 
-    if (settings.picture_file) {
-        OutputFile file = create_picture(*settings.picture_file, settings.replace);
-        write_dendrogram_svg(tree, file, "Clusters van " + *settings.vectors_file);
-        file.close();
-        std::printf("\nFiguur bewaard in %s\n", settings.picture_file->c_str());
+        const long category_count = static_cast<long>(words.category_names.size());
+        const long cut_size = settings.clusters != 0 ? settings.clusters
+                              : categories           ? category_count
+                                                     : 2;
+        const std::vector<long> cut = cut_tree(tree, cut_size);
+        if (settings.clusters != 0 || categories) print_cut(words, cut, cut_size);
+        if (categories) {
+            const std::vector<long> category_cut = cut_tree(tree, category_count);
+            RunScores score;
+            score.purity = cluster_purity(category_cut, words.category);
+            score.chance_purity = chance_purity(category_cut, words.category);
+            score.rand_index = adjusted_rand_index(category_cut, words.category);
+            score.neighbour_share = same_category_share(nearest, words.category);
+            score.chance_neighbour_share = chance_same_category_share(words.category);
+            print_scores(score, category_count, *settings.categories_file);
+            scores.push_back(score);
+        }
+
+        if (settings.table_base) {
+            add_linkage_rows(tables, tree, runs > 1 ? static_cast<long>(run) + 1 : 0);
+            std::vector<std::string> leaf_categories;
+            for (long c : words.category)
+                leaf_categories.push_back(words.category_names[c]);
+            add_cluster_rows(tables, tree, cut, leaf_categories,
+                             runs > 1 ? static_cast<long>(run) + 1 : 0);
+        }
+        if (settings.picture_file) {
+            OutputFile file = create_picture(*settings.picture_file, settings.replace);
+            write_dendrogram_svg(tree, file,
+                                 settings.title ? *settings.title : "Clusters van " + vectors_file,
+                                 settings.linkage, {words.category, words.category_names});
+            file.close();
+            std::fprintf(stderr, "Figuur bewaard in %s\n", settings.picture_file->c_str());
+        }
+    }
+    if (scores.size() > 1) print_score_spread(scores);
+    if (settings.table_base) {
+        put_table(settings, "linkage", tables.linkage, false);
+        put_table(settings, "clusters", tables.clusters, false);
     }
 }

@@ -1,27 +1,18 @@
-// The cluster job: hierarchical clustering of the learned vectors with
-// average linkage on Euclidean distances, shown as a dendrogram, and each
-// symbol's nearest neighbours.
+// The cluster job: hierarchical clustering of the learned vectors (average,
+// complete, single or Ward linkage on Euclidean distances, linkage.h), shown
+// as a dendrogram, each symbol's nearest neighbours, and with categories the
+// scores of the cut against them (cluster_scores.h). Its tables are written
+// by cluster_tables.h.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "analyse/analyse_options.h"
+#include "analyse/linkage.h"
 
-// One step of the clustering. Clusters 0..n-1 are the symbols; merge m makes
-// cluster n + m out of `left` and `right`.
-struct Merge {
-    long left = 0;
-    long right = 0;
-    double distance = 0;  // mean distance between their members
-};
-
-struct Dendrogram {
-    std::vector<std::string> names;  // the leaves
-    std::vector<Merge> merges;       // n - 1 of them, closest first
-};
-
-// points[i] is the vector of names[i]. Ties go to the lowest cluster numbers.
+// Average linkage, the job's default: build_dendrogram() with
+// Linkage::average.
 Dendrogram average_linkage(const std::vector<std::string>& names,
                            const std::vector<std::vector<double>>& points);
 
@@ -32,6 +23,10 @@ std::vector<long> leaf_order(const Dendrogram& tree);
 // merge, distances to scale; then the merges with their distances.
 std::string dendrogram_text(const Dendrogram& tree);
 
-// Runs the cluster job: dendrogram, merges and neighbours on standard output,
-// the picture when -g names one.
+// Runs the cluster job on every -l in turn: dendrogram, merges, neighbours
+// and, with -K, the scores on standard output; then, for several runs with
+// -K, the scores of each run and their mean and standard deviation. The
+// picture when -g names one (a single run), the tables when -o gives their
+// base name. Files that exist already are refused (without -f) before any
+// work.
 void run_cluster_job(const AnalyseSettings& settings);

@@ -5,10 +5,12 @@
 // symbols of the vectors file, the reserved ones included).
 #include "analyse/decoding.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
+#include "analyse/tables.h"
 #include "data/net_files.h"
 #include "data/pattern_file.h"
 #include "base/report.h"
@@ -88,35 +90,51 @@ double percent(long part, long whole) {
     return whole == 0 ? 0.0 : 100.0 * part / whole;
 }
 
+double mean_error(const TestSummary& summary) {
+    return summary.units == 0 ? 0.0 : summary.error_total / summary.units;
+}
+
+// The Euclidean distance from the units of an output slot to the vector of
+// symbol y, as a float like the values it comes from.
+float distance_to(const SymbolTable& symbols, long y, const float* units) {
+    long double sum = 0;
+    for (long c = 0; c < symbols.vectors.columns; ++c) {
+        const long double d = static_cast<long double>(units[c]) - symbols.vectors[y][c];
+        sum += d * d;
+    }
+    return static_cast<float>(std::sqrt(static_cast<double>(sum)));
+}
+
 }  // namespace
 
-TestSummary run_test_job(const AnalyseSettings& settings) {
+TestSummary test_run(const AnalyseSettings& settings, std::size_t run, bool listing,
+                     bool run_column, TestTables& tables) {
     const std::string& pattern_file = *settings.pattern_file;
-    const SymbolTable table = load_vector_table(*settings.vectors_file);
+    const std::string& weights_file = settings.weights_files[run];
+    const std::string& vectors_file = settings.vectors_files[run];
+    const SymbolTable table = load_vector_table(vectors_file);
     const long length = table.vectors.columns;
     Network net;
-    load_network(net, *settings.weights_file);
+    load_network(net, weights_file);
     if (net.input_units % length != 0 || net.output_units % length != 0) {
-        fatal("Het netwerk in %s past niet bij vectorlengte %li van %s",
-              settings.weights_file->c_str(), length, settings.vectors_file->c_str());
+        fatal("Het netwerk in %s past niet bij vectorlengte %li van %s", weights_file.c_str(),
+              length, vectors_file.c_str());
     }
 
-    RunState corpus;
-    corpus.settings.pattern_file = pattern_file;
-    corpus.settings.vector_length = length;
-    corpus.settings.verbosity = 0;
-    load_patterns(corpus);
+    SymbolTable corpus_symbols;
+    PatternSet corpus_patterns;
+    load_patterns(pattern_file, length, corpus_symbols, corpus_patterns);
     const long input_slots = net.input_units / length;
     const long output_slots = net.output_units / length;
-    if (corpus.patterns.input_slots > input_slots || corpus.patterns.output_slots > output_slots) {
+    if (corpus_patterns.input_slots > input_slots || corpus_patterns.output_slots > output_slots) {
         fatal("De patronen in %s zijn breder (%li/%li) dan het netwerk in %s (%li/%li)",
-              pattern_file.c_str(), corpus.patterns.input_slots, corpus.patterns.output_slots,
-              settings.weights_file->c_str(), input_slots, output_slots);
+              pattern_file.c_str(), corpus_patterns.input_slots, corpus_patterns.output_slots,
+              weights_file.c_str(), input_slots, output_slots);
     }
-    const std::vector<long> index = symbols_in_table(corpus.symbols, table, pattern_file);
+    const std::vector<long> index = symbols_in_table(corpus_symbols, table, pattern_file);
     const long nill = find_symbol(table, "!NILL");
-    if (nill < 0) fatal("Onbekend woord in %s: %s", settings.vectors_file->c_str(), "!NILL");
-    const PatternSet patterns = patterns_for_network(corpus.patterns, index, nill, input_slots,
+    if (nill < 0) fatal("Onbekend woord in %s: %s", vectors_file.c_str(), "!NILL");
+    const PatternSet patterns = patterns_for_network(corpus_patterns, index, nill, input_slots,
                                                      output_slots, net.output_units);
 
     TestSummary summary;
@@ -125,6 +143,8 @@ TestSummary run_test_job(const AnalyseSettings& settings) {
     summary.right_per_slot.assign(output_slots, 0);
     std::vector<long> decoded(output_slots);
     std::vector<bool> wrong(output_slots);
+    std::vector<long> target_count(symbol_count(table), 0), right_count(symbol_count(table), 0);
+    const std::string run_cell = run_column ? std::to_string(run + 1) + "\t" : "";
     for (long p = 0; p < patterns.pattern_count; ++p) {
         forward_pass(net, table, patterns, p);
         double largest = 0;
@@ -149,18 +169,47 @@ TestSummary run_test_job(const AnalyseSettings& settings) {
         if (all_right) ++summary.patterns_right;
 
         // The input without the !NILL padding past the line's own words.
-        long shown = corpus.patterns.input_slots;
+        long shown = corpus_patterns.input_slots;
         while (shown > 1 && patterns.input_symbols[p][shown - 1] == nill)
             --shown;
-        std::printf("Patroon %li\n", p + 1);
-        print_slots("Invoer:", table, patterns.input_symbols[p], shown);
-        print_slots("Doel:", table, patterns.output_symbols[p], output_slots);
-        print_slots("Uitvoer:", table, decoded.data(), output_slots, &wrong);
-        std::printf("  Grootste fout: %.6f\n", largest);
-    }
+        if (listing) {
+            std::printf("Patroon %li\n", p + 1);
+            print_slots("Invoer:", table, patterns.input_symbols[p], shown);
+            print_slots("Doel:", table, patterns.output_symbols[p], output_slots);
+            print_slots("Uitvoer:", table, decoded.data(), output_slots, &wrong);
+            std::printf("  Grootste fout: %.6f\n", largest);
+        }
 
+        std::string input;
+        for (long s = 0; s < shown; ++s) {
+            if (s > 0) input += ' ';
+            input += table.names[patterns.input_symbols[p][s]];
+        }
+        for (long s = 0; s < output_slots; ++s) {
+            const long target = patterns.output_symbols[p][s];
+            const float* units = net.output.data() + 1 + s * length;
+            ++target_count[target];
+            if (!wrong[s]) ++right_count[target];
+            append_to(tables.slots, "%s%li\t%li\t%s\t%s\t%s\t%i\t%s\t%s\n", run_cell.c_str(), p + 1,
+                      s + 1, input.c_str(), table.names[target].c_str(),
+                      table.names[decoded[s]].c_str(), wrong[s] ? 0 : 1,
+                      table_number(distance_to(table, decoded[s], units)).c_str(),
+                      table_number(distance_to(table, target, units)).c_str());
+        }
+    }
+    // Every word that was a target, in the order of the vectors file.
+    for (long y = 0; y < symbol_count(table); ++y) {
+        if (target_count[y] == 0) continue;
+        append_to(tables.words, "%s%s\t%li\t%li\n", run_cell.c_str(), table.names[y].c_str(),
+                  target_count[y], right_count[y]);
+    }
+    return summary;
+}
+
+void print_test_summary(const TestSummary& summary, float quit_error) {
+    const long output_slots = summary.output_slots;
     long words_right = 0;
-    std::printf("\nSamenvatting over %li patronen met %li uitvoerslots:\n", summary.patterns,
+    std::printf("Samenvatting over %li patronen met %li uitvoerslots:\n", summary.patterns,
                 output_slots);
     std::printf("  Goed per slot:       ");
     for (long s = 0; s < output_slots; ++s) {
@@ -174,9 +223,93 @@ TestSummary run_test_job(const AnalyseSettings& settings) {
     std::printf("  Patronen geheel goed: %5.1f%% (%li van %li)\n",
                 percent(summary.patterns_right, summary.patterns), summary.patterns_right,
                 summary.patterns);
-    std::printf("  Gemiddelde fout:      %.6f\n",
-                summary.units == 0 ? 0.0 : summary.error_total / summary.units);
+    std::printf("  Gemiddelde fout:      %.6f\n", mean_error(summary));
     std::printf("  Grootste fout:        %.6f\n", summary.largest_error);
-    std::printf("  Aantal groter dan %4.2f: %li\n", settings.quit_error, summary.above);
-    return summary;
+    std::printf("  Aantal groter dan %4.2f: %li\n", quit_error, summary.above);
+}
+
+void print_across_runs(const std::vector<TestSummary>& summaries) {
+    // Runs of one corpus share their slots; a run with fewer leaves its
+    // missing slots out of those slots' figures.
+    long slots = 0;
+    for (const TestSummary& summary : summaries)
+        slots = std::max(slots, summary.output_slots);
+    std::printf("Over %zu runs:\n  %-18s", summaries.size(), "");
+    for (long s = 0; s < slots; ++s) {
+        const std::string label = "slot " + std::to_string(s + 1);
+        std::printf(" %8s", label.c_str());
+    }
+    std::printf(" %8s %8s %13s %13s\n", "woorden", "patronen", "gem. fout", "grootste fout");
+
+    // Column c of every run: the slots, then words, patterns, mean and largest error.
+    const long columns = slots + 4;
+    std::vector<std::vector<double>> figures(columns);
+    const auto row = [&](const char* label, const std::vector<double>& values) {
+        std::printf("  %-18s", label);
+        for (long c = 0; c < columns; ++c) {
+            if (c < slots + 2) {
+                std::printf(" %7.1f%%", values[c]);
+            } else {
+                std::printf(" %13.6f", values[c]);
+            }
+        }
+        std::printf("\n");
+    };
+    for (std::size_t r = 0; r < summaries.size(); ++r) {
+        const TestSummary& summary = summaries[r];
+        std::vector<double> values(columns, 0.0);
+        long words_right = 0;
+        for (long s = 0; s < summary.output_slots; ++s) {
+            values[s] = percent(summary.right_per_slot[s], summary.patterns);
+            figures[s].push_back(values[s]);
+            words_right += summary.right_per_slot[s];
+        }
+        values[slots] = percent(words_right, summary.patterns * summary.output_slots);
+        values[slots + 1] = percent(summary.patterns_right, summary.patterns);
+        values[slots + 2] = mean_error(summary);
+        values[slots + 3] = summary.largest_error;
+        for (long c = slots; c < columns; ++c)
+            figures[c].push_back(values[c]);
+        const std::string label = "run " + std::to_string(r + 1);
+        row(label.c_str(), values);
+    }
+    std::vector<double> means(columns), deviations(columns);
+    for (long c = 0; c < columns; ++c) {
+        const RunSpread spread = spread_across_runs(figures[c]);
+        means[c] = spread.mean;
+        deviations[c] = spread.deviation;
+    }
+    row("gemiddelde", means);
+    row("standaardafwijking", deviations);
+}
+
+std::vector<TestSummary> run_test_job(const AnalyseSettings& settings) {
+    const std::size_t runs = settings.weights_files.size();
+    const bool several = runs > 1;
+    TestTables tables;
+    if (several) {
+        tables.slots = "run\t";
+        tables.words = "run\t";
+    }
+    tables.slots +=
+        "pattern\tslot\tinput\ttarget\tdecoded\tright\tdistance_decoded\tdistance_target\n";
+    tables.words += "word\ttarget_count\tright_count\n";
+    std::vector<TestSummary> summaries;
+    for (std::size_t run = 0; run < runs; ++run) {
+        summaries.push_back(test_run(settings, run, !several, several, tables));
+        if (several) {
+            std::printf("%sRun %zu: %s met %s\n", run == 0 ? "" : "\n", run + 1,
+                        settings.weights_files[run].c_str(), settings.vectors_files[run].c_str());
+        } else {
+            std::printf("\n");
+        }
+        print_test_summary(summaries.back(), settings.quit_error);
+    }
+    if (several) {
+        std::printf("\n");
+        print_across_runs(summaries);
+    }
+    put_table(settings, "slots", tables.slots, false);
+    put_table(settings, "woorden", tables.words, false);
+    return summaries;
 }

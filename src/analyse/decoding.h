@@ -1,7 +1,9 @@
 // The test job: a trained network presented with every pattern of a file, its
-// output decoded slot by slot to the nearest symbol.
+// output decoded slot by slot to the nearest symbol; with several runs, each
+// run's figures and their mean and spread across the runs.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "analyse/analyse_options.h"
@@ -17,5 +19,25 @@ struct TestSummary {
     long above = 0;  // errors above the tolerance
 };
 
-// Runs the test job, printing every pattern and then the summary.
-TestSummary run_test_job(const AnalyseSettings& settings);
+// The rows the test job adds to its two tables.
+struct TestTables {
+    std::string slots;  // pattern, slot, input, target, decoded, right, two distances
+    std::string words;  // word, target_count, right_count
+};
+
+// Tests run `run` (the run-th -w and -l): prints every pattern when
+// `listing`, adds its rows to the tables (with the run column when
+// `run_column`), and returns its figures.
+TestSummary test_run(const AnalyseSettings& settings, std::size_t run, bool listing,
+                     bool run_column, TestTables& tables);
+
+// The summary block of one run, from "Samenvatting over" on.
+void print_test_summary(const TestSummary& summary, float quit_error);
+
+// The mean and sample standard deviation across runs of the words right per
+// slot and overall, the patterns right, the mean and the largest error.
+void print_across_runs(const std::vector<TestSummary>& summaries);
+
+// Runs the test job: one run as a listing and its summary; several runs as
+// each run's summary and then the figures across them. Tables with -o.
+std::vector<TestSummary> run_test_job(const AnalyseSettings& settings);

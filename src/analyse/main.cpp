@@ -1,15 +1,18 @@
 // symprop-analyse: looks at what a symprop run learned. Tests a trained
 // network on patterns, clusters the learned vectors, or draws the learning
-// curve of a captured run.
+// curve of a captured run, and writes tables for other tools.
 #include <cstdlib>
 
 #include "analyse/analyse_options.h"
 #include "analyse/clustering.h"
 #include "analyse/decoding.h"
 #include "analyse/learning_curve.h"
+#include "analyse/vectors_table.h"
 #include "base/report.h"
+#include "base/text_file.h"
 
 int main(int argc, char** argv) {
+    reopen_closed_standard_streams();
     set_aside_reserve();
     set_program_name(argc > 0 ? argv[0] : "", 32);
     if (argc < 2) {
@@ -18,6 +21,8 @@ int main(int argc, char** argv) {
     }
     AnalyseSettings settings;
     parse_analyse_options(settings, argc, argv);
+    // A picture or table that may not be replaced is refused before any work.
+    check_files_free(settings);
     switch (settings.job) {
         case Job::test:
             run_test_job(settings);
@@ -28,8 +33,12 @@ int main(int argc, char** argv) {
         case Job::curve:
             run_curve_job(settings);
             break;
+        case Job::vectors:
+            run_vectors_job(settings);
+            break;
         case Job::none:
             break;
     }
+    finish_standard_output();
     return 0;
 }

@@ -10,6 +10,9 @@ OutputFile create_picture(const std::string& name, bool replace) {
     struct stat entry;
     if (!replace && lstat(name.c_str(), &entry) == 0)
         fatal("Bestand %s bestaat al (-f vervangt het)", name.c_str());
+    // Written under a temporary name and published by close(): a failure
+    // leaves no truncated picture, and the old one stays until the new one
+    // is whole.
     return OutputFile(name, replace);
 }
 
@@ -28,10 +31,63 @@ void end_picture(OutputFile& file) {
     file.print("</svg>\n");
 }
 
+namespace {
+
+constexpr char replacement_character[] = "\xEF\xBF\xBD";  // U+FFFD
+
+// The length of the well-formed UTF-8 sequence at text[at] and its code point
+// in `code`; 0 when the bytes there are no such sequence (a stray
+// continuation byte, an overlong form, a surrogate, beyond U+10FFFF, cut off).
+std::size_t utf8_sequence(const std::string& text, std::size_t at, unsigned long& code) {
+    const auto byte = [&](std::size_t n) { return static_cast<unsigned char>(text[at + n]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) {
+        code = lead;
+        return 1;
+    }
+    std::size_t length;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size() || byte(1) < low || byte(1) > high) return 0;
+    code = lead & (0x7F >> length);
+    for (std::size_t n = 1; n < length; ++n) {
+        if (byte(n) < 0x80 || byte(n) > 0xBF) return 0;
+        code = code << 6 | (byte(n) & 0x3F);
+    }
+    return length;
+}
+
+// Characters XML does not carry, or carries only to no purpose in a picture.
+bool unfit_for_xml(unsigned long code) {
+    return code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0xFFFE || code == 0xFFFF;
+}
+
+}  // namespace
+
 std::string svg_text(const std::string& text) {
     std::string escaped;
-    for (char c : text) {
-        switch (c) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        unsigned long code = 0;
+        const std::size_t length = utf8_sequence(text, at, code);
+        if (length == 0 || unfit_for_xml(code)) {
+            escaped += replacement_character;
+            at += length == 0 ? 1 : length;
+            continue;
+        }
+        switch (code) {
             case '&':
                 escaped += "&amp;";
                 break;
@@ -41,9 +97,13 @@ std::string svg_text(const std::string& text) {
             case '>':
                 escaped += "&gt;";
                 break;
+            case '"':
+                escaped += "&quot;";
+                break;
             default:
-                escaped += c;
+                escaped.append(text, at, length);
         }
+        at += length;
     }
     return escaped;
 }
@@ -58,6 +118,9 @@ std::vector<double> nice_ticks(double low, double high, int count) {
         if (step >= rough) break;
     }
     std::vector<double> ticks;
+    // The ticks are summed step by step, as their printed digits have always
+    // been; counting them with an integer would change the last digits.
+    // NOLINTNEXTLINE(clang-analyzer-security.FloatLoopCounter)
     for (double t = std::ceil(low / step - 1e-9) * step; t <= high + step * 1e-9; t += step) {
         ticks.push_back(std::fabs(t) < step * 1e-9 ? 0.0 : t);
     }

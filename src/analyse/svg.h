@@ -6,8 +6,9 @@
 
 #include "base/text_file.h"
 
-// Opens the picture file. An existing file is replaced only with `replace`;
-// otherwise "Bestand %s bestaat al (-f vervangt het)".
+// Opens the picture file; its close() publishes it (text_file.h). An
+// existing file is replaced only with `replace`; otherwise "Bestand %s
+// bestaat al (-f vervangt het)".
 OutputFile create_picture(const std::string& name, bool replace);
 
 // The picture's opening: its size, a white background and a title at
@@ -16,7 +17,9 @@ void begin_picture(OutputFile& file, double width, double height, double title_x
                    const std::string& title);
 void end_picture(OutputFile& file);
 
-// Text with &, < and > escaped for SVG.
+// Text fit for an SVG text element whatever its bytes: &, <, > and " escaped;
+// invalid UTF-8, control characters (C0, DEL, C1) and U+FFFE/U+FFFF replaced
+// by U+FFFD, one for each invalid byte.
 std::string svg_text(const std::string& text);
 
 // About `count` round tick values (1, 2 or 5 times a power of ten) covering

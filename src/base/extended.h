@@ -14,6 +14,13 @@ inline float store(extended value) {
     return static_cast<float>(value);
 }
 
+// Rounds an extended value to double, on purpose: where an elementary
+// function takes it, or where it is printed. Every such rounding goes
+// through here, so that none is left to an implicit conversion.
+inline double to_double(extended value) {
+    return static_cast<double>(value);
+}
+
 inline double exp_of(double x) {
     return std::exp(x);
 }

@@ -1,13 +1,23 @@
 // Text files as every reader and writer of symprop uses them.
 //
 // A reader gets whole lines of any length. A carriage return right before the
-// newline belongs to the line end, so a DOS file reads the same as a Unix one.
-// A writer creates its file exclusively (never replacing one) and checks every
-// write and the close. Failures end the run through fatal().
+// newline belongs to the line end, so a DOS file reads the same as a Unix one;
+// a UTF-8 byte-order mark at the start of the file is no part of its first line.
+//
+// A writer never leaves a half-written file under the name it was asked for:
+// it writes a hidden temporary file in the same directory (".symprop-<pid>-<n>",
+// created exclusively, so that no two processes share one) and publishes it
+// under its final name only once everything is written and closed, without
+// replacing an existing file unless asked to. Every write and the close are
+// checked; a failure removes the temporaries and ends the run through fatal()
+// with "Kan bestand %s niet schrijven: %s", the final name and the reason.
 #pragma once
+
+#include <signal.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 class InputFile {
   public:
@@ -23,10 +33,13 @@ class InputFile {
     bool read_line(std::string& line);
 
     const std::string& name() const { return name_; }
+    // The number of the line read last, counting from 1.
+    long line_number() const { return line_number_; }
 
   private:
     std::string name_;
     std::FILE* file_;
+    long line_number_ = 0;
 };
 
 // Opens the named file for reading; the procedure the readers use.
@@ -34,11 +47,20 @@ inline InputFile open_input(const std::string& name) {
     return InputFile(name);
 }
 
+class FileBatch;
+
 class OutputFile {
   public:
-    // Creates `name`, which must not exist yet (unless `replace`); "Kan
-    // bestand %s niet schrijven" when it cannot be created.
+    // Writes a temporary file beside `name`; close() publishes it as `name`.
+    // An existing file of that name is replaced only with `replace`; without
+    // it the name is tested here already, so that no work is wasted on it.
+    // Until the file is published SIGINT and SIGTERM are held back, so that
+    // an interrupt cannot leave the temporary file behind: one that came in
+    // the meantime takes effect once the file is there.
     explicit OutputFile(std::string name, bool replace = false);
+    // Writes a temporary file beside `name` that `batch` publishes together
+    // with the other files of the batch; close() leaves it unpublished.
+    OutputFile(std::string name, FileBatch& batch);
     // Takes over a stream already open for writing (tests use devices).
     OutputFile(std::FILE* file, std::string name);
     ~OutputFile();
@@ -47,14 +69,67 @@ class OutputFile {
 
     // Formatted output; a failed write is reported.
     void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    // Closes the file; a failed close (data that could not be written) is reported.
+    // Closes the file and, unless it belongs to a batch, publishes it; a failed
+    // close (data that could not be written) is reported.
     void close();
 
+    // The final name, the one every notice and report shows.
     const std::string& name() const { return name_; }
 
   private:
-    [[noreturn]] void report_failure();
+    [[noreturn]] void report_failure(int error);
+    void stop_holding();
 
     std::string name_;
-    std::FILE* file_;
+    std::string temporary_;  // the file written; empty for a stream taken over
+    std::FILE* file_ = nullptr;
+    FileBatch* batch_ = nullptr;
+    bool replace_ = false;
+    bool holding_ = false;     // SIGINT and SIGTERM held back until published
+    sigset_t signals_before_;  // the mask to give back then
 };
+
+// Files written under temporary names and then published together, in the
+// order they were created, under final names the caller picks at the end (a
+// result set: one base name for all three, the log last). Until publish()
+// succeeds, a failure anywhere leaves none of them behind.
+class FileBatch {
+  public:
+    FileBatch() = default;
+    // Removes whatever the batch still holds (only reached when a failure is
+    // thrown rather than ending the process, as in the fuzzing build).
+    ~FileBatch();
+    FileBatch(const FileBatch&) = delete;
+    FileBatch& operator=(const FileBatch&) = delete;
+
+    // Publishes file n of the batch as final_names[n], never replacing an
+    // existing file. True when all are published. When a name is taken, the
+    // files this call published already go back to their temporary names and
+    // the answer is false, so that the caller can try other names. Any other
+    // failure removes everything and is reported for the name it met.
+    bool publish(const std::vector<std::string>& final_names);
+
+    // Removes every temporary file of the batch and every name it has
+    // published so far.
+    void discard();
+
+  private:
+    friend class OutputFile;
+    struct Member {
+        std::string temporary;
+        std::string published;  // the final name it holds now, or empty
+    };
+    std::vector<Member> members_;
+};
+
+// Creates and removes a temporary file beside `name`: the directory takes new
+// files. When it does not: "Kan bestand %s niet schrijven: %s" for `name`.
+void check_writable(const std::string& name);
+
+// Opens /dev/null on any of the descriptors 0, 1 and 2 that is closed, so that
+// no file the program opens can take the place of a standard stream.
+void reopen_closed_standard_streams();
+
+// Flushes and closes standard output; when anything written to it was lost:
+// "Kan de uitvoer niet schrijven: %s".
+void finish_standard_output();

@@ -44,25 +44,21 @@ PatternLine read_pattern_line(SymbolTable& symbols, const std::string& line) {
     return pattern;
 }
 
-// Every component of every symbol, "!NILL" and "!ANY" included, in index
-// order: x = unit_random(d) x vector_range, component = 1 / (1 + exp(-x)).
-void draw_random_vectors(RunState& run) {
-    SymbolTable& symbols = run.symbols;
-    const long vector_length = run.settings.vector_length;
+}  // namespace
+
+void draw_random_vectors(SymbolTable& symbols, long vector_length, float vector_range,
+                         RandomSource& random) {
     symbols.vectors.resize(symbol_count(symbols), vector_length);
     for (long i = 0; i < symbol_count(symbols); ++i) {
         for (long c = 0; c < vector_length; ++c) {
-            const float x = store(unit_random(next_random(run.random)) * run.settings.vector_range);
+            const float x = store(unit_random(next_random(random)) * vector_range);
             symbols.vectors[i][c] = store(1.0L / (1.0L + exp_of(-x)));
         }
     }
 }
 
-}  // namespace
-
-void load_patterns(RunState& run) {
-    SymbolTable& symbols = run.symbols;
-    PatternSet& patterns = run.patterns;
+void load_patterns(const std::string& pattern_file, long vector_length, SymbolTable& symbols,
+                   PatternSet& patterns) {
     symbols = SymbolTable();
     patterns = PatternSet();
     intern_symbol(symbols, "!NILL");
@@ -72,9 +68,14 @@ void load_patterns(RunState& run) {
     // it is read cannot make the sizes disagree with the slots.
     std::vector<PatternLine> lines;
     {
-        InputFile file = open_input(*run.settings.pattern_file);
+        InputFile file = open_input(pattern_file);
         std::string line;
         while (file.read_line(line)) {
+            // A name cannot hold a NUL: it would end the name where the
+            // files this run writes are read back.
+            if (line.find('\0') != std::string::npos) {
+                fatal("Ongeldig teken in %s, regel %li", file.name().c_str(), file.line_number());
+            }
             if (line[0] == '\n' || line[0] == '#') continue;
             lines.push_back(read_pattern_line(symbols, line));
             const PatternLine& pattern = lines.back();
@@ -89,15 +90,9 @@ void load_patterns(RunState& run) {
         fatal("Geen geldige vectoren gevonden");
     }
 
-    Network& network = run.network;
-    network.input_units = run.settings.vector_length * patterns.input_slots;
-    network.output_units = run.settings.vector_length * patterns.output_slots;
-
-    draw_random_vectors(run);
-
     patterns.input_symbols.resize(patterns.pattern_count, patterns.input_slots, nill_index);
     patterns.output_symbols.resize(patterns.pattern_count, patterns.output_slots, nill_index);
-    patterns.error_table.resize(patterns.pattern_count, network.output_units, 0.0f);
+    patterns.error_table.resize(patterns.pattern_count, vector_length * patterns.output_slots, 0.0f);
     patterns.order.resize(patterns.pattern_count);
     for (long p = 0; p < patterns.pattern_count; ++p) {
         const PatternLine& pattern = lines[p];

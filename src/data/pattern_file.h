@@ -8,12 +8,22 @@
 //     de jongen eet de soep / jongen eet soep
 //     de soep kookt / !NILL kookt soep
 //
-// Shorter lines are padded with "!NILL" up to the widest line of the file.
+// Shorter lines are padded with "!NILL" up to the widest line of the file. A
+// NUL byte anywhere is refused: "Ongeldig teken in %s, regel %li".
 #pragma once
 
-#include "run/run_state.h"
+#include <string>
 
-// Reads settings.pattern_file: interns every symbol ("!NILL" 0 and "!ANY" 1
-// first), gives every symbol a random vector, fixes the layer sizes
-// input_units and output_units, and fills the pattern set.
-void load_patterns(RunState& run);
+#include "base/random_source.h"
+#include "data/symbols.h"
+
+// Reads `pattern_file`: interns every symbol ("!NILL" 0 and "!ANY" 1 first)
+// and fills the pattern set, its error table with a row per pattern and
+// `vector_length` cells per output slot. The symbols have no vectors yet.
+void load_patterns(const std::string& pattern_file, long vector_length, SymbolTable& symbols,
+                   PatternSet& patterns);
+
+// A vector for every symbol, "!NILL" and "!ANY" included, in index order:
+// x = unit_random(d) x vector_range, component = 1 / (1 + exp(-x)).
+void draw_random_vectors(SymbolTable& symbols, long vector_length, float vector_range,
+                         RandomSource& random);

@@ -3,9 +3,12 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "data/net_files.h"
 #include "base/extended.h"
+#include "base/interrupts.h"
+#include "base/progress.h"
 #include "base/report.h"
 
 namespace {
@@ -14,6 +17,38 @@ namespace {
 bool name_taken(const std::string& name) {
     struct stat entry;
     return lstat(name.c_str(), &entry) == 0;
+}
+
+// The base name with counter n.
+std::string result_base(const std::string& stem, int n) {
+    char digits[4];
+    std::snprintf(digits, sizeof digits, "%03i", n);
+    return stem.substr(0, stem.size() - 3) + digits;
+}
+
+// The first counter from `from` on none of whose three files exists, or 1000.
+int free_counter(const std::string& stem, int from) {
+    int n = from;
+    while (n <= 999) {
+        const std::string base = result_base(stem, n);
+        if (!name_taken(base + ".wt") && !name_taken(base + ".log") && !name_taken(base + ".vec"))
+            break;
+        ++n;
+    }
+    return n;
+}
+
+[[noreturn]] void no_free_name(const std::string& pattern_file) {
+    fatal("Geen vrije naam voor de resultaten van %s", pattern_file.c_str());
+}
+
+// An interrupt while the set is saved: nothing of it stays.
+void end_if_interrupted(FileBatch& batch) {
+    const int signal_number = held_interrupt();
+    if (signal_number == 0) return;
+    batch.discard();
+    print_interrupt_notice(signal_number, false);
+    std::exit(128 + signal_number);
 }
 
 }  // namespace
@@ -30,44 +65,46 @@ std::string result_stem(const std::string& pattern_file) {
 }
 
 std::string choose_result_base(const std::string& pattern_file) {
-    std::string base = result_stem(pattern_file);
-    const std::size_t counter = base.size() - 3;
-    for (int n = 0; n <= 999; ++n) {
-        char digits[4];
-        std::snprintf(digits, sizeof digits, "%03i", n);
-        base.replace(counter, 3, digits);
-        if (!name_taken(base + ".wt") && !name_taken(base + ".log") && !name_taken(base + ".vec")) {
-            return base;
-        }
-    }
-    fatal("Geen vrije naam voor de resultaten van %s", pattern_file.c_str());
+    const std::string stem = result_stem(pattern_file);
+    const int n = free_counter(stem, 0);
+    if (n > 999) no_free_name(pattern_file);
+    return result_base(stem, n);
 }
 
-void write_log(OutputFile& file, const RunState& run, int argc, char** argv) {
-    file.print("# %s", program_name().c_str());
-    for (int a = 1; a < argc; ++a)
-        file.print(" %s", argv[a]);
-    file.print("\n# %li epochs\n", run.epoch);
+void check_result_directory(const std::string& pattern_file) {
+    check_writable(choose_result_base(pattern_file) + ".wt");
+}
 
-    const Table<float>& errors = run.patterns.error_table;
+void write_log(OutputFile& file, const RunResults& results) {
+    file.print("# %s", program_name().c_str());
+    for (int a = 1; a < results.argc; ++a)
+        file.print(" %s", results.argv[a]);
+    file.print("\n# %li epochs\n", results.epoch);
+
+    const Table<float>& errors = results.patterns.error_table;
     const long count = errors.rows * errors.columns;
-    const float quit_error = run.settings.quit_error;
+    const long output_units = results.network.output_units;
+    const float quit_error = results.quit_error;
+    const auto show_pattern_progress = [&](long p) {
+        if (results.verbosity == 2) show_progress_counter(p);
+    };
     float total = 0.0f;
     long above = 0;
     for (long p = 0; p < errors.rows; ++p) {
-        show_pattern_progress(run.settings, p);
+        show_pattern_progress(p);
         for (long k = 0; k < errors.columns; ++k) {
             total = store(total + extended(errors[p][k]));
             if (errors[p][k] > quit_error) ++above;
         }
     }
     const float mean =
-        store(extended(total) / run.patterns.pattern_count / run.network.output_units);
+        store(extended(total) / results.patterns.pattern_count / output_units);
     float squares = 0.0f;
     for (long p = 0; p < errors.rows; ++p) {
-        show_pattern_progress(run.settings, p);
+        show_pattern_progress(p);
         for (long k = 0; k < errors.columns; ++k) {
-            squares = store(squares + extended(square_of(extended(errors[p][k]) - mean)));
+            squares =
+                store(squares + extended(square_of(to_double(extended(errors[p][k]) - mean))));
         }
     }
     // With a single error there is no spread to measure: 0.
@@ -78,31 +115,53 @@ void write_log(OutputFile& file, const RunState& run, int argc, char** argv) {
         "  Gemiddeld:                %g\n"
         "  Standaarddeviatie s(n-1): %g\n"
         "  Aantal groter dan %4.2f:   %li\n",
-        run.patterns.pattern_count, run.network.output_units,
-        run.network.output_units > 1 ? "len" : "", total, mean, sqrt_of(variance), quit_error,
+        results.patterns.pattern_count, output_units, output_units > 1 ? "len" : "", total, mean, sqrt_of(variance), quit_error,
         above);
 }
 
-void save_results(const RunState& run, int argc, char** argv) {
-    if (run.settings.no_save) return;
-    const bool notices = run.settings.verbosity != 0;
-    const std::string base = choose_result_base(*run.settings.pattern_file);
+void save_results(const RunResults& results) {
+    const std::string& pattern_file = results.pattern_file;
+    const std::string stem = result_stem(pattern_file);
+    int n = free_counter(stem, 0);
+    if (n > 999) no_free_name(pattern_file);
+    std::string base = result_base(stem, n);
+
+    const sigset_t signals_before = hold_interrupts();
+    FileBatch batch;
     {
-        OutputFile file(base + ".wt");
-        write_weights(file, run.network);
+        OutputFile file(base + ".wt", batch);
+        write_weights(file, results.network);
         file.close();
-        if (notices) std::printf("Gewichten bewaard in %s\n", file.name().c_str());
     }
+    end_if_interrupted(batch);
     {
-        OutputFile file(base + ".vec");
-        write_vectors(file, run.symbols);
+        OutputFile file(base + ".vec", batch);
+        write_vectors(file, results.symbols);
         file.close();
-        if (notices) std::printf("Vectoren bewaard in %s\n", file.name().c_str());
     }
+    end_if_interrupted(batch);
     {
-        OutputFile file(base + ".log");
-        write_log(file, run, argc, argv);
+        OutputFile file(base + ".log", batch);
+        write_log(file, results);
         file.close();
-        if (notices) std::printf("Resultaten bewaard in %s\n", file.name().c_str());
     }
+    // The names are claimed only now: a run finishing at the same time may
+    // have taken this base since it was chosen, and then the next free one is
+    // tried.
+    while (true) {
+        end_if_interrupted(batch);
+        if (batch.publish({base + ".wt", base + ".vec", base + ".log"})) break;
+        n = free_counter(stem, n + 1);
+        if (n > 999) {
+            batch.discard();
+            no_free_name(pattern_file);
+        }
+        base = result_base(stem, n);
+    }
+    if (results.verbosity != 0) {
+        std::printf("Gewichten bewaard in %s\n", (base + ".wt").c_str());
+        std::printf("Vectoren bewaard in %s\n", (base + ".vec").c_str());
+        std::printf("Resultaten bewaard in %s\n", (base + ".log").c_str());
+    }
+    release_interrupts(signals_before);
 }

@@ -22,7 +22,8 @@
 #include <string>
 
 #include "base/text_file.h"
-#include "run/run_state.h"
+#include "data/symbols.h"
+#include "net/network.h"
 
 // The base name before any counter is tried: "zinne000" for "zinnen.txt".
 std::string result_stem(const std::string& pattern_file);
@@ -31,8 +32,30 @@ std::string result_stem(const std::string& pattern_file);
 // de resultaten van %s" when the counters are all taken.
 std::string choose_result_base(const std::string& pattern_file);
 
-// The log: the command line, the epochs trained and the error statistics.
-void write_log(OutputFile& file, const RunState& run, int argc, char** argv);
+// Before training: a free base name exists ("Geen vrije naam ...") and its
+// directory takes new files ("Kan bestand %s niet schrijven: %s" for the
+// weights file), so that a run that could not save does not train first.
+void check_result_directory(const std::string& pattern_file);
 
-// Writes the result set, unless settings.no_save.
-void save_results(const RunState& run, int argc, char** argv);
+// What a result set is made of: the trained network and vectors, the error
+// table of the last evaluation, and what the log says about the run.
+struct RunResults {
+    const std::string& pattern_file;
+    const Network& network;
+    const SymbolTable& symbols;
+    const PatternSet& patterns;
+    long epoch;          // epochs completed
+    float quit_error;    // the tolerance the log counts errors above
+    int verbosity;       // 0: no notices; 2: progress counters while the log is written
+    int argc;            // the command line, copied into the log
+    char** argv;
+};
+
+// The log: the command line, the epochs trained and the error statistics.
+void write_log(OutputFile& file, const RunResults& results);
+
+// Writes the result set: the three files under temporary names first, then
+// published under the first base name none of whose files exists, the log
+// last. A failure or an interrupt on the way leaves neither a result file nor
+// a temporary one.
+void save_results(const RunResults& results);

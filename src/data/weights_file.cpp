@@ -1,4 +1,6 @@
 // The weights file: writer and reader (format in net_files.h).
+#include <sys/stat.h>
+
 #include <array>
 #include <optional>
 
@@ -81,6 +83,16 @@ void load_network(Network& net, const std::string& name) {
             invalid_net(sizes, name);
         }
         units[n] = std::stol(sizes[n]);
+    }
+    // Every weight takes a digit and a line end (the last one perhaps no line
+    // end), so sizes the file cannot hold end in the report of its early end
+    // before anything is allocated for them.
+    struct stat entry;
+    const long double weights = static_cast<long double>(units[0] + 1) * units[1] +
+                                static_cast<long double>(units[1] + 1) * units[2];
+    if (stat(name.c_str(), &entry) == 0 && S_ISREG(entry.st_mode) &&
+        2 * weights - 1 > static_cast<long double>(entry.st_size)) {
+        fatal("Onverwacht einde in file %s", name.c_str());
     }
     net.input_units = units[0];
     net.output_units = units[2];

@@ -3,8 +3,9 @@
 #include <cstdio>
 
 #include "base/extended.h"
+#include "data/symbols.h"
 #include "net/network.h"
-#include "run/run_state.h"
+#include "net/stats_line.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ Spread weight_spread(const Table<float>& W) {
     float squares = 0.0f;
     for (long r = 1; r < W.rows; ++r) {
         for (long c = 1; c < W.columns; ++c) {
-            squares = store(squares + extended(square_of(extended(W[r][c]) - spread.mean)));
+            squares =
+                store(squares + extended(square_of(to_double(extended(W[r][c]) - spread.mean))));
         }
     }
     spread.variance = store(extended(squares) / (count - 1));
@@ -51,7 +53,8 @@ Spread vector_spread(const SymbolTable& symbols) {
     float squares = 0.0f;
     for (long y = 2; y < symbol_count(symbols); ++y) {
         for (long c = 0; c < vectors.columns; ++c) {
-            squares = store(squares + extended(square_of(extended(vectors[y][c]) - spread.mean)));
+            squares = store(squares +
+                            extended(square_of(to_double(extended(vectors[y][c]) - spread.mean))));
         }
     }
     spread.variance = store(extended(squares) / (count - 1));
@@ -60,13 +63,12 @@ Spread vector_spread(const SymbolTable& symbols) {
 
 }  // namespace
 
-void print_epoch_stats(const RunState& run) {
-    const Network& net = run.network;
+void print_epoch_stats(long epoch, const Network& net, const SymbolTable& symbols,
+                       const Table<float>& errors, float quit_error) {
     const Spread w1 = weight_spread(net.W1);
     const Spread w2 = weight_spread(net.W2);
 
-    const Table<float>& errors = run.patterns.error_table;
-    const extended threshold = 3 * extended(run.settings.quit_error);
+    const extended threshold = 3 * extended(quit_error);
     float total = 0.0f;
     float highest = 0.0f;
     long above = 0;
@@ -78,10 +80,10 @@ void print_epoch_stats(const RunState& run) {
             if (e > threshold) ++above;
         }
     }
-    std::printf("%6li%9.2f%9.3f%6li%8.3f%8.3f%8.3f%8.3f", run.epoch, total, highest, above,
-                sqrt_of(w1.variance), sqrt_of(w2.variance), w1.mean, w2.mean);
-
-    const Spread vectors = vector_spread(run.symbols);
-    std::printf("%8.3f%8.3f\n", sqrt_of(vectors.variance), vectors.mean);
+    const Spread vectors = vector_spread(symbols);
+    std::printf(stats_line_format.data(), epoch, static_cast<double>(total),
+                static_cast<double>(highest), above, sqrt_of(w1.variance), sqrt_of(w2.variance),
+                static_cast<double>(w1.mean), static_cast<double>(w2.mean),
+                sqrt_of(vectors.variance), static_cast<double>(vectors.mean));
     std::fflush(stdout);
 }

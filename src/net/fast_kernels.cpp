@@ -5,9 +5,13 @@
 
 #include "net/fast/lane_kernels.h"
 #include "net/fast/window_kernels.h"
+#include "net/fast/library_lanes.h"
 
-FastKernels::FastKernels(long widest)
-    : sums(widest, 0.0f), scaled(2 * widest, 0.0f), exps(widest + 3, 0.0) {}
+FastKernels::FastKernels(long widest, bool library_lanes)
+    : library_lanes(library_lanes),
+      sums(widest, 0.0f),
+      scaled(2 * widest, 0.0f),
+      exps(widest + 3, 0.0) {}
 
 void FastKernels::layer(const Table<float>& W, const float* lower, float* upper) {
     if (forward_sums_window(W, lower, sums.data(), window_blocks, replayed_blocks)) {
@@ -22,7 +26,7 @@ void FastKernels::layer(const Table<float>& W, const float* lower, float* upper)
         layer_plain(W, lower, upper);
         return;
     }
-    sigmoids_fast(sums.data(), upper, 1, W.columns - 1, exps.data(), fallbacks);
+    sigmoids_fast(sums.data(), upper, 1, W.columns - 1, exps.data(), library_lanes, fallbacks);
 }
 
 void FastKernels::back_sums(const Table<float>& W, const float* upper_delta, const float* lower,
@@ -58,8 +62,8 @@ void FastKernels::update(Table<float>& W, const float* upper_delta, float eta,
 
 void FastKernels::move_inputs(float* input, const float* delta, float eta, long units) {
     float* negated = sums.data();
-    moved_logits_fast(input, delta, eta, negated, exps.data(), 1, units, fallbacks);
-    sigmoids_fast(negated, input, 1, units, exps.data(), fallbacks);
+    moved_logits_fast(input, delta, eta, negated, exps.data(), 1, units, library_lanes, fallbacks);
+    sigmoids_fast(negated, input, 1, units, exps.data(), library_lanes, fallbacks);
 }
 
 bool fast_kernels_available() {
@@ -71,6 +75,9 @@ bool fast_kernels_available() {
 }
 
 std::unique_ptr<Kernels> chosen_kernels(long widest) {
-    if (fast_kernels_available()) return std::make_unique<FastKernels>(widest);
+    // The library's exp and log in lanes only where they are proved to give
+    // its bits; asked once per network (the self-check takes microseconds).
+    if (fast_kernels_available())
+        return std::make_unique<FastKernels>(widest, library_lanes_available());
     return plain_kernels();
 }

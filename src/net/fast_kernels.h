@@ -21,8 +21,11 @@ struct TierCounts {
 
 class FastKernels final : public Kernels {
   public:
-    // Scratch for layers of at most `widest` units (bias included).
-    explicit FastKernels(long widest);
+    // Scratch for layers of at most `widest` units (bias included); the
+    // library's exp and log in lanes when `library_lanes` (only where
+    // library_lanes_available() says so), the library called per value
+    // otherwise.
+    FastKernels(long widest, bool library_lanes);
 
     void layer(const Table<float>& W, const float* lower, float* upper) override;
     void back_sums(const Table<float>& W, const float* upper_delta, const float* lower,
@@ -39,6 +42,9 @@ class FastKernels final : public Kernels {
     // The window sums' blocks of steps per group of eight lanes, and those of
     // them replayed with the full proof of every step.
     long window_blocks = 0, replayed_blocks = 0;
+    // Whether the sigmoids and the moved logits take the library's exp and
+    // log in lanes.
+    const bool library_lanes;
 
   private:
     std::vector<float> sums;    // a layer's sums, or the negated moved logits

@@ -2,8 +2,9 @@
 #include <algorithm>
 
 #include "base/extended.h"
+#include "base/progress.h"
+#include "data/symbols.h"
 #include "net/network.h"
-#include "run/run_state.h"
 
 namespace {
 
@@ -27,21 +28,18 @@ void forward_pass(Network& net, const SymbolTable& symbols, const PatternSet& pa
     net.kernels->layer(net.W2, net.hidden.data(), net.output.data());
 }
 
-float evaluate_all(RunState& run) {
-    if (run.errors_valid) return run.max_error;
-    Network& net = run.network;
-    PatternSet& patterns = run.patterns;
-    run.max_error = 0.0f;
+float evaluate_patterns(Network& net, const SymbolTable& symbols, PatternSet& patterns,
+                        bool show_progress) {
+    float max_error = 0.0f;
     for (long p = 0; p < patterns.pattern_count; ++p) {
-        show_pattern_progress(run.settings, p);
-        forward_pass(net, run.symbols, patterns, p);
+        if (show_progress) show_progress_counter(p);
+        forward_pass(net, symbols, patterns, p);
         float* errors = patterns.error_table[p];
         for (long k = 1; k <= net.output_units; ++k) {
-            const float e = store(fabs_of(extended(net.output[k]) - net.target[k]));
+            const float e = store(fabs_of(to_double(extended(net.output[k]) - net.target[k])));
             errors[k - 1] = e;
-            if (e > run.max_error) run.max_error = e;
+            if (e > max_error) max_error = e;
         }
     }
-    run.errors_valid = true;
-    return run.max_error;
+    return max_error;
 }

@@ -54,7 +54,7 @@ inline float inside_unit_interval(float x) {
 }
 // The argument of the logarithm in an input unit's logit.
 inline double logit_argument(float input) {
-    return static_cast<double>(1 / extended(inside_unit_interval(input)) - 1);
+    return to_double(1 / extended(inside_unit_interval(input)) - 1);
 }
 // The logit t = -log(argument), moved by the unit's delta.
 inline float moved_logit(double logarithm, float delta, float eta) {

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "base/extended.h"
-#include "run/run_state.h"
 
 long resolve_hidden_units(long hidden_units, long input_units) {
     if (hidden_units == 0) hidden_units = input_units / 2;
@@ -29,17 +28,15 @@ void build_network(Network& network, long hidden_units) {
     network.kernels = chosen_kernels(widest);
 }
 
-void random_weights(RunState& run) {
-    Network& net = run.network;
-    const float range = run.settings.weight_range;
+void random_weights(Network& net, float weight_range, RandomSource& random) {
     for (long i = 0; i <= net.input_units; ++i) {
         for (long j = 1; j <= net.hidden_units; ++j) {
-            net.W1[i][j] = store(unit_random(next_random(run.random)) * range);
+            net.W1[i][j] = store(unit_random(next_random(random)) * weight_range);
         }
     }
     for (long j = 0; j <= net.hidden_units; ++j) {
         for (long k = 1; k <= net.output_units; ++k) {
-            net.W2[j][k] = store(unit_random(next_random(run.random)) * range);
+            net.W2[j][k] = store(unit_random(next_random(random)) * weight_range);
         }
     }
 }

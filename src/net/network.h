@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include "base/random_source.h"
 #include "base/table.h"
 #include "net/kernels.h"
 
-struct RunState;
 struct SymbolTable;
 struct PatternSet;
 
@@ -52,21 +52,30 @@ long resolve_hidden_units(long hidden_units, long input_units);
 // the kernels.
 void build_network(Network& network, long hidden_units);
 
-// Every used weight becomes unit_random(d) x weight_range, one draw each: W1
-// row by row, then W2 row by row.
-void random_weights(RunState& run);
+// Every used weight becomes unit_random(d) x weight_range, one draw d from
+// `random` each: W1 row by row, then W2 row by row.
+void random_weights(Network& network, float weight_range, RandomSource& random);
 
 // Fills input, target, hidden and output for pattern p (file order).
 void forward_pass(Network& network, const SymbolTable& symbols, const PatternSet& patterns, long p);
 
-// The largest error of the error table, refreshing the table first unless it
-// still matches the network (errors_valid).
-float evaluate_all(RunState& run);
+// Presents every pattern (forward_pass) and fills the error table with
+// |target - output|; returns the largest error. With `show_progress`, the
+// counter of each pattern is shown as it is presented. (run/run_state.h has
+// evaluate_all, the same on a whole run, done only when the table is stale.)
+float evaluate_patterns(Network& network, const SymbolTable& symbols, PatternSet& patterns,
+                        bool show_progress);
 
-// One learning step on pattern p, right after forward_pass(p). Returns true
-// when the weights, the input units and the vectors of the pattern's input
-// symbols were changed; false when every output was within tolerance.
-bool train_pattern(RunState& run, long p);
+// One learning step on pattern p, right after forward_pass(p): row p of the
+// error table gets the pattern's errors, and when one is above quit_error
+// the weights, the input units and the vectors of the pattern's input
+// symbols change with learning constant eta. Returns whether they changed.
+// (run/run_state.h has the same on a whole run.)
+bool train_pattern(Network& network, SymbolTable& symbols, PatternSet& patterns, float eta,
+                   float quit_error, long p);
 
-// Prints one statistics line on standard output and flushes it.
-void print_epoch_stats(const RunState& run);
+// Prints one statistics line on standard output and flushes it: after
+// `epoch` epochs, the errors of the table against 3 x quit_error, the spread
+// of both weight matrices and of the symbols' vectors.
+void print_epoch_stats(long epoch, const Network& network, const SymbolTable& symbols,
+                       const Table<float>& errors, float quit_error);

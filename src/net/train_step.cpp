@@ -5,21 +5,18 @@
 #include <algorithm>
 
 #include "base/extended.h"
+#include "data/symbols.h"
 #include "net/network.h"
-#include "run/run_state.h"
 
-bool train_pattern(RunState& run, long p) {
-    Network& net = run.network;
-    const float eta = run.settings.eta;
-    run.errors_valid = false;
-
+bool train_pattern(Network& net, SymbolTable& symbols, PatternSet& patterns, float eta,
+                   float quit_error, long p) {
     // Output errors and output deltas.
-    float* errors = run.patterns.error_table[p];
+    float* errors = patterns.error_table[p];
     bool outside_tolerance = false;
     for (long k = 1; k <= net.output_units; ++k) {
         const float diff = store(extended(net.target[k]) - net.output[k]);
         errors[k - 1] = store(fabs_of(diff));
-        if (fabs_of(diff) > run.settings.quit_error) outside_tolerance = true;
+        if (fabs_of(diff) > quit_error) outside_tolerance = true;
         net.delta_out[k] = delta_of(net.output[k], diff);
     }
     if (!outside_tolerance) return false;
@@ -37,10 +34,9 @@ bool train_pattern(RunState& run, long p) {
 
     // Write-back into the vectors of the input symbols; a symbol in two slots
     // keeps the later slot's values. The reserved symbols keep theirs.
-    SymbolTable& symbols = run.symbols;
     const long vector_length = symbols.vectors.columns;
-    const long* slots = run.patterns.input_symbols[p];
-    for (long s = 0; s < run.patterns.input_slots; ++s) {
+    const long* slots = patterns.input_symbols[p];
+    for (long s = 0; s < patterns.input_slots; ++s) {
         const long y = slots[s];
         if (y == nill_index || y == any_index) continue;
         const float* first = net.input.data() + 1 + s * vector_length;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/extended.h"
+#include "base/interrupts.h"
 
 void shuffle_order(PatternSet& patterns, RandomSource& random) {
     for (long n = patterns.pattern_count - 1; n >= 1; --n) {
@@ -14,7 +15,7 @@ void shuffle_order(PatternSet& patterns, RandomSource& random) {
 
 void print_header_line(float quit_error) {
     std::printf(" Epoch   Totaal  Hoogste >%4.2f  Dev.W1  Dev.W2  Gem.W1  Gem.W2 Dev.Vec Gem.Vec\n",
-                static_cast<double>(3 * extended(quit_error)));
+                to_double(3 * extended(quit_error)));
 }
 
 void run_epochs(RunState& run) {
@@ -53,5 +54,9 @@ void run_epochs(RunState& run) {
         const long p = run.patterns.order[position];
         forward_pass(run.network, run.symbols, run.patterns, p);
         if (train_pattern(run, p)) trained = true;
+        // An interrupt ends training after this presentation; the epochs
+        // completed are those before the current one. No bell: training did
+        // not come to its end.
+        if (interrupt_signal() != 0) break;
     }
 }

@@ -5,7 +5,8 @@
 #include "run/run_state.h"
 
 // Trains to the end, printing the header, statistics lines, progress counters
-// and the closing bell as the verbosity asks.
+// and the closing bell as the verbosity asks. An interrupt (SIGINT, SIGTERM)
+// ends it after the presentation under way, without the bell.
 void run_epochs(RunState& run);
 
 // Permutes patterns.order in place: for n from pattern_count - 1 down to 1,

@@ -2,6 +2,7 @@
 // read, so the first offending argument from the left is the one reported.
 #include "run/options.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
@@ -26,6 +27,15 @@ namespace {
 
 void require(bool accepted, const char* option) {
     if (!accepted) fatal("Ongeldige waarde voor %s", option);
+}
+
+// -S takes any 32-bit unsigned state. The numeral is read like every integer
+// option; its value, clamped far beyond 2^32, shows whether it fits.
+std::uint32_t seed_value(const char* text) {
+    std::string_view rest = text;
+    const long value = scan_integer(rest).value;
+    require(value >= 0 && value <= 0xFFFFFFFFL, "-S");
+    return static_cast<std::uint32_t>(value);
 }
 
 }  // namespace
@@ -84,6 +94,9 @@ void parse_options(RunSettings& settings, int argc, char** argv) {
                 settings.quit_error = real_value(option_argument(argc, argv, position), "-q");
                 require(settings.quit_error >= 0.0f && settings.quit_error < 1.0f, "-q");
                 break;
+            case 'S':
+                settings.random_seed = seed_value(option_argument(argc, argv, position));
+                break;
             case 'x':
                 settings.no_save = true;
                 break;
@@ -111,7 +124,7 @@ void print_usage() {
                  "Syntax:\t%s -p string [-h int] [-v int] [-e float]\n"
                  "\t[-w string] [-l string ]\n"
                  "\t[-r float] [-n float] [-m int] [-s int]\n"
-                 "\t[-q float] [-x] [-z | -V]\n"
+                 "\t[-q float] [-S int] [-x] [-z | -V]\n"
                  "\n"
                  "-p : naam bestand met patronen\n"
                  "-h : aantal verborgen cellen\n"
@@ -124,6 +137,7 @@ void print_usage() {
                  "-m : maximaal aantal epochs\n"
                  "-s : aantal epochs tussen uitvoer naar het scherm\n"
                  "-q : quit wanneer grootste fout onder deze waarde komt\n"
+                 "-S : begintoestand van de toevalsgenerator (standaard: de klok)\n"
                  "-x : resultaten na training van netwerk niet bewaren\n"
                  "-z : stil\n"
                  "-V : verbose\n",

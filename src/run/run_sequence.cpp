@@ -8,21 +8,29 @@
 #include "data/pattern_file.h"
 #include "data/result_set.h"
 #include "base/extended.h"
+#include "base/interrupts.h"
+#include "base/text_file.h"
 #include "run/epoch_loop.h"
 #include "run/free_memory.h"
 #include "run/options.h"
 #include "base/report.h"
 
 int run_program(int argc, char** argv) {
+    reopen_closed_standard_streams();
     set_aside_reserve();
     RunState run;
     seed_random(run.random, std::time(nullptr));
     configure_run(run, argc, argv);
+    if (!run.settings.no_save) check_result_directory(*run.settings.pattern_file);
+    catch_interrupts();
     run_epochs(run);
     evaluate_all(run);  // the error table now reflects the final weights
     if (run.settings.verbosity != 0) print_epoch_stats(run);
     save_results(run, argc, argv);
-    return 0;
+    const int signal_number = interrupt_signal();
+    if (signal_number != 0) print_interrupt_notice(signal_number, !run.settings.no_save);
+    finish_standard_output();
+    return signal_number != 0 ? 128 + signal_number : 0;
 }
 
 void configure_run(RunState& run, int argc, char** argv) {
@@ -33,6 +41,8 @@ void configure_run(RunState& run, int argc, char** argv) {
     }
     RunSettings& settings = run.settings;
     parse_options(settings, argc, argv);
+    // Before the first draw, which comes with the vectors of the pattern file.
+    if (settings.random_seed) run.random.state = *settings.random_seed;
     if (!settings.pattern_file) fatal("Naam van file met patronen ontbreekt");
     load_patterns(run);
     if (settings.vectors_file) load_vectors(run.symbols, *settings.vectors_file);
@@ -66,8 +76,8 @@ void print_run_summary(const RunState& run) {
     if (settings.vectors_file) {
         std::printf("%s\n", settings.vectors_file->c_str());
     } else {
-        const double low = static_cast<double>(1 / (1 + extended(exp_of(settings.vector_range))));
-        const double high = static_cast<double>(1 / (1 + extended(exp_of(-settings.vector_range))));
+        const double low = to_double(1 / (1 + extended(exp_of(settings.vector_range))));
+        const double high = to_double(1 / (1 + extended(exp_of(-settings.vector_range))));
         std::printf("Random [%.2f, %.2f]\n", low, high);
     }
     std::printf(" Quit:          Max fout < %f", settings.quit_error);

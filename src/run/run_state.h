@@ -3,13 +3,17 @@
 // every procedure takes it (or the piece it needs) by reference.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
 
+#include "base/progress.h"
+#include "base/random_source.h"
+#include "data/pattern_file.h"
+#include "data/result_set.h"
 #include "data/symbols.h"
 #include "net/network.h"
-#include "base/random_source.h"
 
 // Every value the command line can set, with its default.
 struct RunSettings {
@@ -26,14 +30,13 @@ struct RunSettings {
     float quit_error = 0.05f;                 // -q, error tolerance
     bool no_save = false;                     // -x, write no result set
     int verbosity = 1;                        // -z sets 0, -V sets 2
+    // -S, the random source's starting state in place of the clock's
+    std::optional<std::uint32_t> random_seed;
 };
 
-// The "%3i\r" counter of pattern p that passes over the corpus show at
-// verbosity 2, flushed so that it is seen at once.
+// The counter of pattern p that passes over the corpus show at verbosity 2.
 inline void show_pattern_progress(const RunSettings& settings, long p) {
-    if (settings.verbosity != 2) return;
-    std::printf("%3li\r", p);
-    std::fflush(stdout);
+    if (settings.verbosity == 2) show_progress_counter(p);
 }
 
 struct RunState {
@@ -46,3 +49,55 @@ struct RunState {
     float max_error = 0.0f;     // largest error of the table when last evaluated
     RandomSource random;
 };
+
+// The largest error of the error table, presenting every pattern again first
+// unless the table still matches the network (errors_valid).
+inline float evaluate_all(RunState& run) {
+    if (run.errors_valid) return run.max_error;
+    run.max_error =
+        evaluate_patterns(run.network, run.symbols, run.patterns, run.settings.verbosity == 2);
+    run.errors_valid = true;
+    return run.max_error;
+}
+
+// The statistics line of the run as it stands.
+inline void print_epoch_stats(const RunState& run) {
+    print_epoch_stats(run.epoch, run.network, run.symbols, run.patterns.error_table,
+                      run.settings.quit_error);
+}
+
+// The training step of net/network.h on the run's pieces and settings; the
+// error table no longer matches the network after it.
+inline bool train_pattern(RunState& run, long p) {
+    run.errors_valid = false;
+    return train_pattern(run.network, run.symbols, run.patterns, run.settings.eta,
+                         run.settings.quit_error, p);
+}
+
+// Reads the run's pattern file (data/pattern_file.h), fixes the layer sizes
+// input_units and output_units, and draws every symbol's first vector from
+// the run's random source within -n.
+inline void load_patterns(RunState& run) {
+    const long length = run.settings.vector_length;
+    load_patterns(*run.settings.pattern_file, length, run.symbols, run.patterns);
+    run.network.input_units = length * run.patterns.input_slots;
+    run.network.output_units = length * run.patterns.output_slots;
+    draw_random_vectors(run.symbols, length, run.settings.vector_range, run.random);
+}
+
+// The run's result set as data/result_set.h writes it, `argc` and `argv`
+// the command line its log copies.
+inline RunResults results_of(const RunState& run, int argc, char** argv) {
+    return {*run.settings.pattern_file, run.network, run.symbols, run.patterns, run.epoch,
+            run.settings.quit_error, run.settings.verbosity, argc, argv};
+}
+
+// Saves the run's result set, unless -x.
+inline void save_results(const RunState& run, int argc, char** argv) {
+    if (!run.settings.no_save) save_results(results_of(run, argc, argv));
+}
+
+// The first weights, drawn from the run's random source within -r.
+inline void random_weights(RunState& run) {
+    random_weights(run.network, run.settings.weight_range, run.random);
+}

@@ -10,33 +10,40 @@
 #include <sstream>
 
 #include "base/report.h"
+#include "support/temp_dir.h"
 
 namespace {
 
-std::string slurp_and_remove(const std::string& path) {
+std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    std::remove(path.c_str());
     return text.str();
 }
 
-int open_capture(std::string& path) {
-    char name[] = "/tmp/symprop-capture-XXXXXX";
-    const int fd = mkstemp(name);
-    path = name;
-    return fd;
+int open_capture(const std::string& path) {
+    return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
 }
 
-// Forks; the child redirects its output into two files and runs `child`.
-Outcome fork_captured(const std::function<void()>& child) {
-    std::string out_path, err_path;
-    const int out_fd = open_capture(out_path);
-    const int err_fd = open_capture(err_path);
+// Forks; the child redirects its output into the two files and runs `child`.
+Started fork_started(const std::function<void()>& child) {
+    Started started;
+    // The two files in a directory of their own under $TMPDIR, which
+    // finish() removes.
+    std::string directory = temp_root() + "/symprop-capture-XXXXXX";
+    if (mkdtemp(directory.data()) == nullptr) {
+        std::perror("mkdtemp");
+        std::abort();
+    }
+    started.directory = directory;
+    started.out_path = directory + "/out";
+    started.err_path = directory + "/err";
+    const int out_fd = open_capture(started.out_path);
+    const int err_fd = open_capture(started.err_path);
     std::fflush(stdout);
     std::fflush(stderr);
-    const pid_t pid = fork();
-    if (pid == 0) {
+    started.pid = fork();
+    if (started.pid == 0) {
         dup2(out_fd, 1);
         dup2(err_fd, 2);
         close(out_fd);
@@ -48,36 +55,60 @@ Outcome fork_captured(const std::function<void()>& child) {
     }
     close(out_fd);
     close(err_fd);
-    int wait_status = 0;
-    waitpid(pid, &wait_status, 0);
-    Outcome outcome;
-    outcome.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-    outcome.out = slurp_and_remove(out_path);
-    outcome.err = slurp_and_remove(err_path);
-    return outcome;
+    return started;
+}
+
+// In the child: the program with its arguments, in `cwd`.
+[[noreturn]] void exec_program(const std::string& binary, const std::vector<std::string>& arguments,
+                               const std::string& cwd, const std::vector<std::string>& env,
+                               const std::function<void()>& setup) {
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
+    for (const std::string& entry : env) putenv(const_cast<char*>(entry.c_str()));
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(binary.c_str()));
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    if (setup) setup();
+    execv(binary.c_str(), argv.data());
+    _exit(127);
 }
 
 }  // namespace
 
 Outcome run_captured(const std::function<void()>& body) {
-    return fork_captured([&] {
+    return finish(fork_started([&] {
         set_program_name("symprop");
         body();
-    });
+    }));
 }
 
 Outcome run_program_at(const std::string& binary, const std::vector<std::string>& arguments,
-                       const std::string& cwd, const std::vector<std::string>& env) {
-    return fork_captured([&] {
-        if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
-        for (const std::string& entry : env) putenv(const_cast<char*>(entry.c_str()));
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(binary.c_str()));
-        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execv(binary.c_str(), argv.data());
-        _exit(127);
-    });
+                       const std::string& cwd, const std::vector<std::string>& env,
+                       const std::function<void()>& setup) {
+    return finish(fork_started([&] { exec_program(binary, arguments, cwd, env, setup); }));
+}
+
+Started start_program_at(const std::string& binary, const std::vector<std::string>& arguments,
+                         const std::string& cwd, const std::function<void()>& setup) {
+    return fork_started([&] { exec_program(binary, arguments, cwd, {}, setup); });
+}
+
+std::string output_so_far(const Started& started) {
+    return read_file(started.out_path);
+}
+
+Outcome finish(const Started& started) {
+    int wait_status = 0;
+    waitpid(started.pid, &wait_status, 0);
+    Outcome outcome;
+    outcome.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    outcome.signal_number = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
+    outcome.out = read_file(started.out_path);
+    outcome.err = read_file(started.err_path);
+    std::remove(started.out_path.c_str());
+    std::remove(started.err_path.c_str());
+    rmdir(started.directory.c_str());
+    return outcome;
 }
 
 std::string report(const std::string& message) { return "\nError symprop: " + message + "\n\n"; }

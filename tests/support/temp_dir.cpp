@@ -5,9 +5,14 @@
 #include <sstream>
 #include <stdexcept>
 
+std::string temp_root() {
+    const char* root = std::getenv("TMPDIR");
+    return root != nullptr && *root != '\0' ? root : "/tmp";
+}
+
 TempDir::TempDir() {
-    char name[] = "/tmp/symprop-test-XXXXXX";
-    if (mkdtemp(name) == nullptr) throw std::runtime_error("mkdtemp failed");
+    std::string name = temp_root() + "/symprop-test-XXXXXX";
+    if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     root_ = name;
 }
 

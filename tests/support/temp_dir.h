@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <string>
 
+// Where tests make their files: $TMPDIR, or /tmp when it is not set.
+std::string temp_root();
+
 class TempDir {
 public:
     TempDir();

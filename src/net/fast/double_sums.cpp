@@ -70,7 +70,8 @@ struct SumWatch {
 
     // True when every value stayed within the normal float range.
     bool in_range() const {
-        const __m256d tiny = _mm256_cmp_pd(smallest, _mm256_set1_pd(smallest_normal_float), _CMP_LT_OQ);
+        const __m256d tiny =
+            _mm256_cmp_pd(smallest, _mm256_set1_pd(smallest_normal_float), _CMP_LT_OQ);
         const __m256d huge = _mm256_cmp_pd(largest, _mm256_set1_pd(float_range_end), _CMP_GE_OQ);
         const __m256d doubtful = _mm256_or_pd(tiny, huge);
         return _mm256_testz_pd(doubtful, doubtful);
@@ -144,8 +145,9 @@ void forward_chunks(const Table<float>& W, const float* lower, long c0, long las
         for (int g = 0; g < chunks; ++g) {
             const __m128 w = partial && g == chunks - 1 ? _mm_maskload_ps(row + 4 * g, last_mask)
                                                         : _mm_loadu_ps(row + 4 * g);
-            accumulator[g] = sum_step<true, careful>(accumulator[g], _mm256_cvtps_pd(w), x,
-                                                     g == chunks - 1 ? last_real : 0xF, watch);
+            accumulator[g] =
+                sum_step<true, careful>(accumulator[g], _mm256_cvtps_pd(w), x,
+                                        g == chunks - 1 ? last_real : first_lanes(4), watch);
         }
     }
 #pragma GCC unroll 8
@@ -181,7 +183,7 @@ void backward_chunks(const Table<float>& W, const float* upper_delta, long r0, l
     // Row q of chunk g; rows past the last repeat it: computed alike, never
     // stored, and not counted when redone.
     const int last_real = partial ? first_lanes(last_lanes) : first_lanes(4);
-    const auto real = [&](int g) { return g == chunks - 1 ? last_real : 0xF; };
+    const auto real = [&](int g) { return g == chunks - 1 ? last_real : first_lanes(4); };
     const auto row = [&](int g, int q) {
         const long r = 4 * g + q;
         return first_row + (!partial || r < count ? r : count - 1) * stride;
@@ -204,14 +206,14 @@ void backward_chunks(const Table<float>& W, const float* upper_delta, long r0, l
             __m128 column2 = _mm_loadu_ps(row(g, 2) + c);
             __m128 column3 = _mm_loadu_ps(row(g, 3) + c);
             _MM_TRANSPOSE4_PS(column0, column1, column2, column3);
-            sum[g] = sum_step<false, careful>(sum[g], _mm256_cvtps_pd(column0), delta[0],
-                                              real(g), watch);
-            sum[g] = sum_step<false, careful>(sum[g], _mm256_cvtps_pd(column1), delta[1],
-                                              real(g), watch);
-            sum[g] = sum_step<false, careful>(sum[g], _mm256_cvtps_pd(column2), delta[2],
-                                              real(g), watch);
-            sum[g] = sum_step<false, careful>(sum[g], _mm256_cvtps_pd(column3), delta[3],
-                                              real(g), watch);
+            sum[g] = sum_step<false, careful>(sum[g], _mm256_cvtps_pd(column0), delta[0], real(g),
+                                              watch);
+            sum[g] = sum_step<false, careful>(sum[g], _mm256_cvtps_pd(column1), delta[1], real(g),
+                                              watch);
+            sum[g] = sum_step<false, careful>(sum[g], _mm256_cvtps_pd(column2), delta[2], real(g),
+                                              watch);
+            sum[g] = sum_step<false, careful>(sum[g], _mm256_cvtps_pd(column3), delta[3], real(g),
+                                              watch);
         }
     }
     // The last one to three columns.
@@ -228,9 +230,9 @@ void backward_chunks(const Table<float>& W, const float* upper_delta, long r0, l
             _MM_TRANSPOSE4_PS(column0, column1, column2, column3);
             const __m128 columns[3] = {column0, column1, column2};
             for (long t = 0; t < terms; ++t) {
-                sum[g] = sum_step<false, careful>(sum[g], _mm256_cvtps_pd(columns[t]),
-                                                  _mm256_set1_pd(upper_delta[c + t]), real(g),
-                                                  watch);
+                sum[g] =
+                    sum_step<false, careful>(sum[g], _mm256_cvtps_pd(columns[t]),
+                                             _mm256_set1_pd(upper_delta[c + t]), real(g), watch);
             }
         }
     }

@@ -103,7 +103,7 @@ inline void redo_lanes(int lanes, int counted, long& count, Redo redo) {
 }
 
 // The lanes 0..lanes-1 of a lane bit set.
-inline int first_lanes(long lanes) {
+constexpr int first_lanes(long lanes) {
     return (1 << lanes) - 1;
 }
 

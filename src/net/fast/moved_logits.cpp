@@ -8,20 +8,34 @@
 // sums, both then round to the same float unless `moved` is a float midpoint
 // or lies outside the normal float range (zero is exact). The logit arguments
 // come from logit_arguments_fast, their logarithms from log_of, the same
-// function the plain computation calls.
+// function the plain computation calls, or where they may be used from the
+// library's log in lanes, which gives the same bits (net/fast/library_lanes.h).
 #include <immintrin.h>
 
 #include <algorithm>
 
 #include "net/fast/lane_kernels.h"
 #include "net/fast/lanes.h"
+#include "net/fast/library_lanes.h"
 #include "net/kernels.h"
 
 void moved_logits_fast(const float* input, const float* delta, float eta, float* negated,
-                       double* logarithms, long first, long last, long& redone) {
+                       double* logarithms, long first, long last, bool library_lanes,
+                       long& redone) {
     logit_arguments_fast(input, logarithms, first, last, redone);
-    for (long c = first; c <= last; ++c)
-        logarithms[c] = log_of(logarithms[c]);
+    if (library_lanes) {
+        for (long c = first; c <= last; c += 4) {
+            // Filler lanes (whatever the logit arguments left there) become 2,
+            // on the log's main path, so that they never reach the library.
+            const __m256d filled =
+                _mm256_blendv_pd(_mm256_set1_pd(2.0), _mm256_loadu_pd(logarithms + c),
+                                 _mm256_castsi256_pd(lane_mask64(std::min(4L, last - c + 1))));
+            _mm256_storeu_pd(logarithms + c, library_log(filled));
+        }
+    } else {
+        for (long c = first; c <= last; ++c)
+            logarithms[c] = log_of(logarithms[c]);
+    }
     for (long c = first; c <= last; c += 4) {
         const long lanes = std::min(4L, last - c + 1);
         const __m256d sign = _mm256_set1_pd(-0.0);

@@ -7,12 +7,15 @@
 // the two are less than 2.01 double steps of y apart. When y is more than
 // three steps from every float midpoint, both round to the same float.
 // Results below 2^-120 (E beyond 2^120 or infinite) and NaN go the plain way.
+// E comes from the library's exp in lanes where they may be used (the same
+// bits, net/fast/library_lanes.h), from exp_of otherwise.
 #include <immintrin.h>
 
 #include <algorithm>
 
 #include "net/fast/lane_kernels.h"
 #include "net/fast/lanes.h"
+#include "net/fast/library_lanes.h"
 #include "net/kernels.h"
 
 namespace {
@@ -27,13 +30,18 @@ constexpr double smallest_fast_sigmoid = 0x1p-120;
 }  // namespace
 
 void sigmoids_fast(const float* negated, float* upper, long first, long last, double* exps,
-                   long& redone) {
-    for (long c = first; c <= last; ++c)
-        exps[c] = exp_of(negated[c]);
+                   bool library_lanes, long& redone) {
+    if (!library_lanes)
+        for (long c = first; c <= last; ++c)
+            exps[c] = exp_of(negated[c]);
     for (long c = first; c <= last; c += 4) {
-        const __m256d y = _mm256_div_pd(
-            _mm256_set1_pd(1.0), _mm256_add_pd(_mm256_set1_pd(1.0), _mm256_loadu_pd(exps + c)));
         const long lanes = std::min(4L, last - c + 1);
+        // Filler lanes hold 0, on the exp's path for tiny arguments.
+        const __m256d E =
+            library_lanes
+                ? library_exp(_mm256_cvtps_pd(_mm_maskload_ps(negated + c, lane_mask32(lanes))))
+                : _mm256_loadu_pd(exps + c);
+        const __m256d y = _mm256_div_pd(_mm256_set1_pd(1.0), _mm256_add_pd(_mm256_set1_pd(1.0), E));
         const __m256i doubtful = _mm256_or_si256(
             near_float_midpoint<midpoint_window_steps>(y),
             _mm256_castpd_si256(_mm256_cmp_pd(y, _mm256_set1_pd(smallest_fast_sigmoid), _CMP_NGE_UQ)));

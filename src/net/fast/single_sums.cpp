@@ -12,9 +12,11 @@
 //
 // 1. E = e when e fits in 64 bits. before is a multiple of 2^(u-23), w x of
 //    2^(v-47) (two 24-bit significands), and |e| < 2^(max(u, v) + 2); so e
-//    has at most 64 bits when -39 <= u - v <= 15. held <= 2^14 term gives
-//    u <= v + 15 and term <= 2^35 held gives v <= u + 35 (the float product
-//    standing for w x, whose rounding the margins absorb): `proved_exact`.
+//    has at most 64 bits when -39 <= u - v <= 15. held <= 2^14 term
+//    (`term_not_small`) gives u <= v + 15, exactly the limit, and
+//    term <= 2^35 held (`term_not_large`) gives v <= u + 36, three binades
+//    inside it (the float product standing for w x, its rounding absorbed).
+//    A step is proved by this when both hold.
 // 2. Otherwise term < 2^-14 held, and `after` lies within a factor of two of
 //    `before` and is not 0, so moved = before - after is exact and
 //    residual = fma(-/+w, x, moved) is e - after rounded to float. Were E a
@@ -36,7 +38,7 @@
 namespace {
 
 // The bounds of the lemma's first proof: held <= 2^14 term (u <= v + 15) and
-// term <= 2^35 held (v <= u + 35).
+// term <= 2^35 held (v <= u + 36).
 constexpr float held_over_term_bound = 0x1p14f;
 constexpr float term_over_held_bound = 0x1p35f;
 
@@ -49,10 +51,10 @@ inline __m256 single_step(__m256 before, __m256 w, __m256 x, __m256& proved) {
     const __m256 term = _mm256_and_ps(_mm256_mul_ps(w, x), magnitude);
     const __m256 held = _mm256_and_ps(before, magnitude);
     // Proof 1: e fits in 64 bits.
-    const __m256 term_not_small = _mm256_cmp_ps(
-        held, _mm256_mul_ps(term, _mm256_set1_ps(held_over_term_bound)), _CMP_LE_OQ);
-    const __m256 term_not_large = _mm256_cmp_ps(
-        term, _mm256_mul_ps(held, _mm256_set1_ps(term_over_held_bound)), _CMP_LE_OQ);
+    const __m256 term_not_small =
+        _mm256_cmp_ps(held, _mm256_mul_ps(term, _mm256_set1_ps(held_over_term_bound)), _CMP_LE_OQ);
+    const __m256 term_not_large =
+        _mm256_cmp_ps(term, _mm256_mul_ps(held, _mm256_set1_ps(term_over_held_bound)), _CMP_LE_OQ);
     // Proof 2: the rounding error of `after` is short of half a float step.
     const __m256 moved = _mm256_sub_ps(before, after);
     const __m256 residual = negated ? _mm256_fnmadd_ps(w, x, moved) : _mm256_fmadd_ps(w, x, moved);
@@ -150,10 +152,13 @@ void backward_groups(const Table<float>& W, const float* upper_delta, long r0, l
         }
         const __m256 t0 = _mm256_unpacklo_ps(v[0], v[1]), t1 = _mm256_unpackhi_ps(v[0], v[1]);
         const __m256 t2 = _mm256_unpacklo_ps(v[2], v[3]), t3 = _mm256_unpackhi_ps(v[2], v[3]);
-        column[0] = _mm256_shuffle_ps(t0, t2, 0x44);
-        column[1] = _mm256_shuffle_ps(t0, t2, 0xEE);
-        column[2] = _mm256_shuffle_ps(t1, t3, 0x44);
-        column[3] = _mm256_shuffle_ps(t1, t3, 0xEE);
+        // Elements 0 and 1 of each pair of rows, then elements 2 and 3.
+        constexpr int low_pairs = _MM_SHUFFLE(1, 0, 1, 0);
+        constexpr int high_pairs = _MM_SHUFFLE(3, 2, 3, 2);
+        column[0] = _mm256_shuffle_ps(t0, t2, low_pairs);
+        column[1] = _mm256_shuffle_ps(t0, t2, high_pairs);
+        column[2] = _mm256_shuffle_ps(t1, t3, low_pairs);
+        column[3] = _mm256_shuffle_ps(t1, t3, high_pairs);
     };
     const __m128i all = _mm_set1_epi32(-1);
     __m256 sum[groups];
@@ -224,7 +229,7 @@ constexpr int group_lanes = 8;
 constexpr int widest_groups = 2;
 
 bool all_proved(__m256 proved) {
-    return _mm256_movemask_ps(proved) == 0xFF;
+    return _mm256_movemask_ps(proved) == first_lanes(group_lanes);
 }
 
 }  // namespace

@@ -34,10 +34,14 @@
 
 namespace {
 
-// The half step of the lemma, a power of two P, less 2^-19 of it: the floats
-// just below P lie 2^-24 P apart, so that is 32 of them off P's bits.
+// The margin the lemma keeps below the half step h: its errors add up to
+// (2^-47 + 2^-61.9) |F| + 2^-24 |error|, and as h >= 2^-26 |F| and
+// |error| < h that is below 2^-20.7 h; 2^-19 h leaves room. h is a power of
+// two, and the floats just below it lie 2^-24 h apart, so the margin is 32
+// of them off h's bits.
+constexpr int margin_binades = 19;
 constexpr std::int32_t margin_steps = 32;
-static_assert(margin_steps == 1 << (float_fraction_bits + 1 - 19));
+static_assert(margin_steps == 1 << (float_fraction_bits + 1 - margin_binades));
 // w - F is exact when F lies within a factor of two of w, with the same sign:
 // then their bit patterns differ by less than one binade, a difference that
 // adding a binade shifts into [0, 2 binades), which has no bit from
@@ -103,6 +107,9 @@ struct UpdatedWeights {
     }
 };
 
+// The eight lanes of a chunk.
+constexpr int all_lanes = first_lanes(8);
+
 // The weights of a chunk not proved are redone in extended precision from
 // their values before the update, and counted when among `counted`. Rare,
 // and kept out of line.
@@ -111,7 +118,7 @@ struct UpdatedWeights {
                                                float activation, int counted, long& redone) {
     alignas(32) float lane_before[8];
     _mm256_store_ps(lane_before, before);
-    redo_lanes(~_mm256_movemask_ps(proved) & 0xFF, counted, redone, [&](int t) {
+    redo_lanes(~_mm256_movemask_ps(proved) & all_lanes, counted, redone, [&](int t) {
         weights[t] = updated_weight(lane_before[t], upper_delta[t], eta, activation);
     });
 }
@@ -135,20 +142,20 @@ template <bool unit_activation>
         _mm256_storeu_ps(row + c, chunk.stored);
         if (__builtin_expect(!chunk.all_proved(), 0))
             redo_updates(row + c, chunk.before, chunk.proved, upper_delta + c, eta, activation,
-                         0xFF, redone);
+                         all_lanes, redone);
     }
     if (tail_chunk) {
         _mm256_storeu_ps(row + last, tail.stored);
         if (__builtin_expect(!tail.all_proved(), 0))
-            redo_updates(row + last, tail.before, tail.proved, upper_delta + last, eta,
-                         activation, 0xFF & ~first_lanes(whole_end - last), redone);
+            redo_updates(row + last, tail.before, tail.proved, upper_delta + last, eta, activation,
+                         all_lanes & ~first_lanes(whole_end - last), redone);
     } else if (whole_end < columns) {
         const __m256i mask = lane_mask8(columns - whole_end);
         const Chunk chunk(row, whole_end, a, split, &mask);
         _mm256_maskstore_ps(row + whole_end, mask, chunk.stored);
         if (__builtin_expect(!chunk.all_proved(), 0))
-            redo_updates(row + whole_end, chunk.before, chunk.proved, upper_delta + whole_end,
-                         eta, activation, 0xFF, redone);
+            redo_updates(row + whole_end, chunk.before, chunk.proved, upper_delta + whole_end, eta,
+                         activation, all_lanes, redone);
     }
 }
 
@@ -176,7 +183,7 @@ bool update_lanes(Table<float>& W, const float* upper_delta, float eta, const fl
             exact, _mm256_cmp_pd(_mm256_add_pd(_mm256_cvtps_pd(high), _mm256_cvtps_pd(low)), s,
                                  _CMP_EQ_OQ));
     }
-    if (_mm256_movemask_pd(exact) != 0xF) return false;
+    if (_mm256_movemask_pd(exact) != first_lanes(4)) return false;
     long count = 0;
     for (long r = 0; r < rows; ++r) {
         if (lower[r] == 1.0f) {

@@ -1,0 +1,80 @@
+#include "analyse/tables.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+#include "base/numerals.h"
+#include "base/text_file.h"
+
+std::string table_file_name(const std::string& base, const char* table) {
+    return base + "-" + table + ".tsv";
+}
+
+std::string table_cell(const std::string& text) {
+    std::string cell = text;
+    for (char& c : cell) {
+        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    }
+    return cell;
+}
+
+void append_to(std::string& text, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    char buffer[256];
+    const int length = std::vsnprintf(buffer, sizeof buffer, format, arguments);
+    va_end(arguments);
+    if (length < static_cast<int>(sizeof buffer)) {
+        text += buffer;
+        return;
+    }
+    // Longer pieces (a long word) are formatted again into room of their size.
+    std::string piece(static_cast<std::size_t>(length) + 1, '\0');
+    va_start(arguments, format);
+    std::vsnprintf(piece.data(), piece.size(), format, arguments);
+    va_end(arguments);
+    piece.pop_back();
+    text += piece;
+}
+
+std::string table_number(float value) {
+    char buffer[32];
+    for (int digits = 1; digits < 9; ++digits) {
+        std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(value));
+        std::string_view text = buffer;
+        const RealNumeral back = scan_real(text);
+        if (back.found && back.value == value) return buffer;
+    }
+    std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(value));
+    return buffer;
+}
+
+void put_table(const AnalyseSettings& settings, const char* table, const std::string& text,
+               bool to_output) {
+    if (!settings.table_base) {
+        if (to_output) std::fputs(text.c_str(), stdout);
+        return;
+    }
+    const std::string name = table_file_name(*settings.table_base, table);
+    OutputFile file(name, settings.replace);
+    file.print("%s", text.c_str());
+    file.close();
+    std::fprintf(stderr, "Tabel bewaard in %s\n", name.c_str());
+}
+
+RunSpread spread_across_runs(const std::vector<double>& values) {
+    RunSpread spread;
+    if (values.empty()) return spread;
+    long double sum = 0;
+    for (double value : values)
+        sum += value;
+    const long double mean = sum / values.size();
+    spread.mean = static_cast<double>(mean);
+    if (values.size() < 2) return spread;
+    long double squares = 0;
+    for (double value : values)
+        squares += (value - mean) * (value - mean);
+    spread.deviation = std::sqrt(static_cast<double>(squares / (values.size() - 1)));
+    return spread;
+}

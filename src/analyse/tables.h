@@ -1,0 +1,38 @@
+// Tables for other tools (R, pandas, numpy, a spreadsheet): tab-separated
+// text with a header row and "." as the decimal point, one file per table,
+// named <base>-<table>.tsv after -o. Also the mean and spread of a figure
+// across several runs, which the jobs print beside their tables.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "analyse/analyse_options.h"
+
+// "<base>-<table>.tsv".
+std::string table_file_name(const std::string& base, const char* table);
+
+// Text fit for one cell: a tab or a line end (which a file name may hold)
+// would start another cell or row, so each becomes a blank.
+std::string table_cell(const std::string& text);
+
+// Appends printf-formatted text to `text`.
+void append_to(std::string& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// The shortest decimal numeral (at most nine significant digits) that reads
+// back as exactly `value`.
+std::string table_number(float value);
+
+// Writes `text` to the table file <base>-<table>.tsv of -o and says "Tabel
+// bewaard in %s" on standard error. Without -o the table goes to standard
+// output when `to_output` and nowhere otherwise.
+void put_table(const AnalyseSettings& settings, const char* table, const std::string& text,
+               bool to_output);
+
+// The mean and the sample standard deviation (divisor n - 1) of a figure of
+// several runs; the deviation is 0 for a single run.
+struct RunSpread {
+    double mean = 0;
+    double deviation = 0;
+};
+RunSpread spread_across_runs(const std::vector<double>& values);

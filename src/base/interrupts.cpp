@@ -1,0 +1,71 @@
+#include "base/interrupts.h"
+
+#include <cstdio>
+
+namespace {
+
+// The one piece of state a handler may touch: the signal it was called for.
+volatile sig_atomic_t noted_signal = 0;
+
+extern "C" void note_signal(int signal_number) {
+    noted_signal = signal_number;
+}
+
+constexpr int interrupt_signals[] = {SIGINT, SIGTERM};
+
+bool ignored(int signal_number) {
+    struct sigaction current;
+    sigaction(signal_number, nullptr, &current);
+    return current.sa_handler == SIG_IGN;
+}
+
+}  // namespace
+
+void catch_interrupts() {
+    for (int signal_number : interrupt_signals) {
+        if (ignored(signal_number)) continue;
+        struct sigaction action = {};
+        action.sa_handler = note_signal;
+        sigemptyset(&action.sa_mask);
+        // One noted signal; after it the default action. Reads and writes
+        // under way go on rather than failing with EINTR.
+        action.sa_flags = SA_RESETHAND | SA_RESTART;
+        sigaction(signal_number, &action, nullptr);
+    }
+}
+
+int interrupt_signal() {
+    return noted_signal;
+}
+
+sigset_t hold_interrupts() {
+    sigset_t held, before;
+    sigemptyset(&held);
+    for (int signal_number : interrupt_signals) {
+        // An ignored signal that is blocked would stay pending: leave it be.
+        if (!ignored(signal_number)) sigaddset(&held, signal_number);
+    }
+    sigprocmask(SIG_BLOCK, &held, &before);
+    return before;
+}
+
+int held_interrupt() {
+    sigset_t pending;
+    sigpending(&pending);
+    for (int signal_number : interrupt_signals) {
+        if (sigismember(&pending, signal_number) == 1 && !ignored(signal_number))
+            return signal_number;
+    }
+    return 0;
+}
+
+void release_interrupts(const sigset_t& before) {
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+void print_interrupt_notice(int signal_number, bool saved) {
+    std::fprintf(stderr,
+                 saved ? "Onderbroken door signaal %d; de resultaten zijn bewaard.\n"
+                       : "Onderbroken door signaal %d; er zijn geen resultaten bewaard.\n",
+                 signal_number);
+}

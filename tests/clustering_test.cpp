@@ -1,0 +1,342 @@
+// The cluster job with its new options: the tables read back as the numbers
+// printed, several runs with their mean and spread, the choice of words and
+// categories and its errors, and the picture coloured by category.
+#include "analyse/clustering.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analyse/cluster_scores.h"
+#include "support/capture.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// Three groups of three words, as floats the vectors file holds them.
+struct Word {
+    const char* name;
+    float x, y;
+};
+const Word groups[] = {{"a1", 0.32f, 0.32f}, {"a2", 0.38f, 0.32f}, {"a3", 0.32f, 0.38f},
+                       {"b1", 0.68f, 0.32f}, {"b2", 0.62f, 0.32f}, {"b3", 0.68f, 0.38f},
+                       {"c1", 0.50f, 0.68f}, {"c2", 0.44f, 0.68f}, {"c3", 0.56f, 0.68f}};
+
+// The vectors file of `words`, the reserved symbols first.
+std::string vectors_file(const std::vector<Word>& words) {
+    std::string text = "2\n!NILL\n0.05\n0.05\n!ANY\n0.5\n0.5\n";
+    char line[80];
+    for (const Word& w : words) {
+        std::snprintf(line, sizeof line, "%s\n%.9g\n%.9g\n", w.name, w.x, w.y);
+        text += line;
+    }
+    return text;
+}
+
+const char* const categories_file =
+    "a1\ta\na2\ta\na3\ta\nb1\tb\nb2\tb\nb3\tb\nc1\tc\nc2\tc\nc3\tc\n";
+
+std::vector<std::vector<double>> points_of(const std::vector<Word>& words) {
+    std::vector<std::vector<double>> points;
+    for (const Word& w : words)
+        points.push_back({w.x, w.y});
+    return points;
+}
+
+std::vector<std::string> names_of(const std::vector<Word>& words) {
+    std::vector<std::string> names;
+    for (const Word& w : words)
+        names.push_back(w.name);
+    return names;
+}
+
+// The rows of a tab-separated table, each split into its fields.
+std::vector<std::vector<std::string>> table_rows(const std::string& text) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::vector<std::string> fields;
+        std::size_t from = 0, tab;
+        while ((tab = line.find('\t', from)) != std::string::npos) {
+            fields.push_back(line.substr(from, tab - from));
+            from = tab + 1;
+        }
+        fields.push_back(line.substr(from));
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
+std::string fixed(const char* format, double value) {
+    char text[40];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+AnalyseSettings cluster_settings(const TempDir& dir) {
+    AnalyseSettings settings;
+    settings.job = Job::cluster;
+    settings.vectors_files = {dir.path("net.vec")};
+    return settings;
+}
+
+}  // namespace
+
+TEST(ClusterTables, ReadBackAsTheNumbersPrintedInScipysNumbering) {
+    const std::vector<Word> words(std::begin(groups), std::end(groups));
+    TempDir dir;
+    dir.write("net.vec", vectors_file(words));
+    dir.write("k.cat", categories_file);
+    AnalyseSettings settings = cluster_settings(dir);
+    settings.categories_file = dir.path("k.cat");
+    settings.table_base = dir.path("uit");
+    settings.linkage = Linkage::complete;
+    const Outcome outcome = run_captured([&] { run_cluster_job(settings); });
+    ASSERT_EQ(0, outcome.status) << outcome.err;
+    EXPECT_EQ("Tabel bewaard in " + dir.path("uit-linkage.tsv") + "\nTabel bewaard in " +
+                  dir.path("uit-clusters.tsv") + "\n",
+              outcome.err);
+
+    const Dendrogram tree = build_dendrogram(names_of(words), points_of(words), Linkage::complete);
+    const auto linkage = table_rows(dir.read("uit-linkage.tsv"));
+    ASSERT_EQ(9u, linkage.size());
+    EXPECT_EQ((std::vector<std::string>{"left", "right", "distance", "size"}), linkage[0]);
+    std::vector<long> size(17, 1);
+    std::vector<bool> used(17, false);
+    for (std::size_t m = 0; m < 8; ++m) {
+        const std::vector<std::string>& row = linkage[m + 1];
+        ASSERT_EQ(4u, row.size());
+        const long left = std::atol(row[0].c_str()), right = std::atol(row[1].c_str());
+        // scipy's numbering: existing clusters below 9 + m, each joined once.
+        EXPECT_LT(left, right);
+        EXPECT_LT(right, 9 + static_cast<long>(m));
+        EXPECT_FALSE(used[left] || used[right]);
+        used[left] = used[right] = true;
+        size[9 + m] = size[left] + size[right];
+        EXPECT_EQ(std::to_string(size[9 + m]), row[3]);
+        // The very value computed, and the one the merges list prints.
+        const double distance = std::strtod(row[2].c_str(), nullptr);
+        EXPECT_EQ(tree.merges[m].distance, distance) << m;
+        EXPECT_NE(std::string::npos, outcome.out.find(fixed("\n%10.4f: {", distance))) << m;
+    }
+    EXPECT_EQ(9, size[16]);
+
+    // The cut into as many clusters as categories: the three groups.
+    const auto clusters = table_rows(dir.read("uit-clusters.tsv"));
+    ASSERT_EQ(10u, clusters.size());
+    EXPECT_EQ((std::vector<std::string>{"word", "cluster", "category"}), clusters[0]);
+    for (std::size_t w = 0; w < 9; ++w) {
+        const std::string group(1, groups[w].name[0]);
+        EXPECT_EQ((std::vector<std::string>{groups[w].name, std::to_string(w / 3 + 1), group}),
+                  clusters[w + 1]);
+    }
+    // Perfect scores; by chance two of the eight others share a word's category.
+    EXPECT_NE(std::string::npos,
+              outcome.out.find("\nVergelijking met de 3 categorieen uit " + dir.path("k.cat") +
+                               " (de boom in 3 clusters):\n"
+                               "                      score  toeval\n"
+                               "  zuiverheid         1.0000  " +
+                               fixed("%.4f", chance_purity({1, 1, 1, 2, 2, 2, 3, 3, 3},
+                                                           {0, 0, 0, 1, 1, 1, 2, 2, 2})) +
+                               "\n"
+                               "  aangepaste Rand    1.0000  0.0000\n"
+                               "  naaste buur        1.0000  0.2500\n"))
+        << outcome.out;
+
+    // Without -f the tables are not replaced, and nothing is done first (the
+    // program checks its files before it starts the job).
+    const Outcome again = run_captured([&] {
+        check_files_free(settings);
+        run_cluster_job(settings);
+    });
+    EXPECT_EQ(1, again.status);
+    EXPECT_EQ(report("Bestand " + dir.path("uit-linkage.tsv") + " bestaat al (-f vervangt het)"),
+              again.err);
+    EXPECT_EQ("", again.out);
+}
+
+TEST(ClusterJob, SeveralRunsGiveEachRunsScoresThenTheirMeanAndDeviation) {
+    // Run 1 the three groups; run 2 with a3 and b3 swapped; run 3 with c3
+    // moved into the a group as well.
+    std::vector<std::vector<Word>> runs(3, std::vector<Word>(std::begin(groups), std::end(groups)));
+    std::swap(runs[1][2].x, runs[1][5].x);
+    runs[2][2].x = runs[1][2].x;
+    runs[2][5].x = runs[1][5].x;
+    runs[2][8].x = 0.35f;
+    runs[2][8].y = 0.35f;
+    TempDir dir;
+    dir.write("k.cat", categories_file);
+    AnalyseSettings settings = cluster_settings(dir);
+    settings.vectors_files.clear();
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const std::string name = "run" + std::to_string(r + 1) + ".vec";
+        dir.write(name, vectors_file(runs[r]));
+        settings.vectors_files.push_back(dir.path(name));
+    }
+    settings.categories_file = dir.path("k.cat");
+    settings.table_base = dir.path("uit");
+    const Outcome outcome = run_captured([&] { run_cluster_job(settings); });
+    ASSERT_EQ(0, outcome.status) << outcome.err;
+
+    // Each run's scores from the tree and the nearest neighbours, then the
+    // mean and the sample deviation written out plainly.
+    const std::vector<long> categories = {0, 0, 0, 1, 1, 1, 2, 2, 2};
+    std::string expected =
+        "\nScores over 3 runs (toeval tussen haakjes):\n"
+        "  run                 zuiverheid         aangepaste Rand    naaste buur\n";
+    double sum[3] = {0, 0, 0}, squares[3] = {0, 0, 0}, chance_sum = 0;
+    double values[3][3];
+    for (std::size_t r = 0; r < 3; ++r) {
+        const auto points = points_of(runs[r]);
+        const std::vector<long> cut =
+            cut_tree(build_dendrogram(names_of(runs[r]), points, Linkage::average), 3);
+        std::vector<long> nearest;
+        for (std::size_t a = 0; a < 9; ++a) {
+            long best = -1;
+            double best_distance = 0;
+            for (std::size_t b = 0; b < 9; ++b) {
+                const double dx = points[a][0] - points[b][0], dy = points[a][1] - points[b][1];
+                const double d = std::sqrt(dx * dx + dy * dy);
+                if (b != a && (best < 0 || d < best_distance))
+                    best = static_cast<long>(b), best_distance = d;
+            }
+            nearest.push_back(best);
+        }
+        values[r][0] = cluster_purity(cut, categories);
+        values[r][1] = adjusted_rand_index(cut, categories);
+        values[r][2] = same_category_share(nearest, categories);
+        const double chance = chance_purity(cut, categories);
+        chance_sum += chance;
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "  %-18zu  %.4f (%.4f)    %.4f (0.0000)    %.4f (0.2500)\n", r + 1,
+                      values[r][0], chance, values[r][1], values[r][2]);
+        expected += line;
+        for (int s = 0; s < 3; ++s)
+            sum[s] += values[r][s];
+    }
+    double mean[3], deviation[3];
+    for (int s = 0; s < 3; ++s) {
+        mean[s] = sum[s] / 3;
+        for (int r = 0; r < 3; ++r)
+            squares[s] += (values[r][s] - mean[s]) * (values[r][s] - mean[s]);
+        deviation[s] = std::sqrt(squares[s] / 2);
+    }
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "  gemiddelde          %.4f (%.4f)    %.4f (0.0000)    %.4f (0.2500)\n"
+                  "  standaardafwijking  %.4f             %.4f             %.4f\n",
+                  mean[0], chance_sum / 3, mean[1], mean[2], deviation[0], deviation[1],
+                  deviation[2]);
+    expected += line;
+    EXPECT_NE(std::string::npos, outcome.out.find(expected)) << outcome.out;
+    // The runs differ, so the spread is no zero by accident.
+    EXPECT_GT(deviation[0], 0.05);
+    EXPECT_GT(deviation[2], 0.05);
+    // Every run prints its own dendrogram and scores.
+    EXPECT_NE(std::string::npos,
+              outcome.out.find("Dendrogram van 9 symbolen uit " + dir.path("run3.vec")));
+
+    // The tables carry the run in a first column.
+    const auto linkage = table_rows(dir.read("uit-linkage.tsv"));
+    ASSERT_EQ(1u + 3 * 8, linkage.size());
+    EXPECT_EQ("run", linkage[0][0]);
+    EXPECT_EQ("3", linkage[24][0]);
+    const auto clusters = table_rows(dir.read("uit-clusters.tsv"));
+    ASSERT_EQ(1u + 3 * 9, clusters.size());
+    EXPECT_EQ((std::vector<std::string>{"run", "word", "cluster", "category"}), clusters[0]);
+    EXPECT_EQ("2", clusters[10][0]);
+}
+
+TEST(ClusterJob, ChoosesItsWordsAndRefusesWhatItCannotUse) {
+    TempDir dir;
+    dir.write("net.vec", vectors_file({std::begin(groups), std::end(groups)}));
+    dir.write("w.txt", "c1\na1\nb1\n");
+    dir.write("zes.cat", "a1\ta\na2\ta\nb1\tb\nb2\tb\nc1\tc\nc2\tc\n");
+    dir.write("ab.cat", "a1\ta\nb1\tb\n");
+    dir.write("fout.txt", "a1\nx9\n");
+    const struct {
+        const char* word_list;
+        const char* categories;
+        long clusters;
+        const char* expected;  // a line of the output, or the error
+    } cases[] = {
+        // -W: its words, in the order of the vectors file.
+        {"w.txt", nullptr, 0, "Dendrogram van 3 symbolen uit D/net.vec:\n\na1 "},
+        // -K without -W: the words it gives categories.
+        {nullptr, "zes.cat", 0, "Dendrogram van 6 symbolen uit D/net.vec:"},
+        // -C: the cut into that many clusters printed.
+        {nullptr, nullptr, 3,
+         "\nVerdeling in 3 clusters:\n  1: a1 a2 a3\n  2: b1 b2 b3\n  3: c1 c2 c3\n"},
+        {"fout.txt", nullptr, 0, "Woord x9 uit D/fout.txt staat niet in D/net.vec"},
+        {"w.txt", "ab.cat", 0, "Woord c1 heeft geen categorie in D/ab.cat"},
+        {nullptr, nullptr, 10, "Meer clusters (-C 10) dan woorden (9) in D/net.vec"},
+    };
+    for (const auto& c : cases) {
+        AnalyseSettings settings = cluster_settings(dir);
+        if (c.word_list) settings.word_list = dir.path(c.word_list);
+        if (c.categories) settings.categories_file = dir.path(c.categories);
+        settings.clusters = c.clusters;
+        const Outcome outcome = run_captured([&] { run_cluster_job(settings); });
+        const std::string expected =
+            std::regex_replace(c.expected, std::regex("D/"), dir.path() + "/");
+        if (outcome.status == 0) {
+            EXPECT_NE(std::string::npos, outcome.out.find(expected)) << outcome.out;
+        } else {
+            EXPECT_EQ(report(expected), outcome.err);
+        }
+    }
+    AnalyseSettings two = cluster_settings(dir);
+    two.vectors_files.push_back(dir.path("net.vec"));
+    two.picture_file = dir.path("boom.svg");
+    EXPECT_EQ(report("Een figuur (-g) hoort bij een enkele -l"),
+              run_captured([&] { run_cluster_job(two); }).err);
+}
+
+TEST(ClusterJob, ThePictureColoursEachWordByItsCategoryWithALegend) {
+    TempDir dir;
+    dir.write("net.vec", vectors_file({std::begin(groups), std::end(groups)}));
+    dir.write("k.cat",
+              "a1\ta & co\na2\ta & co\na3\ta & co\nb1\tb\nb2\tb\nb3\tb\nc1\tc\nc2\tc\nc3\tc\n");
+    AnalyseSettings settings = cluster_settings(dir);
+    settings.categories_file = dir.path("k.cat");
+    settings.picture_file = dir.path("boom.svg");
+    settings.linkage = Linkage::ward;
+    const Outcome outcome = run_captured([&] { run_cluster_job(settings); });
+    ASSERT_EQ(0, outcome.status) << outcome.err;
+    EXPECT_EQ("Figuur bewaard in " + dir.path("boom.svg") + "\n", outcome.err);
+    EXPECT_EQ(0u, outcome.out.find("Dendrogram van 9 symbolen uit " + dir.path("net.vec") +
+                                   " (methode van Ward):\n"));
+    const std::string svg = dir.read("boom.svg");
+    // Each word's label in its category's colour, the same within a category.
+    std::string colour[9];
+    for (std::size_t w = 0; w < 9; ++w) {
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(
+            svg, found,
+            std::regex(" fill=\"(#[0-9a-f]{6})\">" + std::string(groups[w].name) + "<")))
+            << groups[w].name;
+        colour[w] = found[1];
+    }
+    EXPECT_EQ(colour[0], colour[2]);
+    EXPECT_EQ(colour[3], colour[5]);
+    EXPECT_NE(colour[0], colour[3]);
+    EXPECT_NE(colour[3], colour[6]);
+    EXPECT_NE(colour[0], colour[6]);
+    // The legend: a swatch and the name of each category, escaped, in its colour.
+    for (const auto& [name, w] :
+         {std::pair<std::string, int>{"a &amp; co", 0}, {"b", 3}, {"c", 6}}) {
+        EXPECT_NE(std::string::npos, svg.find("height=\"10\" fill=\"" + colour[w] + "\"/>"))
+            << name;
+        EXPECT_NE(std::string::npos, svg.find(" fill=\"" + colour[w] + "\">" + name + "</text>"))
+            << name;
+    }
+    EXPECT_NE(std::string::npos, svg.find(">afstand (methode van Ward)</text>"));
+}

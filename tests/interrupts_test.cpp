@@ -1,0 +1,64 @@
+// SIGINT and SIGTERM: noted once, then the default; ignored ones stay ignored.
+#include "base/interrupts.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "support/capture.h"
+
+TEST(Interrupts, TheFirstSignalIsNotedAndTheSecondEndsTheProcess) {
+    for (const int signal_number : {SIGINT, SIGTERM}) {
+        const Outcome outcome = run_captured([&] {
+            catch_interrupts();
+            std::printf("%d ", interrupt_signal());
+            raise(signal_number);
+            std::printf("%d ", interrupt_signal());
+            std::fflush(stdout);
+            raise(signal_number);
+            std::printf("still here");
+        });
+        EXPECT_EQ(-1, outcome.status);  // ended by the signal
+        EXPECT_EQ("0 " + std::to_string(signal_number) + " ", outcome.out);
+    }
+}
+
+TEST(Interrupts, ASignalIgnoredAtStartStaysIgnored) {
+    const Outcome outcome = run_captured([] {
+        std::signal(SIGINT, SIG_IGN);
+        catch_interrupts();
+        raise(SIGINT);
+        const sigset_t before = hold_interrupts();
+        raise(SIGINT);
+        std::printf("%d %d", interrupt_signal(), held_interrupt());
+        release_interrupts(before);
+    });
+    EXPECT_EQ(0, outcome.status);
+    EXPECT_EQ("0 0", outcome.out);
+}
+
+TEST(Interrupts, HeldSignalsWaitUntilReleased) {
+    const Outcome outcome = run_captured([] {
+        catch_interrupts();
+        const sigset_t before = hold_interrupts();
+        raise(SIGTERM);
+        std::printf("%d %d|", interrupt_signal(), held_interrupt());
+        release_interrupts(before);
+        std::printf("%d %d", interrupt_signal(), held_interrupt());
+    });
+    EXPECT_EQ(0, outcome.status);
+    EXPECT_EQ("0 15|15 0", outcome.out);
+}
+
+TEST(Interrupts, TheNoticeSaysWhetherTheResultsWereSaved) {
+    const Outcome outcome = run_captured([] {
+        print_interrupt_notice(15, true);
+        print_interrupt_notice(2, false);
+    });
+    EXPECT_EQ(
+        "Onderbroken door signaal 15; de resultaten zijn bewaard.\n"
+        "Onderbroken door signaal 2; er zijn geen resultaten bewaard.\n",
+        outcome.err);
+}

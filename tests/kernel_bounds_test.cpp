@@ -1,0 +1,489 @@
+// The bounds the fast kernels' proofs rest on. For each, a case just inside
+// (proved in the tier the bound admits it to, equal to the plain result) and
+// one just outside (sent on to a slower tier, still equal), so that a bound
+// loosened or a guard dropped fails here. Each case names the constant it
+// holds; the numbers are worked out beside it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/fast/lane_kernels.h"
+#include "net/fast/library_lanes.h"
+#include "net/fast_kernels.h"
+#include "run/epoch_loop.h"
+#include "support/small_run.h"
+
+#ifndef EXAMPLES_DIR
+#error "EXAMPLES_DIR must name the examples folder"
+#endif
+
+namespace {
+
+enum class Tier { single_lanes, double_lanes, plain };
+
+const char* tier_name(Tier tier) {
+    switch (tier) {
+        case Tier::single_lanes:
+            return "single-precision lanes";
+        case Tier::double_lanes:
+            return "double-precision lanes";
+        case Tier::plain:
+            return "the plain kernel";
+    }
+    return "?";
+}
+
+// The one tier that finished a single kernel call.
+Tier tier_of(const TierCounts& counts) {
+    EXPECT_EQ(1, counts.single_lanes + counts.double_lanes + counts.plain);
+    if (counts.single_lanes == 1) return Tier::single_lanes;
+    if (counts.double_lanes == 1) return Tier::double_lanes;
+    return Tier::plain;
+}
+
+bool same_bits(const float* a, const float* b, long count) {
+    return std::memcmp(a, b, count * sizeof(float)) == 0;
+}
+
+// Sums over columns 1..n of rows[k][c - 1] x deltas[c - 1], each row a sum.
+struct Sums {
+    std::vector<std::vector<float>> rows;
+    std::vector<float> deltas;
+};
+
+// What a sum case came to in both directions: the backward sums as given (with
+// activations of 1/2, so that each delta is the sum / 4), and the forward sums
+// of the transposed, negated matrix, whose negated sums are the same sums.
+struct SumOutcome {
+    Tier backward, forward;
+    bool backward_equal, forward_equal;
+    float backward_plain;  // row 1's delta, plain
+    float backward_fast;
+};
+
+SumOutcome both_ways(const Sums& s) {
+    const long n = static_cast<long>(s.deltas.size());
+    const long k = static_cast<long>(s.rows.size());
+    SumOutcome out{};
+    {
+        Table<float> W;
+        W.resize(k + 1, n + 1);
+        for (long r = 1; r <= k; ++r)
+            for (long c = 1; c <= n; ++c)
+                W[r][c] = s.rows[r - 1][c - 1];
+        std::vector<float> upper_delta(n + 1, 0.0f), lower(k + 1, 0.5f);
+        for (long c = 1; c <= n; ++c)
+            upper_delta[c] = s.deltas[c - 1];
+        std::vector<float> plain(k + 1, 0.0f), fast(k + 1, 0.0f);
+        FastKernels kernels(n + k + 2, library_lanes_available());
+        back_sums_plain(W, upper_delta.data(), lower.data(), plain.data());
+        kernels.back_sums(W, upper_delta.data(), lower.data(), fast.data());
+        out.backward = tier_of(kernels.backward_sums);
+        out.backward_equal = same_bits(plain.data() + 1, fast.data() + 1, k);
+        out.backward_plain = plain[1];
+        out.backward_fast = fast[1];
+    }
+    {
+        Table<float> W;
+        W.resize(n, k + 1);
+        for (long r = 0; r < n; ++r)
+            for (long c = 1; c <= k; ++c)
+                W[r][c] = -s.rows[c - 1][r];
+        std::vector<float> plain(k + 1, 0.0f), fast(k + 1, 0.0f);
+        FastKernels kernels(n + k + 2, library_lanes_available());
+        layer_plain(W, s.deltas.data(), plain.data());
+        kernels.layer(W, s.deltas.data(), fast.data());
+        out.forward = tier_of(kernels.forward_sums);
+        out.forward_equal = same_bits(plain.data() + 1, fast.data() + 1, k);
+    }
+    return out;
+}
+
+// A step the single-precision lanes must not take: after 1 + 2^-23, the term
+// w x lies within 2^-40 of half a float step, and the extended sum rounds onto
+// the midpoint and then to even, 0x1.000014p0, while one rounding gives
+// 0x1.000016p0. Here w x is 2^-19.7 or so: outside the first proof (held
+// above 2^14 term, but within 2^20 of it) and, by a hair, outside the second.
+constexpr float midpoint_before = 1.0f + 0x1p-23f;
+constexpr float midpoint_w = 0x1.2abc1ap-1f;
+constexpr float midpoint_x = 0x1.048314p-19f;
+
+// Prefixes `row` (over its own columns) with a first row that only the
+// double-precision lanes can do, so that the sums run there.
+Sums after_a_doubtful_row(std::vector<float> row, std::vector<float> deltas) {
+    Sums s;
+    s.rows.push_back({midpoint_before, midpoint_w});
+    s.rows.push_back({0.0f, 0.0f});
+    s.deltas = {1.0f, midpoint_x};
+    for (std::size_t c = 0; c < row.size(); ++c) {
+        s.rows[0].push_back(0.0f);
+        s.rows[1].push_back(row[c]);
+        s.deltas.push_back(deltas[c]);
+    }
+    return s;
+}
+
+constexpr float largest_float = std::numeric_limits<float>::max();  // 2^128 - 2^104
+
+}  // namespace
+
+class KernelBounds : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!fast_kernels_available()) GTEST_SKIP() << "no fast kernels on this processor or build";
+    }
+};
+
+TEST_F(KernelBounds, SumStepsEachSideOfEveryBound) {
+    const struct {
+        const char* what;
+        Sums sums;
+        Tier tier;
+    } cases[] = {
+        // single_sums.cpp, held_over_term_bound = 2^14. 1 + 2^-14 +/- 2^-24 is a
+        // midpoint, exact in 64 bits; only the first proof can take it.
+        {"held = 2^14 term / (1 + 2^-10): inside held_over_term_bound",
+         {{{1.0f, 0x1p-14f * (1 + 0x1p-10f)}}, {1.0f, 1.0f}},
+         Tier::single_lanes},
+        {"held = 2^14 term / (1 - 2^-10): outside held_over_term_bound",
+         {{{1.0f, 0x1p-14f * (1 - 0x1p-10f)}}, {1.0f, 1.0f}},
+         Tier::double_lanes},
+        {"the step 1 + 2^-23 + 0x1.2abc1ap-1 x 0x1.048314p-19: outside both proofs",
+         {{{midpoint_before, midpoint_w}}, {1.0f, midpoint_x}},
+         Tier::double_lanes},
+        // term_over_held_bound = 2^35.
+        {"term = 2^35 held: inside term_over_held_bound",
+         {{{0x1p-35f, 1.0f}}, {1.0f, 1.0f}},
+         Tier::single_lanes},
+        {"term = 2^35 held (1 + 2^-23): outside term_over_held_bound",
+         {{{0x1p-35f, 1.0f + 0x1p-23f}}, {1.0f, 1.0f}},
+         Tier::double_lanes},
+        // The second proof: |residual| below half the step of the float below
+        // |after| (half_step_binades = 24 binades below its exponent).
+        {"residual 2^-24 (1 - 2^-20) after 1 + 2^-22: inside the half step",
+         {{{1.0f + 0x1p-22f, 0x1p-24f * (1 - 0x1p-20f)}}, {1.0f, 1.0f}},
+         Tier::single_lanes},
+        {"residual 2^-24 after 1 + 2^-22: on the half step, outside",
+         {{{1.0f + 0x1p-22f, 0x1p-24f}}, {1.0f, 1.0f}},
+         Tier::double_lanes},
+        // Below a power of two the step is half as large: after = 1 allows a
+        // residual below 2^-25 only (the float below |after| in
+        // half_step_below).
+        {"residual -2^-25 (1 - 2^-20) after 1: inside the step below a power of two",
+         {{{1.0f, -0x1p-25f * (1 - 0x1p-20f)}}, {1.0f, 1.0f}},
+         Tier::single_lanes},
+        {"residual -2^-25 after 1: on the step below a power of two, outside",
+         {{{1.0f, -0x1p-25f}}, {1.0f, 1.0f}},
+         Tier::double_lanes},
+        // The half step must be a normal float: |after| above 2^-102.
+        {"after 2^-102 (1 + 2^-23): half step 2^-126, inside",
+         {{{0x1p-102f * (1 + 0x1p-23f), 0x1p-70f}}, {1.0f, 0x1p-70f}},
+         Tier::single_lanes},
+        {"after 2^-102: half step 0, outside",
+         {{{0x1p-102f, 0x1p-70f}}, {1.0f, 0x1p-70f}},
+         Tier::double_lanes},
+
+        // double_sums.cpp, smallest_normal_float = 2^-126: below it the
+        // float grid stops shrinking and the midpoint test does not hold.
+        // (The watch keeps the double below each |sum|, so that zero drops
+        // out; 2^-126 itself counts as outside.)
+        {"a sum of 2^-126 + 2^-149: inside smallest_normal_float",
+         after_a_doubtful_row({0x1p-126f + 0x1p-149f}, {1.0f}), Tier::double_lanes},
+        {"a sum of 2^-126 - 2^-149: outside smallest_normal_float",
+         after_a_doubtful_row({0x1p-126f - 0x1p-149f}, {1.0f}), Tier::plain},
+        // 513 x 2^-149 + 2^-150 - 2^-196 rounds in double onto the subnormal
+        // midpoint 513.5 x 2^-149 and then to even, 514 x 2^-149; extended
+        // precision keeps it below: 513 x 2^-149. Low bits of the double are
+        // all zero, so the normal midpoint test misses it.
+        {"513 x 2^-149 + 2^-150 - 2^-196: outside smallest_normal_float",
+         after_a_doubtful_row({513 * 0x1p-149f, 0x1p-75f * (1 + 0x1p-23f)},
+                              {1.0f, 0x1p-75f * (1 - 0x1p-23f)}),
+         Tier::plain},
+        // float_range_end = 2^127: in the last binade a double may round up to
+        // 2^128, a float infinity, while the lanes go on with a finite 2^128.
+        {"a sum of 2^127 - 2^103: inside float_range_end",
+         after_a_doubtful_row({0x1p127f - 0x1p103f}, {1.0f}), Tier::double_lanes},
+        {"a sum of 2^127: outside float_range_end", after_a_doubtful_row({0x1p127f}, {1.0f}),
+         Tier::plain},
+        {"the largest float + 1.5 x 2^103 - 2^127: infinite in floats",
+         after_a_doubtful_row({largest_float, 0x1.8p103f, -0x1p127f}, {1.0f, 1.0f, 1.0f}),
+         Tier::plain},
+        // Zero is exact: a sum that passes through 0 stays in the lanes.
+        {"a sum through 0", after_a_doubtful_row({0.75f, -0.75f, 0.5f}, {1.0f, 1.0f, 1.0f}),
+         Tier::double_lanes},
+    };
+    for (const auto& c : cases) {
+        const SumOutcome out = both_ways(c.sums);
+        EXPECT_TRUE(out.backward_equal)
+            << c.what << ": plain " << out.backward_plain << " (" << std::hexfloat
+            << out.backward_plain << "), fast " << out.backward_fast << std::defaultfloat;
+        EXPECT_TRUE(out.forward_equal) << c.what << " (forward)";
+        EXPECT_STREQ(tier_name(c.tier), tier_name(out.backward)) << c.what;
+        EXPECT_STREQ(tier_name(c.tier), tier_name(out.forward)) << c.what << " (forward)";
+    }
+}
+
+TEST_F(KernelBounds, TheDoubtfulStepRoundsToEvenInExtendedPrecision) {
+    // The case above in numbers: the extended sum and the single rounding
+    // differ, so a kernel that takes the step in single-precision lanes is
+    // wrong, not only slower.
+    const float plain = sum_plus(midpoint_before, midpoint_w, midpoint_x);
+    EXPECT_EQ(0x1.000014p0f, plain);
+    EXPECT_EQ(0x1.000016p0f, std::fma(midpoint_w, midpoint_x, midpoint_before));
+    const float subnormal =
+        sum_plus(513 * 0x1p-149f, 0x1p-75f * (1 + 0x1p-23f), 0x1p-75f * (1 - 0x1p-23f));
+    EXPECT_EQ(513 * 0x1p-149f, subnormal);
+    const double in_double = 513 * 0x1p-149 + static_cast<double>(0x1p-75f * (1 + 0x1p-23f)) *
+                                                  static_cast<double>(0x1p-75f * (1 - 0x1p-23f));
+    EXPECT_EQ(514 * 0x1p-149f, static_cast<float>(in_double));
+}
+
+TEST_F(KernelBounds, UpdatesEachSideOfEveryBound) {
+    // One row, one column: w + delta x eta x a. With eta = 1 the change is
+    // one float (low = 0), and error = the exact v - F.
+    const struct {
+        const char* what;
+        float w, delta, eta, a;
+        Tier tier;    // single_lanes: the lanes ran; plain: update_plain did
+        long redone;  // weights redone in extended precision
+    } cases[] = {
+        // margin_steps = 32: the bound is half_step_below(F) less 32 float
+        // steps, 2^-24 - 2^-43 for F = 1.5.
+        {"error 2^-24 - 2^-43 - 2^-48 at 1.5: inside margin_steps", 1.5f,
+         0x1p-23f * (1 - 0x1p-19f - 0x1p-24f), 1.0f, 0.5f, Tier::single_lanes, 0},
+        {"error 2^-24 - 2^-43 at 1.5: on the bound, outside margin_steps", 1.5f,
+         0x1p-23f * (1 - 0x1p-19f), 1.0f, 0.5f, Tier::single_lanes, 1},
+        // F = 1: the float below it lies 2^-24 away, so the bound is 2^-25 - 2^-44.
+        {"error 2^-25 - 2^-40 at 1: inside the step below a power of two", 1.0f,
+         -0x1p-24f * (1 - 0x1p-15f), 1.0f, 0.5f, Tier::single_lanes, 0},
+        {"error 2^-25 - 2^-45 at 1: outside the step below a power of two", 1.0f,
+         -0x1p-24f * (1 - 0x1p-20f), 1.0f, 0.5f, Tier::single_lanes, 1},
+        // w - F exact: F within a factor of two of w, with its sign (apart_shift).
+        {"F = w / 2: inside the factor of two", 1.0f, -1.0f, 1.0f, 0.5f, Tier::single_lanes, 0},
+        {"F = 2 w: outside the factor of two", 1.0f, 2.0f, 1.0f, 0.5f, Tier::single_lanes, 1},
+        {"F = -w / 2: the other sign", 1.0f, -3.0f, 1.0f, 0.5f, Tier::single_lanes, 1},
+        // The split of delta x eta into two floats must be exact.
+        {"delta x eta = 2^-119 (1 + 2^-14 + 2^-30): low = 2^-149, exact", 0.25f,
+         0x1p-60f * (1 + 0x1p-15f), 0x1p-59f * (1 + 0x1p-15f), 0.5f, Tier::single_lanes, 0},
+        {"delta x eta = 2^-120 (1 + 2^-14 + 2^-30): low = 2^-150, lost", 0.25f,
+         0x1p-60f * (1 + 0x1p-15f), 0x1p-60f * (1 + 0x1p-15f), 0.5f, Tier::plain, 0},
+        // An activation of 1 and a change of one float: a single addition,
+        // here a tie, proved without the error bound.
+        {"1 + 2^-24 with a = 1 and low = 0: one addition", 1.0f, 0x1p-24f, 1.0f, 1.0f,
+         Tier::single_lanes, 0},
+        // The same tie broken by a low part of 2^-48: 2^-24 (1 + 2^-24) =
+        // (24929 x 2^-39) x (673 x 2^-9), since 2^24 + 1 = 24929 x 673. The
+        // single addition 1 + high rounds to even, 1; the extended sum up.
+        {"1 + 2^-24 + 2^-48 with a = 1 and low = 2^-48: redone", 1.0f, 24929 * 0x1p-39f,
+         673 * 0x1p-9f, 1.0f, Tier::single_lanes, 1},
+    };
+    for (const auto& c : cases) {
+        Table<float> plain;
+        plain.resize(1, 2);
+        plain[0][1] = c.w;
+        Table<float> fast = plain;
+        const float upper_delta[2] = {0.0f, c.delta};
+        const float lower[1] = {c.a};
+        FastKernels kernels(4, library_lanes_available());
+        update_plain(plain, upper_delta, c.eta, lower);
+        kernels.update(fast, upper_delta, c.eta, lower);
+        EXPECT_EQ(0, std::memcmp(&plain[0][1], &fast[0][1], sizeof(float)))
+            << c.what << ": plain " << std::hexfloat << plain[0][1] << ", fast " << fast[0][1]
+            << std::defaultfloat;
+        const Tier tier = kernels.updates.single_lanes == 1 ? Tier::single_lanes : Tier::plain;
+        EXPECT_EQ(1, kernels.updates.single_lanes + kernels.updates.plain) << c.what;
+        EXPECT_STREQ(tier_name(c.tier), tier_name(tier)) << c.what;
+        EXPECT_EQ(c.redone + (c.tier == Tier::plain ? 1 : 0), kernels.fallbacks) << c.what;
+    }
+    // The tie of the last case, in numbers.
+    EXPECT_EQ(1.0f + 0x1p-23f, updated_weight(1.0f, 24929 * 0x1p-39f, 673 * 0x1p-9f, 1.0f));
+    EXPECT_EQ(1.0f, 1.0f + 0x1p-24f);
+}
+
+TEST_F(KernelBounds, SigmoidsEachSideOfTheirBounds) {
+    // midpoint_window_steps = 3: a result 3 double steps from a float
+    // midpoint is redone, one 4 steps from it is not. smallest_fast_sigmoid =
+    // 2^-120: e^0x1.4cb5ecp+6 gives a sigmoid just above it, the next float
+    // up one just below.
+    const struct {
+        const char* what;
+        float negated;
+        long redone;
+    } cases[] = {
+        {"3 steps from a midpoint: inside midpoint_window_steps", 0x1.32c9ap-1f, 1},
+        {"4 steps from a midpoint: outside midpoint_window_steps", -0x1.e2p-16f, 0},
+        {"a sigmoid just above 2^-120: inside smallest_fast_sigmoid", 0x1.4cb5ecp+6f, 0},
+        {"a sigmoid just below 2^-120: outside smallest_fast_sigmoid", 0x1.4cb5eep+6f, 1},
+        {"NaN", std::nanf(""), 1},
+    };
+    // With the library's exp per value, and in lanes where they may be used.
+    for (const bool library_lanes : {false, library_lanes_available()}) {
+        for (const auto& c : cases) {
+            const float negated[2] = {0.0f, c.negated};
+            float fast[2] = {}, plain[2] = {};
+            double exps[8] = {};
+            long redone = 0;
+            sigmoids_fast(negated, fast, 1, 1, exps, library_lanes, redone);
+            plain[1] = sigmoid_of_negated(c.negated);
+            EXPECT_EQ(0, std::memcmp(&plain[1], &fast[1], sizeof(float))) << c.what;
+            EXPECT_EQ(c.redone, redone) << c.what;
+        }
+    }
+    // The distances, as the double quotients show them.
+    const auto steps_from_midpoint = [](float negated) {
+        const double y = 1 / (1 + exp_of(negated));
+        long long bits;
+        std::memcpy(&bits, &y, sizeof bits);
+        return (bits & ((1LL << 29) - 1)) - (1LL << 28);
+    };
+    EXPECT_EQ(-3, steps_from_midpoint(0x1.32c9ap-1f));
+    EXPECT_EQ(-4, steps_from_midpoint(-0x1.e2p-16f));
+    EXPECT_GE(1 / (1 + exp_of(0x1.4cb5ecp+6f)), 0x1p-120);
+    EXPECT_LT(1 / (1 + exp_of(0x1.4cb5eep+6f)), 0x1p-120);
+}
+
+TEST_F(KernelBounds, InputUnitsEachSideOfTheirBounds) {
+    // logit_arguments.cpp: smallest_fast_input = 2^-50, and inputs below 1.
+    const struct {
+        const char* what;
+        float input;
+        long redone;
+    } arguments[] = {
+        {"2^-50: inside smallest_fast_input", 0x1p-50f, 0},
+        {"the float below 2^-50: outside smallest_fast_input", 0x1p-50f * (1 - 0x1p-24f), 1},
+        {"1 - 2^-24: inside 1", 1.0f - 0x1p-24f, 0},
+        {"1: outside, clamped", 1.0f, 1},
+        {"0: clamped", 0.0f, 1},
+    };
+    for (const auto& c : arguments) {
+        const float input[2] = {0.0f, c.input};
+        double fast[8] = {};
+        long redone = 0;
+        logit_arguments_fast(input, fast, 1, 1, redone);
+        const double plain = logit_argument(c.input);
+        EXPECT_EQ(0, std::memcmp(&plain, &fast[1], sizeof plain)) << c.what;
+        EXPECT_EQ(c.redone, redone) << c.what;
+    }
+    // moved_logits.cpp: the moved logit t + delta x eta must be a normal float
+    // (from 2^-126, below 2^127) or zero, and not a float midpoint. An input
+    // of 1/2 gives t = 0, so the move is delta x eta itself.
+    const struct {
+        const char* what;
+        float delta, eta;
+        long redone;
+    } moves[] = {
+        {"a move of 2^-126: inside smallest_normal_float", 0x1p-63f, 0x1p-63f, 0},
+        {"a move of 2^-127: outside smallest_normal_float", 0x1p-63f, 0x1p-64f, 1},
+        {"a move of 2^127 - 2^103: inside float_range_end", 0x1p127f - 0x1p103f, 1.0f, 0},
+        {"a move of 2^127: outside float_range_end", 0x1p64f, 0x1p63f, 1},
+        {"no move", 0.0f, 0.5f, 0},
+        // 1 + 2^-24 = (24929 x 2^-15) x (673 x 2^-9), as 2^24 + 1 = 24929 x 673.
+        {"a move of 1 + 2^-24, a float midpoint", 24929 * 0x1p-15f, 673 * 0x1p-9f, 1},
+    };
+    for (const bool library_lanes : {false, library_lanes_available()}) {
+        for (const auto& c : moves) {
+            const float input[2] = {0.0f, 0.5f};
+            const float delta[2] = {0.0f, c.delta};
+            float fast[2] = {};
+            double logarithms[8] = {};
+            long redone = 0;
+            moved_logits_fast(input, delta, c.eta, fast, logarithms, 1, 1, library_lanes, redone);
+            const float plain = -moved_logit(log_of(logit_argument(0.5f)), c.delta, c.eta);
+            EXPECT_EQ(0, std::memcmp(&plain, &fast[1], sizeof plain)) << c.what;
+            EXPECT_EQ(c.redone, redone) << c.what;
+        }
+    }
+}
+
+TEST_F(KernelBounds, FallbacksCountRealLanesOnly) {
+    // Backward sums of three rows run as one chunk of four lanes, the fourth
+    // a copy of row 3. Row 3 is the doubtful step: redone in both lanes,
+    // counted once.
+    {
+        Sums s;
+        s.rows = {{0.5f, 0.25f}, {0.5f, 0.25f}, {midpoint_before, midpoint_w}};
+        s.deltas = {1.0f, midpoint_x};
+        Table<float> W;
+        W.resize(4, 3);
+        for (long r = 1; r <= 3; ++r)
+            for (long c = 1; c <= 2; ++c)
+                W[r][c] = s.rows[r - 1][c - 1];
+        const float upper_delta[3] = {0.0f, 1.0f, midpoint_x};
+        const float lower[4] = {1.0f, 0.5f, 0.5f, 0.5f};
+        float plain[4] = {}, fast[4] = {};
+        FastKernels kernels(8, library_lanes_available());
+        back_sums_plain(W, upper_delta, lower, plain);
+        kernels.back_sums(W, upper_delta, lower, fast);
+        EXPECT_TRUE(same_bits(plain + 1, fast + 1, 3));
+        EXPECT_EQ(1, kernels.backward_sums.double_lanes);
+        EXPECT_EQ(1, kernels.fallbacks);
+    }
+    // An update of eleven columns runs as columns 1..8 and the row's last
+    // eight, 4..11; column 5, in both, needs redoing (error 2^-24 - 2^-43 at
+    // 1.5, as in UpdatesEachSideOfEveryBound) and is counted once.
+    {
+        Table<float> W;
+        W.resize(1, 12);
+        float upper_delta[12] = {};
+        for (long c = 1; c < 12; ++c)
+            W[0][c] = 0.25f;
+        W[0][5] = 1.5f;
+        upper_delta[5] = 0x1p-23f * (1 - 0x1p-19f);
+        const float lower[1] = {0.5f};
+        Table<float> fast = W;
+        FastKernels kernels(16, library_lanes_available());
+        update_plain(W, upper_delta, 1.0f, lower);
+        kernels.update(fast, upper_delta, 1.0f, lower);
+        EXPECT_TRUE(same_bits(W.cells.data(), fast.cells.data(), 12));
+        EXPECT_EQ(1, kernels.updates.single_lanes);
+        EXPECT_EQ(1, kernels.fallbacks);
+    }
+}
+
+TEST_F(KernelBounds, LongTrainingRunsMostlyInTheQuickestLanes) {
+    // The example corpus, trained as a user would: if the single-precision
+    // lanes silently stopped proving, everything would still come out right,
+    // only slowly; this is what notices.
+    TempDir dir;
+    std::string corpus;
+    {
+        std::FILE* file = std::fopen(EXAMPLES_DIR "/rollen.pat", "rb");
+        ASSERT_NE(nullptr, file);
+        char buffer[4096];
+        std::size_t got;
+        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+            corpus.append(buffer, got);
+        std::fclose(file);
+    }
+    RunState run = small_run(dir, corpus, 6);
+    auto fast_set = std::make_unique<FastKernels>(
+        std::max({run.network.input_units, run.network.hidden_units, run.network.output_units}) + 1,
+        library_lanes_available());
+    const FastKernels& fast = *fast_set;
+    run.network.kernels = std::move(fast_set);
+    run.settings.max_epochs = 100;
+    run.settings.quit_error = 0.0f;
+    evaluate_all(run);
+    run_epochs(run);
+    // 100 epochs of 190 patterns: two layers forward per presentation, two
+    // backward and two updates per step trained. On this corpus every call
+    // is proved in single-precision lanes; nine in ten is the floor.
+    const auto mostly_single = [](const char* what, const TierCounts& t, long at_least) {
+        const long all = t.single_lanes + t.double_lanes + t.plain;
+        EXPECT_GE(all, at_least) << what;
+        EXPECT_GE(10 * t.single_lanes, 9 * all)
+            << what << ": " << t.single_lanes << " single, " << t.double_lanes << " double, "
+            << t.plain << " plain";
+    };
+    const long presentations = run.settings.max_epochs * run.patterns.pattern_count;
+    mostly_single("forward sums", fast.forward_sums, 2 * presentations);
+    mostly_single("backward sums", fast.backward_sums, presentations);
+    mostly_single("updates", fast.updates, presentations);
+}

@@ -1,0 +1,248 @@
+#!/usr/bin/env python3
+"""One-line mutations of the fast kernels, each tried on a copy of the sources
+(build-mutations/ in the worktree) with the whole test suite run after it.
+Every mutation loosens a bound the proofs rest on, drops a guard or turns a
+tier off; each must make some test fail. Prints one line per mutation:
+
+    number|mutation|file:line|the tests that failed (NONE: a gap in the tests)
+
+    tests/kernel_mutations.py [NUMBER ...]
+
+A mutation whose text is no longer found in its file is reported as SKIPPED:
+update it with the code it mutates.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+WORK = os.path.join(ROOT, "build-mutations", "tree")
+BUILD = os.path.join(ROOT, "build-mutations", "build")
+
+# (what, file, text, replacement)
+M = [
+    ('held_over_term_bound 2^14 -> 2^15',
+     'src/net/fast/single_sums.cpp',
+     'held_over_term_bound = 0x1p14f',
+     'held_over_term_bound = 0x1p15f'),
+    ('held_over_term_bound 2^14 -> 2^16',
+     'src/net/fast/single_sums.cpp',
+     'held_over_term_bound = 0x1p14f',
+     'held_over_term_bound = 0x1p16f'),
+    ('held_over_term_bound 2^14 -> 2^20',
+     'src/net/fast/single_sums.cpp',
+     'held_over_term_bound = 0x1p14f',
+     'held_over_term_bound = 0x1p20f'),
+    ('term_over_held_bound 2^35 -> 2^36',
+     'src/net/fast/single_sums.cpp',
+     'term_over_held_bound = 0x1p35f',
+     'term_over_held_bound = 0x1p36f'),
+    ('term_over_held_bound 2^35 -> 2^37',
+     'src/net/fast/single_sums.cpp',
+     'term_over_held_bound = 0x1p35f',
+     'term_over_held_bound = 0x1p37f'),
+    ('single sums: drop the term_not_large guard',
+     'src/net/fast/single_sums.cpp',
+     '_mm256_and_ps(ok, term_not_large)',
+     'ok'),
+    ('single sums: drop proof 2',
+     'src/net/fast/single_sums.cpp',
+     '_mm256_or_ps(term_not_small, proved_by_residual)',
+     'term_not_small'),
+    ('single sums: drop proof 1',
+     'src/net/fast/single_sums.cpp',
+     '_mm256_or_ps(term_not_small, proved_by_residual)',
+     'proved_by_residual'),
+    ('forward single sums never used',
+     'src/net/fast/single_sums.cpp',
+     '    over_lanes<group_lanes, widest_groups>(1, W.columns - 1, kernel);\n    return all_proved(kernel.proved);',
+     '    over_lanes<group_lanes, widest_groups>(1, W.columns - 1, kernel);\n    return false;'),
+    ('backward single sums never used',
+     'src/net/fast/single_sums.cpp',
+     '    over_lanes<group_lanes, widest_groups>(1, W.rows - 1, kernel);\n    return all_proved(kernel.proved);',
+     '    over_lanes<group_lanes, widest_groups>(1, W.rows - 1, kernel);\n    return false;'),
+    ('half step 24 binades -> 23 (2x)',
+     'src/net/fast/lanes.h',
+     'half_step_binades = (float_fraction_bits + 1) * float_binade',
+     'half_step_binades = float_fraction_bits * float_binade'),
+    ('half step 24 binades -> 22 (4x)',
+     'src/net/fast/lanes.h',
+     'half_step_binades = (float_fraction_bits + 1) * float_binade',
+     'half_step_binades = (float_fraction_bits - 1) * float_binade'),
+    ('half_step_below: drop the float below a power of two',
+     'src/net/fast/lanes.h',
+     '_mm256_sub_epi32(_mm256_castps_si256(F), _mm256_set1_epi32(1))',
+     '_mm256_castps_si256(F)'),
+    ('midpoint test never fires',
+     'src/net/fast/lanes.h',
+     'return _mm256_cmpgt_epi64(_mm256_set1_epi64x(2 * steps + 1), from_window);',
+     'return _mm256_andnot_si256(from_window, from_window);'),
+    ('redo_lanes counts filler lanes',
+     'src/net/fast/lanes.h',
+     'count += counted & 1;',
+     'count += 1;'),
+    ('smallest_normal_float 2^-126 -> 2^-127',
+     'src/net/fast/lanes.h',
+     'smallest_normal_float = 0x1p-126;',
+     'smallest_normal_float = 0x1p-127;'),
+    ('smallest_normal_float 2^-126 -> 2^-128',
+     'src/net/fast/lanes.h',
+     'smallest_normal_float = 0x1p-126;',
+     'smallest_normal_float = 0x1p-128;'),
+    ('smallest_normal_float 2^-126 -> 2^-149',
+     'src/net/fast/lanes.h',
+     'smallest_normal_float = 0x1p-126;',
+     'smallest_normal_float = 0x1p-149;'),
+    ('float_range_end 2^127 -> 2^128',
+     'src/net/fast/lanes.h',
+     'float_range_end = 0x1p127;',
+     'float_range_end = 0x1p128;'),
+    ('SumWatch: zero counted as tiny',
+     'src/net/fast/double_sums.cpp',
+     '_mm256_castsi256_pd(_mm256_sub_epi64(magnitude, _mm256_set1_epi64x(1)))',
+     '_mm256_castsi256_pd(magnitude)'),
+    ('double sums: drop the range check',
+     'src/net/fast/double_sums.cpp',
+     '    if (!quick.in_range()) return false;\n',
+     ''),
+    ('double sums: no careful pass',
+     'src/net/fast/double_sums.cpp',
+     '    if (_mm256_testz_si256(quick.midpoints, quick.midpoints)) return true;',
+     '    return true;'),
+    ('double sums: careful pass redoes nothing',
+     'src/net/fast/double_sums.cpp',
+     '    if (_mm256_testz_si256(midpoints, midpoints)) return to_float_precision(d);',
+     '    return to_float_precision(d);'),
+    ('forward double sums never used',
+     'src/net/fast/double_sums.cpp',
+     'return two_passes<widest_forward, ForwardChunks>(W.columns - 1, redone, W, lower, sums);',
+     'return false;'),
+    ('backward double sums never used',
+     'src/net/fast/double_sums.cpp',
+     'return two_passes<widest_backward, BackwardChunks>(W.rows - 1, redone, W, upper_delta, sums);',
+     'return false;'),
+    ('updates: margin_steps 32 -> 16',
+     'src/net/fast/updates.cpp',
+     '_mm256_set1_epi32(margin_steps)',
+     '_mm256_set1_epi32(margin_steps / 2)'),
+    ('updates: margin_steps 32 -> 8',
+     'src/net/fast/updates.cpp',
+     '_mm256_set1_epi32(margin_steps)',
+     '_mm256_set1_epi32(margin_steps / 4)'),
+    ('updates: drop the near guard',
+     'src/net/fast/updates.cpp',
+     'proved = _mm256_and_ps(inside, near);',
+     'proved = inside;'),
+    ('updates: a factor of four for near',
+     'src/net/fast/updates.cpp',
+     '_mm256_srli_epi32(apart, apart_shift)',
+     '_mm256_srli_epi32(apart, apart_shift + 1)'),
+    ('updates: drop the split exactness check',
+     'src/net/fast/updates.cpp',
+     '    if (_mm256_movemask_pd(exact) != first_lanes(4)) return false;\n',
+     ''),
+    ('updates: unit activation without low = 0',
+     'src/net/fast/updates.cpp',
+     '_mm256_cmp_ps(s_low, _mm256_setzero_ps(), _CMP_EQ_OQ)',
+     '_mm256_castsi256_ps(_mm256_set1_epi32(-1))'),
+    ('updates: drop the unit-activation shortcut',
+     'src/net/fast/updates.cpp',
+     '        if (unit_activation)\n',
+     '        if (false)\n'),
+    ('updates: lanes never used',
+     'src/net/fast/updates.cpp',
+     '    if (_mm256_movemask_pd(exact) != first_lanes(4)) return false;',
+     '    return false;'),
+    ('updates: tail overlap counted twice',
+     'src/net/fast/updates.cpp',
+     'all_lanes & ~first_lanes(whole_end - last)',
+     'all_lanes'),
+    ('sigmoids: window 3 -> 2',
+     'src/net/fast/sigmoids.cpp',
+     'near_float_midpoint<midpoint_window_steps>(y)',
+     'near_float_midpoint<midpoint_window_steps - 1>(y)'),
+    ('sigmoids: window 3 -> 1',
+     'src/net/fast/sigmoids.cpp',
+     'near_float_midpoint<midpoint_window_steps>(y)',
+     'near_float_midpoint<midpoint_window_steps - 2>(y)'),
+    ('smallest_fast_sigmoid 2^-120 -> 2^-121',
+     'src/net/fast/sigmoids.cpp',
+     'smallest_fast_sigmoid = 0x1p-120;',
+     'smallest_fast_sigmoid = 0x1p-121;'),
+    ('smallest_fast_sigmoid 2^-120 -> 2^-122',
+     'src/net/fast/sigmoids.cpp',
+     'smallest_fast_sigmoid = 0x1p-120;',
+     'smallest_fast_sigmoid = 0x1p-122;'),
+    ('sigmoids: drop the small/NaN guard',
+     'src/net/fast/sigmoids.cpp',
+     '_mm256_cmp_pd(y, _mm256_set1_pd(smallest_fast_sigmoid), _CMP_NGE_UQ)',
+     '_mm256_cmp_pd(y, y, _CMP_UNORD_Q)'),
+    ('smallest_fast_input 2^-50 -> 2^-51',
+     'src/net/fast/logit_arguments.cpp',
+     'smallest_fast_input = 0x1p-50;',
+     'smallest_fast_input = 0x1p-51;'),
+    ('smallest_fast_input 2^-50 -> 2^-52',
+     'src/net/fast/logit_arguments.cpp',
+     'smallest_fast_input = 0x1p-50;',
+     'smallest_fast_input = 0x1p-52;'),
+    ('logit arguments: drop x < 1',
+     'src/net/fast/logit_arguments.cpp',
+     '_mm256_cmp_pd(x, _mm256_set1_pd(1.0), _CMP_LT_OQ)',
+     '_mm256_cmp_pd(x, _mm256_set1_pd(2.0), _CMP_LT_OQ)'),
+    ('logit arguments: step 63 -> 62 binades',
+     'src/net/fast/logit_arguments.cpp',
+     'step_binades = 63LL << double_fraction_bits',
+     'step_binades = 62LL << double_fraction_bits'),
+    ('moved logits: drop the midpoint test',
+     'src/net/fast/moved_logits.cpp',
+     '_mm256_andnot_pd(_mm256_castsi256_pd(near_float_midpoint<0>(moved)), normal)',
+     'normal'),
+    ('moved logits: floor 2^-126 -> 2^-127',
+     'src/net/fast/moved_logits.cpp',
+     '_mm256_set1_pd(smallest_normal_float)',
+     '_mm256_set1_pd(smallest_normal_float / 2)'),
+    ('moved logits: ceiling 2^127 -> 2^128',
+     'src/net/fast/moved_logits.cpp',
+     '_mm256_set1_pd(float_range_end)',
+     '_mm256_set1_pd(float_range_end * 2)'),
+]
+
+def sync():
+    parts = ["CMakeLists.txt", "CMakePresets.json", "src", "tests", "fuzz", "examples", "bench",
+             "symprop.1", "symprop-analyse.1"]
+    for part in parts:
+        s = os.path.join(ROOT, part); t = os.path.join(WORK, part)
+        if os.path.isdir(t): shutil.rmtree(t)
+        elif os.path.exists(t): os.remove(t)
+        if os.path.isdir(s): shutil.copytree(s, t)
+        elif os.path.exists(s): shutil.copy(s, t)
+
+def run_suite():
+    b = subprocess.run(["cmake", "--build", BUILD, "-j8"], capture_output=True, text=True)
+    if b.returncode != 0:
+        errs = [l for l in b.stdout.splitlines() if "error" in l]
+        return "build failed: " + (errs[0][-150:] if errs else "?")
+    t = subprocess.run(["ctest", "--test-dir", BUILD, "-j8"], capture_output=True, text=True)
+    failed = re.findall(r"\d+ - (\S+) \(Failed\)", t.stdout)
+    return ", ".join(failed) if failed else "NONE"
+
+os.makedirs(WORK, exist_ok=True)
+sync()
+subprocess.run(["cmake", "-S", WORK, "-B", BUILD, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo"],
+               check=True, stdout=subprocess.DEVNULL)
+print("baseline:", run_suite(), flush=True)
+only = sys.argv[1:] or None
+for i, (name, f, old, new) in enumerate(M):
+    if only and str(i) not in only: continue
+    path = os.path.join(WORK, f)
+    text = open(path).read()
+    n = text.count(old)
+    if n != 1:
+        print(f"{i}|{name}|{f}|?|SKIPPED: pattern found {n} times", flush=True); continue
+    line = text[:text.index(old)].count("\n") + 1
+    open(path, "w").write(text.replace(old, new))
+    result = run_suite()
+    shutil.copy(os.path.join(ROOT, f), path)
+    print(f"{i}|{name}|{f}:{line}|{result}", flush=True)

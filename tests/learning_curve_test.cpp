@@ -1,0 +1,286 @@
+// The learning curve: statistics lines whose fields touch, lines that cannot
+// be split without doubt, a capture with a resumed run appended, and several
+// captures in one picture.
+#include "analyse/learning_curve.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "net/stats_line.h"
+#include "support/capture.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+struct Values {
+    long epoch;
+    double total, highest;
+    long above;
+    double reals[6];
+};
+
+// The line as symprop prints it, without its line end.
+std::string printed(const Values& v) {
+    char line[256];
+    std::snprintf(line, sizeof line, stats_line_format.data(), v.epoch, v.total, v.highest, v.above,
+                  v.reals[0], v.reals[1], v.reals[2], v.reals[3], v.reals[4], v.reals[5]);
+    std::string text = line;
+    text.pop_back();
+    return text;
+}
+
+// A captured run: the header, then a statistics line per epoch given.
+std::string capture(const std::vector<long>& epochs, double first_total) {
+    std::string text =
+        " Eta:           0.500000\n"
+        " Epoch   Totaal  Hoogste >0.15  Dev.W1  Dev.W2  Gem.W1  Gem.W2 Dev.Vec Gem.Vec\n";
+    double total = first_total;
+    for (long epoch : epochs) {
+        text += printed({epoch, total, total / 10, 3, {0.1, 0.1, 0.0, 0.0, 0.04, 0.5}}) + "\n";
+        total -= 0.5;
+    }
+    return text + "Gewichten bewaard in x000.wt\n";
+}
+
+// The x coordinates of the points of every polyline of class `series`.
+std::vector<std::vector<double>> polylines(const std::string& svg, const std::string& series) {
+    std::vector<std::vector<double>> lines;
+    const std::regex polyline("class=\"" + series + "\"[^>]*points=\"([^\"]*)\"");
+    for (auto match = std::sregex_iterator(svg.begin(), svg.end(), polyline);
+         match != std::sregex_iterator(); ++match) {
+        std::vector<double> xs;
+        const std::string list = (*match)[1];
+        const std::regex point("(-?[0-9.]+),(-?[0-9.]+)");
+        for (auto p = std::sregex_iterator(list.begin(), list.end(), point);
+             p != std::sregex_iterator(); ++p)
+            xs.push_back(std::stod((*p)[1]));
+        lines.push_back(xs);
+    }
+    return lines;
+}
+
+}  // namespace
+
+TEST(StatisticsLine, TheWriterPrintsTheFormatEveryCaptureHolds) {
+    EXPECT_STREQ("%6li%9.2f%9.3f%6li%8.3f%8.3f%8.3f%8.3f%8.3f%8.3f\n", stats_line_format.data());
+}
+
+TEST(StatisticsLine, FieldsThatTouchAreSplitByTheirWidthsAndDecimals) {
+    const Values cases[] = {
+        {300, 9.02, 0.639, 18, {0.178, 0.176, -0.002, 0.008, 0.04, 0.499}},
+        {5, 123456.78, 0.639, 18, {0.178, 0.176, -0.002, 0.008, 0.04, 0.499}},  // total fills
+        {1, 8.51, 0.342, 121414, {0.178, 0.178, -0.03, -0.047, 0.04, 0.499}},   // count fills
+        {1, 100000.0, 0.5, 100000, {0.2, 0.3, 0.0, 0.0, 0.1, 0.5}},             // both at 10^5
+        {1000000, 9.02, 12345.678, 2500000, {-123.456, 1000.5, 0.0, 0.0, 0.1, 0.5}},
+        {7, 4.0, 0.25, 999999, {-100.125, -100.25, -100.5, -100.75, 0.1, 0.5}},
+    };
+    for (const Values& v : cases) {
+        const std::string line = printed(v);
+        CurvePoint point;
+        ASSERT_EQ(StatsSplit::statistics, split_statistics_line(line, point)) << line;
+        EXPECT_EQ(v.epoch, point.epoch) << line;
+        EXPECT_EQ(v.total, point.total) << line;
+        EXPECT_EQ(v.highest, point.highest) << line;
+        EXPECT_EQ(v.above, point.above) << line;
+        const double read[6] = {point.dev_w1,  point.dev_w2,  point.mean_w1,
+                                point.mean_w2, point.dev_vec, point.mean_vec};
+        for (int r = 0; r < 6; ++r)
+            EXPECT_EQ(v.reals[r], read[r]) << line << " field " << 5 + r;
+    }
+    // The fields of a count of 121414 touching its neighbours, as printed.
+    CurvePoint point;
+    ASSERT_EQ(StatsSplit::statistics,
+              split_statistics_line(
+                  "     1123456.78    0.342121414   0.178   0.178  -0.030  -0.047   0.040   0.499",
+                  point));
+    EXPECT_EQ(1, point.epoch);
+    EXPECT_EQ(123456.78, point.total);
+    EXPECT_EQ(121414, point.above);
+}
+
+TEST(StatisticsLine, NoPrintedLineIsEverReadAsOtherValues) {
+    // Lines of values of every width, many filling their fields: each is read
+    // back as printed, or refused as doubtful, never misread. Values are
+    // whole hundredths or thousandths, so that printing loses nothing.
+    unsigned long state = 12345;
+    const auto draw = [&](long below) {
+        state = state * 6364136223846793005UL + 1442695040888963407UL;
+        return static_cast<long>((state >> 33) % static_cast<unsigned long>(below));
+    };
+    const auto wide = [&](long most) {  // a magnitude of 1 to `most` digits
+        long limit = 10;
+        for (long digits = draw(most); digits > 0; --digits)
+            limit *= 10;
+        return draw(limit);
+    };
+    long read = 0, doubtful = 0;
+    for (int n = 0; n < 5000; ++n) {
+        Values v{wide(8),
+                 static_cast<double>(wide(9)) / 100,
+                 static_cast<double>(wide(8)) / 1000,
+                 wide(8),
+                 {}};
+        for (double& real : v.reals)
+            real = static_cast<double>((draw(2) != 0 ? -1 : 1) * wide(8)) / 1000;
+        const std::string line = printed(v);
+        CurvePoint point;
+        const StatsSplit split = split_statistics_line(line, point);
+        ASSERT_NE(StatsSplit::other, split) << line;
+        if (split == StatsSplit::doubtful) {
+            ++doubtful;
+            continue;
+        }
+        ++read;
+        ASSERT_EQ(v.epoch, point.epoch) << line;
+        ASSERT_EQ(v.total, point.total) << line;
+        ASSERT_EQ(v.highest, point.highest) << line;
+        ASSERT_EQ(v.above, point.above) << line;
+        const double back[6] = {point.dev_w1,  point.dev_w2,  point.mean_w1,
+                                point.mean_w2, point.dev_vec, point.mean_vec};
+        for (int r = 0; r < 6; ++r)
+            ASSERT_EQ(v.reals[r], back[r]) << line;
+    }
+    EXPECT_GT(read, 3 * doubtful) << doubtful;  // most touching lines still split one way
+}
+
+TEST(StatisticsLine, OtherLinesArePassedOverAndDoubtfulOnesRecognised) {
+    const struct {
+        const char* text;
+        StatsSplit answer;
+    } cases[] = {
+        {" Epoch   Totaal  Hoogste >0.15  Dev.W1  Dev.W2  Gem.W1  Gem.W2 Dev.Vec Gem.Vec",
+         StatsSplit::other},
+        {"     0   1", StatsSplit::other},  // a progress counter
+        {"", StatsSplit::other},
+        {" Eta:           0.500000", StatsSplit::other},
+        // An epoch of 1234567 touching a total of 123456.78, or 123456 and
+        // 7123456.78: both are lines symprop could print.
+        {"1234567123456.78    0.639    18   0.178   0.176  -0.002   0.008   0.040   0.499",
+         StatsSplit::doubtful},
+        // A field cut short, and one with a decimal too many.
+        {"     0     9.02    0.639    18   0.178   0.176  -0.002   0.008   0.040   0.4",
+         StatsSplit::doubtful},
+        {"     0     9.02    0.6391   18   0.178   0.176  -0.002   0.008   0.040   0.499",
+         StatsSplit::doubtful},
+        {"1.2.3.4.5.6.7.8.9", StatsSplit::doubtful},
+        {" 1.000 1.000 1.000 1.000 1.000 1.000 1.000 1.000", StatsSplit::doubtful},
+    };
+    for (const auto& c : cases) {
+        CurvePoint point;
+        EXPECT_EQ(c.answer, split_statistics_line(c.text, point)) << c.text;
+    }
+}
+
+TEST(LearningCurve, ADoubtfulLineIsRefusedWithItsLineNumber) {
+    TempDir dir;
+    std::string text = capture({0, 1}, 9.0);
+    // Line 5: the doubtful line, after a progress counter on the same line.
+    text.insert(text.find("Gewichten"),
+                "     1   0\r1234567123456.78    0.639    18   0.178   0.176  -0.002   0.008   "
+                "0.040   0.499\n");
+    dir.write("run.txt", text);
+    const Outcome outcome = run_captured([&] { read_learning_curve(dir.path("run.txt")); });
+    EXPECT_EQ(1, outcome.status);
+    EXPECT_EQ(
+        report("Statistiekregel niet eenduidig te lezen in " + dir.path("run.txt") + ", regel 5"),
+        outcome.err);
+}
+
+TEST(LearningCurve, AResumedRunContinuesTheEpochAxis) {
+    std::vector<CurvePoint> points;
+    for (long epoch : {0, 50, 100, 0, 50, 100, 0, 25}) {
+        CurvePoint point;
+        point.epoch = epoch;
+        points.push_back(point);
+    }
+    EXPECT_EQ((std::vector<double>{0, 50, 100, 100, 150, 200, 200, 225}), epoch_axis(points));
+
+    TempDir dir;
+    dir.write("run.txt", capture({0, 50, 100}, 9.0) + capture({0, 50, 100}, 7.5));
+    AnalyseSettings settings;
+    settings.job = Job::curve;
+    settings.run_outputs = {dir.path("run.txt")};
+    settings.picture_file = dir.path("curve.svg");
+    const Outcome outcome = run_captured([&] { run_curve_job(settings); });
+    ASSERT_EQ(0, outcome.status) << outcome.err;
+    const std::string svg = dir.read("curve.svg");
+    for (const char* series : {"Totaal", "Hoogste"}) {
+        const auto lines = polylines(svg, series);
+        ASSERT_EQ(2u, lines.size()) << series;  // a segment per run
+        ASSERT_EQ(3u, lines[0].size());
+        ASSERT_EQ(3u, lines[1].size());
+        // The second segment starts where the first ended; the axis runs
+        // from the first point (x 80) to the last (x 600) of the plot.
+        EXPECT_DOUBLE_EQ(80, lines[0][0]);
+        EXPECT_DOUBLE_EQ(lines[0][2], lines[1][0]);
+        EXPECT_DOUBLE_EQ(340, lines[0][2]);
+        EXPECT_DOUBLE_EQ(600, lines[1][2]);
+    }
+}
+
+TEST(LearningCurve, SeveralCapturesShareOnePictureWithALegendAndOneTable) {
+    TempDir dir;
+    dir.write("a.txt", capture({0, 10, 20}, 9.0));
+    dir.write("b&c\t.txt", capture({0, 10}, 8.0));
+    AnalyseSettings settings;
+    settings.job = Job::curve;
+    settings.run_outputs = {dir.path("a.txt"), dir.path("b&c\t.txt")};
+    settings.table_base = dir.path("uit");
+    settings.picture_file = dir.path("curve.svg");
+    settings.title = "Twee <runs>";
+    const Outcome outcome = run_captured([&] { run_curve_job(settings); });
+    ASSERT_EQ(0, outcome.status) << outcome.err;
+    EXPECT_EQ("", outcome.out);
+    EXPECT_EQ("Tabel bewaard in " + dir.path("uit-curve.tsv") + "\nFiguur bewaard in " +
+                  dir.path("curve.svg") + "\n",
+              outcome.err);
+    EXPECT_EQ(
+        "capture\tepoch\ttotaal\thoogste\tboven\tdev_w1\tdev_w2\tgem_w1\tgem_w2\tdev_vec\tgem_"
+        "vec\n" +
+            dir.path("a.txt") + "\t0\t9\t0.9\t3\t0.1\t0.1\t0\t0\t0.04\t0.5\n" + dir.path("a.txt") +
+            "\t10\t8.5\t0.85\t3\t0.1\t0.1\t0\t0\t0.04\t0.5\n" + dir.path("a.txt") +
+            "\t20\t8\t0.8\t3\t0.1\t0.1\t0\t0\t0.04\t0.5\n" + dir.path("b&c .txt") +
+            "\t0\t8\t0.8\t3\t0.1\t0.1\t0\t0\t0.04\t0.5\n" + dir.path("b&c .txt") +
+            "\t10\t7.5\t0.75\t3\t0.1\t0.1\t0\t0\t0.04\t0.5\n",
+        dir.read("uit-curve.tsv"));
+    const std::string svg = dir.read("curve.svg");
+    EXPECT_NE(std::string::npos, svg.find(">Twee &lt;runs&gt;</text>"));
+    // A line per capture in each panel, each in its own colour, and the
+    // legend naming the files.
+    const auto lines = polylines(svg, "Totaal");
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_EQ(3u, lines[0].size());
+    EXPECT_EQ(2u, lines[1].size());
+    std::smatch colour;
+    ASSERT_TRUE(
+        std::regex_search(svg, colour, std::regex("class=\"Totaal\"[^>]*stroke=\"(#[0-9a-f]+)\"")));
+    const std::string first_colour = colour[1];
+    const std::string rest = colour.suffix();
+    ASSERT_TRUE(std::regex_search(rest, colour,
+                                  std::regex("class=\"Totaal\"[^>]*stroke=\"(#[0-9a-f]+)\"")));
+    EXPECT_NE(first_colour, std::string(colour[1]));
+    EXPECT_NE(std::string::npos, svg.find(">" + dir.path("a.txt") + "</text>"));
+    EXPECT_NE(std::string::npos, svg.find(">" + dir.path("b&amp;c\xEF\xBF\xBD.txt") + "</text>"));
+}
+
+TEST(StatisticsLine, AVeryLongLineOfDigitsIsDoubtfulWithoutTakingMemory) {
+    const Outcome outcome = run_captured([] {
+        std::string line(10'000'000, '1');
+        for (int point = 0; point < 8; ++point)
+            line[1'000'000 * (point + 1)] = '.';
+#ifndef __SANITIZE_ADDRESS__
+        // Far less than a table of the ways to split it would take.
+        const rlimit limit{256L << 20, 256L << 20};
+        setrlimit(RLIMIT_AS, &limit);
+#endif
+        CurvePoint point;
+        std::printf("%d", static_cast<int>(split_statistics_line(line, point)));
+    });
+    EXPECT_EQ(0, outcome.status) << outcome.err;
+    EXPECT_EQ(std::to_string(static_cast<int>(StatsSplit::doubtful)), outcome.out);
+}

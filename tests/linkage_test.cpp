@@ -1,0 +1,216 @@
+// Hierarchical clustering: the four linkages on points whose tree is known by
+// hand, against a plain clustering from the definitions on random points, and
+// the refusal of a size that cannot fit before anything is allocated.
+#include "analyse/linkage.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "analyse/clustering.h"
+#include "support/capture.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+struct Expected {
+    long left, right;  // scipy's order: left < right
+    double distance;
+    long size;
+};
+
+void expect_merges(const std::vector<Expected>& expected, const Dendrogram& tree,
+                   const char* method) {
+    ASSERT_EQ(expected.size(), tree.merges.size()) << method;
+    for (std::size_t m = 0; m < expected.size(); ++m) {
+        const Merge& merge = tree.merges[m];
+        EXPECT_EQ(expected[m].left, std::min(merge.left, merge.right)) << method << " " << m;
+        EXPECT_EQ(expected[m].right, std::max(merge.left, merge.right)) << method << " " << m;
+        EXPECT_DOUBLE_EQ(expected[m].distance, merge.distance) << method << " " << m;
+        EXPECT_EQ(expected[m].size, merge.size) << method << " " << m;
+    }
+}
+
+// The clustering from the definitions: every step measures every pair of
+// clusters from their members and joins the closest pair. O(n^3), no updates.
+std::vector<Expected> plain_clustering(const std::vector<std::vector<double>>& points,
+                                       Linkage method) {
+    const auto distance = [&](long a, long b) {
+        double sum = 0;
+        for (std::size_t c = 0; c < points[a].size(); ++c)
+            sum += (points[a][c] - points[b][c]) * (points[a][c] - points[b][c]);
+        return std::sqrt(sum);
+    };
+    const auto linkage = [&](const std::vector<long>& x, const std::vector<long>& y) {
+        if (method == Linkage::ward) {
+            // sqrt(2 |X| |Y| / (|X| + |Y|)) times the distance of the centroids.
+            double sum = 0;
+            for (std::size_t c = 0; c < points[0].size(); ++c) {
+                double cx = 0, cy = 0;
+                for (long i : x)
+                    cx += points[i][c];
+                for (long j : y)
+                    cy += points[j][c];
+                const double difference = cx / x.size() - cy / y.size();
+                sum += difference * difference;
+            }
+            const double nx = x.size(), ny = y.size();
+            return std::sqrt(2 * nx * ny / (nx + ny)) * std::sqrt(sum);
+        }
+        double total = 0, smallest = INFINITY, largest = 0;
+        for (long i : x) {
+            for (long j : y) {
+                total += distance(i, j);
+                smallest = std::min(smallest, distance(i, j));
+                largest = std::max(largest, distance(i, j));
+            }
+        }
+        if (method == Linkage::single) return smallest;
+        if (method == Linkage::complete) return largest;
+        return total / (x.size() * y.size());
+    };
+    const long n = static_cast<long>(points.size());
+    std::vector<std::vector<long>> members;
+    std::vector<long> id, alive;
+    for (long i = 0; i < n; ++i) {
+        members.push_back({i});
+        alive.push_back(i);
+    }
+    std::vector<Expected> merges;
+    while (alive.size() > 1) {
+        std::size_t best_x = 0, best_y = 1;
+        double best = INFINITY;
+        for (std::size_t x = 0; x < alive.size(); ++x) {
+            for (std::size_t y = x + 1; y < alive.size(); ++y) {
+                const double d = linkage(members[alive[x]], members[alive[y]]);
+                if (d < best) best = d, best_x = x, best_y = y;
+            }
+        }
+        const long a = alive[best_x], b = alive[best_y];
+        std::vector<long> joined = members[a];
+        joined.insert(joined.end(), members[b].begin(), members[b].end());
+        merges.push_back({std::min(a, b), std::max(a, b), best, static_cast<long>(joined.size())});
+        members.push_back(joined);
+        alive.erase(alive.begin() + static_cast<long>(best_y));
+        alive[best_x] = n + static_cast<long>(merges.size()) - 1;
+    }
+    return merges;
+}
+
+}  // namespace
+
+TEST(Linkage, TheFourMethodsBuildTheTreesWorkedOutByHand) {
+    // Five points on a line: 0, 2, 3, 6, 10. All start by joining 2 and 3
+    // (cluster 5) at 1, then 0 joins them (cluster 6): single linkage at
+    // min(2, 3) = 2, complete at max(2, 3) = 3, average at 2.5, Ward at
+    // sqrt(2 * 1 * 2 / 3) * (2.5 - 0) between 0 and the centroid 2.5.
+    const std::vector<std::string> names = {"p0", "p2", "p3", "p6", "p10"};
+    const std::vector<std::vector<double>> points = {{0}, {2}, {3}, {6}, {10}};
+    // Single: 6 reaches {0 2 3} at 6 - 3 = 3, before 6 and 10 at 4.
+    expect_merges({{1, 2, 1, 2}, {0, 5, 2, 3}, {3, 6, 3, 4}, {4, 7, 4, 5}},
+                  build_dendrogram(names, points, Linkage::single), "single");
+    // Complete: {0 2 3} to 6 is 6 - 0 = 6, so 6 and 10 join at 4; the two
+    // halves at 10 - 0 = 10.
+    expect_merges({{1, 2, 1, 2}, {0, 5, 3, 3}, {3, 4, 4, 2}, {6, 7, 10, 5}},
+                  build_dendrogram(names, points, Linkage::complete), "complete");
+    // Average: {0 2 3} to 6 is (6 + 4 + 3) / 3 > 4; the halves at
+    // (6 + 10 + 4 + 8 + 3 + 7) / 6.
+    expect_merges({{1, 2, 1, 2}, {0, 5, 2.5, 3}, {3, 4, 4, 2}, {6, 7, 38.0 / 6, 5}},
+                  build_dendrogram(names, points, Linkage::average), "average");
+    // Ward: {0 2 3} (centroid 5/3) to 6 is sqrt(2 * 3 / 4) * 13/3 > 4; the
+    // halves (centroid 8) at sqrt(2 * 3 * 2 / 5) * (8 - 5/3).
+    expect_merges({{1, 2, 1, 2},
+                   {0, 5, std::sqrt(4.0 / 3) * 2.5, 3},
+                   {3, 4, 4, 2},
+                   {6, 7, std::sqrt(2.4) * 19 / 3, 5}},
+                  build_dendrogram(names, points, Linkage::ward), "ward");
+}
+
+TEST(Linkage, MatchesTheClusteringFromTheDefinitionsOnRandomPoints) {
+    // 40 points in 3 dimensions from a fixed linear congruential sequence.
+    unsigned long state = 12345;
+    const auto next = [&state] {
+        state = (state * 1103515245 + 12345) % 2147483648UL;
+        return static_cast<double>(state) / 2147483648.0;
+    };
+    std::vector<std::vector<double>> points(40);
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        points[i] = {next(), next(), next()};
+        names.push_back("w" + std::to_string(i));
+    }
+    for (Linkage method : {Linkage::average, Linkage::complete, Linkage::single, Linkage::ward}) {
+        const std::vector<Expected> expected = plain_clustering(points, method);
+        const Dendrogram tree = build_dendrogram(names, points, method);
+        ASSERT_EQ(expected.size(), tree.merges.size());
+        for (std::size_t m = 0; m < expected.size(); ++m) {
+            const Merge& merge = tree.merges[m];
+            EXPECT_EQ(expected[m].left, std::min(merge.left, merge.right)) << m;
+            EXPECT_EQ(expected[m].right, std::max(merge.left, merge.right)) << m;
+            EXPECT_NEAR(expected[m].distance, merge.distance, 1e-12) << m;
+            EXPECT_EQ(expected[m].size, merge.size) << m;
+        }
+        // Not trivially alike: the methods give different trees here.
+        if (method != Linkage::average) {
+            EXPECT_NE(plain_clustering(points, Linkage::average)[30].distance,
+                      expected[30].distance);
+        }
+    }
+}
+
+TEST(Linkage, ASizeThatCannotFitIsRefusedBeforeAnyAllocation) {
+    // 100000 words: 100000 * 99999 / 2 distances of 8 bytes, and 64 bytes a word.
+    const Outcome refused = run_captured([] { check_linkage_size(100000, 1UL << 30); });
+    EXPECT_EQ(1, refused.status);
+    EXPECT_EQ(report("Te veel woorden om te clusteren: 100000 woorden vragen 38153 MB voor hun "
+                     "onderlinge afstanden, er is 1024 MB vrij"),
+              refused.err);
+    EXPECT_EQ(0, run_captured([] { check_linkage_size(1000, 1UL << 30); }).status);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SYMPROP_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SYMPROP_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+TEST(ClusterJob, RefusesTooManyWordsForTheMemoryBeforeAllocating) {
+#ifdef SYMPROP_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the sanitizer's allocator does not run under an address-space limit";
+#else
+    // 6000 words need 144 MB of distances; the address space is held to 64 MB
+    // more than the process has. Allocating first would end in "Out of memory".
+    TempDir dir;
+    std::string text = "1\n!NILL\n0.05\n!ANY\n0.5\n";
+    for (int w = 0; w < 6000; ++w)
+        text += "w" + std::to_string(w) + "\n" + std::to_string(w % 97 / 97.0) + "\n";
+    dir.write("veel.vec", text);
+    AnalyseSettings settings;
+    settings.job = Job::cluster;
+    settings.vectors_files = {dir.path("veel.vec")};
+    const Outcome outcome = run_captured([&] {
+        long pages = 0;
+        if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+            std::fclose(statm);
+        }
+        const rlimit limit = {static_cast<rlim_t>(pages * sysconf(_SC_PAGESIZE) + (64L << 20)),
+                              RLIM_INFINITY};
+        setrlimit(RLIMIT_AS, &limit);
+        run_cluster_job(settings);
+    });
+    EXPECT_EQ(1, outcome.status);
+    EXPECT_EQ(0u, outcome.err.find("\nError symprop: Te veel woorden om te clusteren: 6000 "
+                                   "woorden vragen 138 MB voor hun onderlinge afstanden, er is "))
+        << outcome.err;
+    EXPECT_EQ("", outcome.out);
+#endif
+}
