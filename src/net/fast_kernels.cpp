@@ -16,8 +16,6 @@ FastKernels::FastKernels(long widest, bool library_lanes)
 void FastKernels::layer(const Table<float>& W, const float* lower, float* upper) {
     if (forward_sums_window(W, lower, sums.data(), window_blocks, replayed_blocks)) {
         ++forward_sums.window;
-    } else if (forward_sums_single(W, lower, sums.data())) {
-        ++forward_sums.single_lanes;
     } else if (forward_sums_double(W, lower, sums.data(), fallbacks)) {
         ++forward_sums.double_lanes;
     } else {
@@ -33,8 +31,6 @@ void FastKernels::back_sums(const Table<float>& W, const float* upper_delta, con
                             float* lower_delta) {
     if (backward_sums_window(W, upper_delta, sums.data(), window_blocks, replayed_blocks)) {
         ++backward_sums.window;
-    } else if (backward_sums_single(W, upper_delta, sums.data())) {
-        ++backward_sums.single_lanes;
     } else if (backward_sums_double(W, upper_delta, sums.data(), fallbacks)) {
         ++backward_sums.double_lanes;
     } else {

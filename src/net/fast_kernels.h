@@ -1,8 +1,9 @@
 // The fast set of kernels: which fast kernel (net/fast/) runs in which order,
 // their scratch, and what they count. Each computation tries the quickest
 // tier first and falls to the next when it cannot prove its result: the sums
-// from the exponent window to single-precision lanes to double-precision
-// lanes to the plain kernel, the updates from the exact-change window to
+// from the exponent window (whose blocks it cannot prove quickly it replays
+// with the full proof of each step) to double-precision lanes to the plain
+// kernel, the updates from the exact-change window to
 // single-precision lanes to the plain kernel. Results are the plain kernels'
 // to the bit.
 #pragma once
@@ -14,7 +15,7 @@
 // How many calls of one kernel each tier finished.
 struct TierCounts {
     long window = 0;        // proved by the exponent window (and its replays)
-    long single_lanes = 0;  // proved in single-precision lanes
+    long single_lanes = 0;  // the updates only: proved in single-precision lanes
     long double_lanes = 0;  // proved in double-precision lanes
     long plain = 0;         // run again by the plain kernel
 };

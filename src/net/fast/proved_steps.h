@@ -1,4 +1,4 @@
-// Steps of the sums with the full proof of single_sums.cpp, for the blocks
+// Steps of the sums with the full proof of proved_steps.cpp, for the blocks
 // the window sums (window_sums.cpp) cannot prove by their quick test.
 // Compiled for AVX2 and FMA: include this only from the files of this folder.
 #pragma once

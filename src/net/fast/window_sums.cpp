@@ -1,7 +1,7 @@
 // The forward and backward sums in single-precision lanes, proved a block of
 // steps at a time by the exponents of the operands alone: the quickest tier
 // of the sums. Blocks the quick test cannot prove are replayed with the full
-// proof of every step (single_sums.cpp); a kernel that still fails leaves the
+// proof of every step (proved_steps.cpp); a kernel that still fails leaves the
 // sums to the tiers behind it.
 //
 // Lemma. A step takes the float accumulator `acc` and float operands w and x
@@ -99,7 +99,9 @@ struct Outcome {
 template <int groups, bool partial>
 void forward_groups(const Table<float>& W, const float* lower, long c0, long last_lanes,
                     float* sums, Outcome& outcome) {
-    __m256 proved = outcome.proved;  // in a register (see single_sums.cpp)
+    // A local, which stays in a register: stores through float pointers could
+    // reach the caller's.
+    __m256 proved = outcome.proved;
     const __m256i last_mask = lane_mask8(last_lanes);
     const auto weights = [&](long r, int g) __attribute__((always_inline)) {
         const float* at = W[r] + c0 + 8 * g;
@@ -174,7 +176,7 @@ struct ForwardGroups {
 
 // ---------------------------------------------------------------------------
 // Backward sums: lanes are rows r, terms columns c in order, read four
-// columns at a time as in single_sums.cpp: rows q and q + 4 share a
+// columns at a time: rows q and q + 4 share a
 // register, and one 4 x 4 transpose in each half turns the four registers
 // into four columns of eight rows. A block is those four columns.
 
@@ -308,7 +310,8 @@ struct BackwardGroups {
     }
 };
 
-// Eight lanes to a group, two groups at a time, as in single_sums.cpp.
+// Eight lanes to a group, two groups at a time: enough to hide the latency of
+// each step.
 constexpr int group_lanes = 8;
 constexpr int widest_groups = 2;
 
