@@ -240,6 +240,9 @@ M += [
     ('window sums: drop the finiteness check', WINDOW,
      'return outcome.finite && _mm256_movemask_ps(outcome.proved) == 0xFF;',
      'return _mm256_movemask_ps(outcome.proved) == 0xFF;'),
+    # Expected to survive: the lanes the guard keeps out (an infinite or NaN
+    # weight, a d that wraps) give the same bits without it, see the lemma in
+    # exact_change_updates.cpp. It stays as a check that this is still so.
     ('exact-change updates: drop the guard of the largest fields', EXACT,
      'if (H >= infinite_field || X >= infinite_field || H + X > largest_fields) return false;',
      '(void)H;\n    (void)X;'),
