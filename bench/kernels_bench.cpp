@@ -92,6 +92,16 @@ void BM_update_fast(benchmark::State& state) {
     }
     count_fallbacks(state, s);
 }
+// With eta a power of two every change delta x eta is a float: the
+// exact-change updates (2^-20 keeps the weights near where they start).
+void BM_update_fast_exact_change(benchmark::State& state) {
+    Shapes s(state.range(0), state.range(1));
+    for (auto _ : state) {
+        s.fast.update(s.W, s.delta_upper.data(), 0x1p-20f, s.lower.data());
+        benchmark::DoNotOptimize(s.W.cells.data());
+    }
+    count_fallbacks(state, s);
+}
 
 // The arguments of exp in the sigmoids (negated sums) and of log in the input
 // units' logits (logit arguments of activations), `count` of each.
@@ -158,3 +168,4 @@ BENCHMARK(BM_exp_lanes)->Apply(count_arguments);
 BENCHMARK(BM_log_library)->Apply(count_arguments);
 BENCHMARK(BM_log_lanes)->Apply(count_arguments);
 BENCHMARK_MAIN();
+BENCHMARK(BM_update_fast_exact_change)->Apply(shape_arguments);

@@ -26,10 +26,12 @@
 
 namespace {
 
-enum class Tier { single_lanes, double_lanes, plain };
+enum class Tier { window, single_lanes, double_lanes, plain };
 
 const char* tier_name(Tier tier) {
     switch (tier) {
+        case Tier::window:
+            return "the exponent window (or its replay)";
         case Tier::single_lanes:
             return "single-precision lanes";
         case Tier::double_lanes:
@@ -42,7 +44,8 @@ const char* tier_name(Tier tier) {
 
 // The one tier that finished a single kernel call.
 Tier tier_of(const TierCounts& counts) {
-    EXPECT_EQ(1, counts.single_lanes + counts.double_lanes + counts.plain);
+    EXPECT_EQ(1, counts.window + counts.single_lanes + counts.double_lanes + counts.plain);
+    if (counts.window == 1) return Tier::window;
     if (counts.single_lanes == 1) return Tier::single_lanes;
     if (counts.double_lanes == 1) return Tier::double_lanes;
     return Tier::plain;
@@ -66,6 +69,7 @@ struct SumOutcome {
     bool backward_equal, forward_equal;
     float backward_plain;  // row 1's delta, plain
     float backward_fast;
+    long backward_replayed, forward_replayed;  // blocks the window replayed
 };
 
 SumOutcome both_ways(const Sums& s) {
@@ -89,6 +93,7 @@ SumOutcome both_ways(const Sums& s) {
         out.backward_equal = same_bits(plain.data() + 1, fast.data() + 1, k);
         out.backward_plain = plain[1];
         out.backward_fast = fast[1];
+        out.backward_replayed = kernels.replayed_blocks;
     }
     {
         Table<float> W;
@@ -102,6 +107,7 @@ SumOutcome both_ways(const Sums& s) {
         kernels.layer(W, s.deltas.data(), fast.data());
         out.forward = tier_of(kernels.forward_sums);
         out.forward_equal = same_bits(plain.data() + 1, fast.data() + 1, k);
+        out.forward_replayed = kernels.replayed_blocks;
     }
     return out;
 }
@@ -130,6 +136,18 @@ Sums after_a_doubtful_row(std::vector<float> row, std::vector<float> deltas) {
     return s;
 }
 
+// Appends to every sum a step of w = 0, which the exponent window cannot
+// prove (its d lies 127 binades above the window's top) and the full proof
+// of the step can (the residual is 0): the sums' first block, which holds
+// the step a case is about, is then replayed with the full proof of each
+// step, as any block is that holds a step outside the window.
+Sums with_a_step_outside_the_window(Sums s) {
+    for (auto& row : s.rows)
+        row.push_back(0.0f);
+    s.deltas.push_back(1.0f);
+    return s;
+}
+
 constexpr float largest_float = std::numeric_limits<float>::max();  // 2^128 - 2^104
 
 }  // namespace
@@ -145,59 +163,70 @@ TEST_F(KernelBounds, SumStepsEachSideOfEveryBound) {
     const struct {
         const char* what;
         Sums sums;
-        Tier tier;
+        Tier tier;      // the tier the sums end in as given
+        Tier replayed;  // and with a step outside the window in their block
     } cases[] = {
-        // single_sums.cpp, held_over_term_bound = 2^14. 1 + 2^-14 +/- 2^-24 is a
-        // midpoint, exact in 64 bits; only the first proof can take it.
+        // The full proof of each step (proved_steps.cpp) runs on the blocks
+        // the window's quick test cannot prove: its cases are run as given,
+        // where the window takes those whose steps lie in it (-15 <= k <= 16),
+        // and with a step outside the window added, so that the replay must
+        // prove or refuse them; a refused replay leaves the sums to the
+        // double-precision lanes.
+        // proved_steps.cpp, held_over_term_bound = 2^14. 1 + 2^-14 +/- 2^-24 is a
+        // midpoint, exact in 64 bits; only the first proof (or the window, k = 14)
+        // can take it.
         {"held = 2^14 term / (1 + 2^-10): inside held_over_term_bound",
          {{{1.0f, 0x1p-14f * (1 + 0x1p-10f)}}, {1.0f, 1.0f}},
-         Tier::single_lanes},
+         Tier::window, Tier::window},
         {"held = 2^14 term / (1 - 2^-10): outside held_over_term_bound",
          {{{1.0f, 0x1p-14f * (1 - 0x1p-10f)}}, {1.0f, 1.0f}},
-         Tier::double_lanes},
+         Tier::window, Tier::double_lanes},
+        // The same bound where the window cannot take the step (k = 20): held
+        // lies between 2^19 and 2^20 term, so a bound loosened to 2^20 takes
+        // it and gives 0x1.000016p-2 for the delta instead of 0x1.000014p-2.
         {"the step 1 + 2^-23 + 0x1.2abc1ap-1 x 0x1.048314p-19: outside both proofs",
          {{{midpoint_before, midpoint_w}}, {1.0f, midpoint_x}},
-         Tier::double_lanes},
+         Tier::double_lanes, Tier::double_lanes},
         // term_over_held_bound = 2^35.
         {"term = 2^35 held: inside term_over_held_bound",
          {{{0x1p-35f, 1.0f}}, {1.0f, 1.0f}},
-         Tier::single_lanes},
+         Tier::window, Tier::window},
         {"term = 2^35 held (1 + 2^-23): outside term_over_held_bound",
          {{{0x1p-35f, 1.0f + 0x1p-23f}}, {1.0f, 1.0f}},
-         Tier::double_lanes},
+         Tier::double_lanes, Tier::double_lanes},
         // The second proof: |residual| below half the step of the float below
         // |after| (half_step_binades = 24 binades below its exponent).
         {"residual 2^-24 (1 - 2^-20) after 1 + 2^-22: inside the half step",
          {{{1.0f + 0x1p-22f, 0x1p-24f * (1 - 0x1p-20f)}}, {1.0f, 1.0f}},
-         Tier::single_lanes},
+         Tier::window, Tier::window},
         {"residual 2^-24 after 1 + 2^-22: on the half step, outside",
          {{{1.0f + 0x1p-22f, 0x1p-24f}}, {1.0f, 1.0f}},
-         Tier::double_lanes},
+         Tier::double_lanes, Tier::double_lanes},
         // Below a power of two the step is half as large: after = 1 allows a
         // residual below 2^-25 only (the float below |after| in
         // half_step_below).
         {"residual -2^-25 (1 - 2^-20) after 1: inside the step below a power of two",
          {{{1.0f, -0x1p-25f * (1 - 0x1p-20f)}}, {1.0f, 1.0f}},
-         Tier::single_lanes},
+         Tier::window, Tier::window},
         {"residual -2^-25 after 1: on the step below a power of two, outside",
          {{{1.0f, -0x1p-25f}}, {1.0f, 1.0f}},
-         Tier::double_lanes},
+         Tier::double_lanes, Tier::double_lanes},
         // The half step must be a normal float: |after| above 2^-102.
         {"after 2^-102 (1 + 2^-23): half step 2^-126, inside",
          {{{0x1p-102f * (1 + 0x1p-23f), 0x1p-70f}}, {1.0f, 0x1p-70f}},
-         Tier::single_lanes},
+         Tier::window, Tier::window},
         {"after 2^-102: half step 0, outside",
          {{{0x1p-102f, 0x1p-70f}}, {1.0f, 0x1p-70f}},
-         Tier::double_lanes},
+         Tier::double_lanes, Tier::double_lanes},
 
         // double_sums.cpp, smallest_normal_float = 2^-126: below it the
         // float grid stops shrinking and the midpoint test does not hold.
         // (The watch keeps the double below each |sum|, so that zero drops
         // out; 2^-126 itself counts as outside.)
         {"a sum of 2^-126 + 2^-149: inside smallest_normal_float",
-         after_a_doubtful_row({0x1p-126f + 0x1p-149f}, {1.0f}), Tier::double_lanes},
+         after_a_doubtful_row({0x1p-126f + 0x1p-149f}, {1.0f}), Tier::double_lanes, Tier::double_lanes},
         {"a sum of 2^-126 - 2^-149: outside smallest_normal_float",
-         after_a_doubtful_row({0x1p-126f - 0x1p-149f}, {1.0f}), Tier::plain},
+         after_a_doubtful_row({0x1p-126f - 0x1p-149f}, {1.0f}), Tier::plain, Tier::plain},
         // 513 x 2^-149 + 2^-150 - 2^-196 rounds in double onto the subnormal
         // midpoint 513.5 x 2^-149 and then to even, 514 x 2^-149; extended
         // precision keeps it below: 513 x 2^-149. Low bits of the double are
@@ -205,28 +234,38 @@ TEST_F(KernelBounds, SumStepsEachSideOfEveryBound) {
         {"513 x 2^-149 + 2^-150 - 2^-196: outside smallest_normal_float",
          after_a_doubtful_row({513 * 0x1p-149f, 0x1p-75f * (1 + 0x1p-23f)},
                               {1.0f, 0x1p-75f * (1 - 0x1p-23f)}),
-         Tier::plain},
+         Tier::plain, Tier::plain},
         // float_range_end = 2^127: in the last binade a double may round up to
         // 2^128, a float infinity, while the lanes go on with a finite 2^128.
         {"a sum of 2^127 - 2^103: inside float_range_end",
-         after_a_doubtful_row({0x1p127f - 0x1p103f}, {1.0f}), Tier::double_lanes},
+         after_a_doubtful_row({0x1p127f - 0x1p103f}, {1.0f}), Tier::double_lanes, Tier::double_lanes},
         {"a sum of 2^127: outside float_range_end", after_a_doubtful_row({0x1p127f}, {1.0f}),
-         Tier::plain},
+         Tier::plain, Tier::plain},
         {"the largest float + 1.5 x 2^103 - 2^127: infinite in floats",
          after_a_doubtful_row({largest_float, 0x1.8p103f, -0x1p127f}, {1.0f, 1.0f, 1.0f}),
-         Tier::plain},
+         Tier::plain, Tier::plain},
         // Zero is exact: a sum that passes through 0 stays in the lanes.
         {"a sum through 0", after_a_doubtful_row({0.75f, -0.75f, 0.5f}, {1.0f, 1.0f, 1.0f}),
-         Tier::double_lanes},
+         Tier::double_lanes, Tier::double_lanes},
     };
     for (const auto& c : cases) {
-        const SumOutcome out = both_ways(c.sums);
-        EXPECT_TRUE(out.backward_equal)
-            << c.what << ": plain " << out.backward_plain << " (" << std::hexfloat
-            << out.backward_plain << "), fast " << out.backward_fast << std::defaultfloat;
-        EXPECT_TRUE(out.forward_equal) << c.what << " (forward)";
-        EXPECT_STREQ(tier_name(c.tier), tier_name(out.backward)) << c.what;
-        EXPECT_STREQ(tier_name(c.tier), tier_name(out.forward)) << c.what << " (forward)";
+        for (const bool outside : {false, true}) {
+            const SumOutcome out =
+                both_ways(outside ? with_a_step_outside_the_window(c.sums) : c.sums);
+            const Tier tier = outside ? c.replayed : c.tier;
+            const std::string what =
+                std::string(c.what) + (outside ? ", beside a step outside the window" : "");
+            EXPECT_TRUE(out.backward_equal)
+                << what << ": plain " << out.backward_plain << " (" << std::hexfloat
+                << out.backward_plain << "), fast " << out.backward_fast << std::defaultfloat;
+            EXPECT_TRUE(out.forward_equal) << what << " (forward)";
+            EXPECT_STREQ(tier_name(tier), tier_name(out.backward)) << what;
+            EXPECT_STREQ(tier_name(tier), tier_name(out.forward)) << what << " (forward)";
+            if (outside) {
+                EXPECT_GE(out.backward_replayed, 1) << what;
+                EXPECT_GE(out.forward_replayed, 1) << what << " (forward)";
+            }
+        }
     }
 }
 
@@ -247,11 +286,15 @@ TEST_F(KernelBounds, TheDoubtfulStepRoundsToEvenInExtendedPrecision) {
 
 TEST_F(KernelBounds, UpdatesEachSideOfEveryBound) {
     // One row, one column: w + delta x eta x a. With eta = 1 the change is
-    // one float (low = 0), and error = the exact v - F.
+    // one float (low = 0), and error = the exact v - F. Changes that are
+    // floats are what the exact-change window (exact_change_updates.cpp)
+    // takes first, so these bounds of the update lanes (updates.cpp) are
+    // held by calling them directly; the fast set must agree with the plain
+    // kernel on each case too.
     const struct {
         const char* what;
         float w, delta, eta, a;
-        Tier tier;    // single_lanes: the lanes ran; plain: update_plain did
+        Tier tier;    // single_lanes: the lanes did it; plain: they left it to update_plain
         long redone;  // weights redone in extended precision
     } cases[] = {
         // margin_steps = 32: the bound is half_step_below(F) less 32 float
@@ -291,16 +334,24 @@ TEST_F(KernelBounds, UpdatesEachSideOfEveryBound) {
         Table<float> fast = plain;
         const float upper_delta[2] = {0.0f, c.delta};
         const float lower[1] = {c.a};
+        Table<float> lanes = plain;
+        float scaled[4] = {};
+        long redone = 0;
+        const bool done = update_lanes(lanes, upper_delta, c.eta, lower, scaled, redone);
         FastKernels kernels(4, library_lanes_available());
         update_plain(plain, upper_delta, c.eta, lower);
         kernels.update(fast, upper_delta, c.eta, lower);
         EXPECT_EQ(0, std::memcmp(&plain[0][1], &fast[0][1], sizeof(float)))
             << c.what << ": plain " << std::hexfloat << plain[0][1] << ", fast " << fast[0][1]
             << std::defaultfloat;
-        const Tier tier = kernels.updates.single_lanes == 1 ? Tier::single_lanes : Tier::plain;
-        EXPECT_EQ(1, kernels.updates.single_lanes + kernels.updates.plain) << c.what;
-        EXPECT_STREQ(tier_name(c.tier), tier_name(tier)) << c.what;
-        EXPECT_EQ(c.redone + (c.tier == Tier::plain ? 1 : 0), kernels.fallbacks) << c.what;
+        EXPECT_STREQ(tier_name(c.tier), tier_name(done ? Tier::single_lanes : Tier::plain))
+            << c.what;
+        EXPECT_EQ(c.redone, redone) << c.what;
+        if (done) {
+            EXPECT_EQ(0, std::memcmp(&plain[0][1], &lanes[0][1], sizeof(float)))
+                << c.what << ": plain " << std::hexfloat << plain[0][1] << ", lanes "
+                << lanes[0][1] << std::defaultfloat;
+        }
     }
     // The tie of the last case, in numbers.
     EXPECT_EQ(1.0f + 0x1p-23f, updated_weight(1.0f, 24929 * 0x1p-39f, 673 * 0x1p-9f, 1.0f));
@@ -437,12 +488,20 @@ TEST_F(KernelBounds, FallbacksCountRealLanesOnly) {
         W[0][5] = 1.5f;
         upper_delta[5] = 0x1p-23f * (1 - 0x1p-19f);
         const float lower[1] = {0.5f};
-        Table<float> fast = W;
+        Table<float> fast = W, lanes = W;
         FastKernels kernels(16, library_lanes_available());
+        float scaled[24] = {};
+        long redone = 0;
         update_plain(W, upper_delta, 1.0f, lower);
+        EXPECT_TRUE(update_lanes(lanes, upper_delta, 1.0f, lower, scaled, redone));
+        EXPECT_TRUE(same_bits(W.cells.data(), lanes.cells.data(), 12));
+        EXPECT_EQ(1, redone);
+        // The change is a float: the exact-change window takes the call, and
+        // the same weight is redone (its k is 24, above the window, and the
+        // residual bound is the same).
         kernels.update(fast, upper_delta, 1.0f, lower);
         EXPECT_TRUE(same_bits(W.cells.data(), fast.cells.data(), 12));
-        EXPECT_EQ(1, kernels.updates.single_lanes);
+        EXPECT_EQ(1, kernels.updates.window);
         EXPECT_EQ(1, kernels.fallbacks);
     }
 }
@@ -473,17 +532,18 @@ TEST_F(KernelBounds, LongTrainingRunsMostlyInTheQuickestLanes) {
     evaluate_all(run);
     run_epochs(run);
     // 100 epochs of 190 patterns: two layers forward per presentation, two
-    // backward and two updates per step trained. On this corpus every call
-    // is proved in single-precision lanes; nine in ten is the floor.
-    const auto mostly_single = [](const char* what, const TierCounts& t, long at_least) {
-        const long all = t.single_lanes + t.double_lanes + t.plain;
+    // backward and two updates per step trained. On this corpus (eta 1/2, so
+    // every change is a float) nearly every call is proved by the exponent
+    // window; nine in ten is the floor.
+    const auto mostly_window = [](const char* what, const TierCounts& t, long at_least) {
+        const long all = t.window + t.single_lanes + t.double_lanes + t.plain;
         EXPECT_GE(all, at_least) << what;
-        EXPECT_GE(10 * t.single_lanes, 9 * all)
-            << what << ": " << t.single_lanes << " single, " << t.double_lanes << " double, "
-            << t.plain << " plain";
+        EXPECT_GE(10 * t.window, 9 * all)
+            << what << ": " << t.window << " window, " << t.single_lanes << " single, "
+            << t.double_lanes << " double, " << t.plain << " plain";
     };
     const long presentations = run.settings.max_epochs * run.patterns.pattern_count;
-    mostly_single("forward sums", fast.forward_sums, 2 * presentations);
-    mostly_single("backward sums", fast.backward_sums, presentations);
-    mostly_single("updates", fast.updates, presentations);
+    mostly_window("forward sums", fast.forward_sums, 2 * presentations);
+    mostly_window("backward sums", fast.backward_sums, presentations);
+    mostly_window("updates", fast.updates, presentations);
 }

@@ -18,51 +18,45 @@ import subprocess
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-WORK = os.path.join(ROOT, "build-mutations", "tree")
-BUILD = os.path.join(ROOT, "build-mutations", "build")
+# MUTATIONS_DIR (default build-mutations) lets two runs share the worktree.
+OUT = os.path.join(ROOT, os.environ.get("MUTATIONS_DIR", "build-mutations"))
+WORK = os.path.join(OUT, "tree")
+BUILD = os.path.join(OUT, "build")
 
 # (what, file, text, replacement)
 M = [
     ('held_over_term_bound 2^14 -> 2^15',
-     'src/net/fast/single_sums.cpp',
+     'src/net/fast/proved_steps.cpp',
      'held_over_term_bound = 0x1p14f',
      'held_over_term_bound = 0x1p15f'),
     ('held_over_term_bound 2^14 -> 2^16',
-     'src/net/fast/single_sums.cpp',
+     'src/net/fast/proved_steps.cpp',
      'held_over_term_bound = 0x1p14f',
      'held_over_term_bound = 0x1p16f'),
     ('held_over_term_bound 2^14 -> 2^20',
-     'src/net/fast/single_sums.cpp',
+     'src/net/fast/proved_steps.cpp',
      'held_over_term_bound = 0x1p14f',
      'held_over_term_bound = 0x1p20f'),
     ('term_over_held_bound 2^35 -> 2^36',
-     'src/net/fast/single_sums.cpp',
+     'src/net/fast/proved_steps.cpp',
      'term_over_held_bound = 0x1p35f',
      'term_over_held_bound = 0x1p36f'),
     ('term_over_held_bound 2^35 -> 2^37',
-     'src/net/fast/single_sums.cpp',
+     'src/net/fast/proved_steps.cpp',
      'term_over_held_bound = 0x1p35f',
      'term_over_held_bound = 0x1p37f'),
-    ('single sums: drop the term_not_large guard',
-     'src/net/fast/single_sums.cpp',
+    ('step proof: drop the term_not_large guard',
+     'src/net/fast/proved_steps.cpp',
      '_mm256_and_ps(ok, term_not_large)',
      'ok'),
-    ('single sums: drop proof 2',
-     'src/net/fast/single_sums.cpp',
+    ('step proof: drop proof 2',
+     'src/net/fast/proved_steps.cpp',
      '_mm256_or_ps(term_not_small, proved_by_residual)',
      'term_not_small'),
-    ('single sums: drop proof 1',
-     'src/net/fast/single_sums.cpp',
+    ('step proof: drop proof 1',
+     'src/net/fast/proved_steps.cpp',
      '_mm256_or_ps(term_not_small, proved_by_residual)',
      'proved_by_residual'),
-    ('forward single sums never used',
-     'src/net/fast/single_sums.cpp',
-     '    over_lanes<group_lanes, widest_groups>(1, W.columns - 1, kernel);\n    return all_proved(kernel.proved);',
-     '    over_lanes<group_lanes, widest_groups>(1, W.columns - 1, kernel);\n    return false;'),
-    ('backward single sums never used',
-     'src/net/fast/single_sums.cpp',
-     '    over_lanes<group_lanes, widest_groups>(1, W.rows - 1, kernel);\n    return all_proved(kernel.proved);',
-     '    over_lanes<group_lanes, widest_groups>(1, W.rows - 1, kernel);\n    return false;'),
     ('half step 24 binades -> 23 (2x)',
      'src/net/fast/lanes.h',
      'half_step_binades = (float_fraction_bits + 1) * float_binade',
@@ -209,6 +203,59 @@ M = [
      '_mm256_set1_pd(float_range_end * 2)'),
 ]
 
+# The exponent window: each kernel's window moved or widened by a binade (d is
+# field(acc) - field(w) - x_term, so x_term one binade higher lowers d by one
+# binade and moves the window up), the updates' test of k >= 17 and the sums'
+# finiteness check dropped, and each window tier turned off. Several
+# replacements in one mutation are given as a list.
+WINDOW = 'src/net/fast/window_sums.cpp'
+EXACT = 'src/net/fast/exact_change_updates.cpp'
+
+
+def shifted(term, binades):
+    op = "add" if binades > 0 else "sub"
+    return f"_mm256_{op}_epi32({term}, _mm256_set1_epi32({abs(binades)} * float_binade))"
+
+
+FORWARD_TOP = [('? _mm256_and_si256(_mm256_set1_epi32(window_outside), last_mask)',
+                '? _mm256_and_si256(_mm256_set1_epi32(2 * window_outside), last_mask)'),
+               (': _mm256_set1_epi32(window_outside);', ': _mm256_set1_epi32(2 * window_outside);')]
+BACKWARD_TOP = [('const __m256i outside = _mm256_set1_epi32(window_outside);',
+                 'const __m256i outside = _mm256_set1_epi32(2 * window_outside);')]
+UPDATE_TOP = [('_mm256_and_si256(d, _mm256_set1_epi32(window_outside))',
+               '_mm256_and_si256(d, _mm256_set1_epi32(2 * window_outside))')]
+for kernel, path, term, top in (('forward', WINDOW, 'operand_term(lower[q])', FORWARD_TOP),
+                                ('backward', WINDOW, 'operand_term(value)', BACKWARD_TOP),
+                                ('updates', EXACT, 'operand_term(activation)', UPDATE_TOP)):
+    M += [
+        (f'{kernel} window shifted up a binade (-14..17)', path, [(term, shifted(term, 1))]),
+        (f'{kernel} window shifted down a binade (-16..15)', path, [(term, shifted(term, -1))]),
+        (f'{kernel} window widened up (-15..48)', path, top),
+        (f'{kernel} window widened down (-47..16)', path, [(term, shifted(term, -32))] + top),
+    ]
+M += [
+    ('exact-change updates: drop the test of k >= 17', EXACT,
+     'const __m256i above = _mm256_cmpgt_epi32(d, _mm256_set1_epi32(-1));',
+     'const __m256i above = _mm256_set1_epi32(-1);'),
+    ('window sums: drop the finiteness check', WINDOW,
+     'return outcome.finite && _mm256_movemask_ps(outcome.proved) == 0xFF;',
+     'return _mm256_movemask_ps(outcome.proved) == 0xFF;'),
+    # Expected to survive: the lanes the guard keeps out (an infinite or NaN
+    # weight, a d that wraps) give the same bits without it, see the lemma in
+    # exact_change_updates.cpp. It stays as a check that this is still so.
+    ('exact-change updates: drop the guard of the largest fields', EXACT,
+     'if (H >= infinite_field || X >= infinite_field || H + X > largest_fields) return false;',
+     '(void)H;\n    (void)X;'),
+    ('window sums never used', WINDOW,
+     'bool succeeded(const Outcome& outcome) {\n    return',
+     'bool succeeded(const Outcome& outcome) {\n    return false &&'),
+    ('exact-change updates never used', EXACT,
+     '    const long rows = W.rows, columns = W.columns;\n    float* changes = scaled;',
+     '    const long rows = W.rows, columns = W.columns;\n    float* changes = scaled;\n'
+     '    if (rows > 0) return false;'),
+]
+
+
 def sync():
     parts = ["CMakeLists.txt", "CMakePresets.json", "src", "tests", "fuzz", "examples", "bench",
              "symprop.1", "symprop-analyse.1"]
@@ -234,15 +281,18 @@ subprocess.run(["cmake", "-S", WORK, "-B", BUILD, "-G", "Ninja", "-DCMAKE_BUILD_
                check=True, stdout=subprocess.DEVNULL)
 print("baseline:", run_suite(), flush=True)
 only = sys.argv[1:] or None
-for i, (name, f, old, new) in enumerate(M):
+for i, (name, f, *change) in enumerate(M):
     if only and str(i) not in only: continue
+    pairs = change[0] if len(change) == 1 else [tuple(change)]
     path = os.path.join(WORK, f)
     text = open(path).read()
-    n = text.count(old)
-    if n != 1:
-        print(f"{i}|{name}|{f}|?|SKIPPED: pattern found {n} times", flush=True); continue
-    line = text[:text.index(old)].count("\n") + 1
-    open(path, "w").write(text.replace(old, new))
+    counts = [text.count(old) for old, _ in pairs]
+    if counts != [1] * len(pairs):
+        print(f"{i}|{name}|{f}|?|SKIPPED: patterns found {counts} times", flush=True); continue
+    line = text[:text.index(pairs[0][0])].count("\n") + 1
+    for old, new in pairs:
+        text = text.replace(old, new)
+    open(path, "w").write(text)
     result = run_suite()
     shutil.copy(os.path.join(ROOT, f), path)
     print(f"{i}|{name}|{f}:{line}|{result}", flush=True)

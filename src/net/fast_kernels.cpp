@@ -4,6 +4,7 @@
 #include "net/fast_kernels.h"
 
 #include "net/fast/lane_kernels.h"
+#include "net/fast/window_kernels.h"
 #include "net/fast/library_lanes.h"
 
 FastKernels::FastKernels(long widest, bool library_lanes)
@@ -13,8 +14,8 @@ FastKernels::FastKernels(long widest, bool library_lanes)
       exps(widest + 3, 0.0) {}
 
 void FastKernels::layer(const Table<float>& W, const float* lower, float* upper) {
-    if (forward_sums_single(W, lower, sums.data())) {
-        ++forward_sums.single_lanes;
+    if (forward_sums_window(W, lower, sums.data(), window_blocks, replayed_blocks)) {
+        ++forward_sums.window;
     } else if (forward_sums_double(W, lower, sums.data(), fallbacks)) {
         ++forward_sums.double_lanes;
     } else {
@@ -28,8 +29,8 @@ void FastKernels::layer(const Table<float>& W, const float* lower, float* upper)
 
 void FastKernels::back_sums(const Table<float>& W, const float* upper_delta, const float* lower,
                             float* lower_delta) {
-    if (backward_sums_single(W, upper_delta, sums.data())) {
-        ++backward_sums.single_lanes;
+    if (backward_sums_window(W, upper_delta, sums.data(), window_blocks, replayed_blocks)) {
+        ++backward_sums.window;
     } else if (backward_sums_double(W, upper_delta, sums.data(), fallbacks)) {
         ++backward_sums.double_lanes;
     } else {
@@ -44,7 +45,9 @@ void FastKernels::back_sums(const Table<float>& W, const float* upper_delta, con
 
 void FastKernels::update(Table<float>& W, const float* upper_delta, float eta,
                          const float* lower) {
-    if (update_lanes(W, upper_delta, eta, lower, scaled.data(), fallbacks)) {
+    if (update_exact_change(W, upper_delta, eta, lower, scaled.data(), fallbacks)) {
+        ++updates.window;
+    } else if (update_lanes(W, upper_delta, eta, lower, scaled.data(), fallbacks)) {
         ++updates.single_lanes;
     } else {
         ++updates.plain;

@@ -1,9 +1,11 @@
 // The fast set of kernels: which fast kernel (net/fast/) runs in which order,
 // their scratch, and what they count. Each computation tries the quickest
 // tier first and falls to the next when it cannot prove its result: the sums
-// from single-precision lanes to double-precision lanes to the plain kernel,
-// the updates from single-precision lanes to the plain kernel. Results are
-// the plain kernels' to the bit.
+// from the exponent window (whose blocks it cannot prove quickly it replays
+// with the full proof of each step) to double-precision lanes to the plain
+// kernel, the updates from the exact-change window to
+// single-precision lanes to the plain kernel. Results are the plain kernels'
+// to the bit.
 #pragma once
 
 #include <vector>
@@ -12,7 +14,8 @@
 
 // How many calls of one kernel each tier finished.
 struct TierCounts {
-    long single_lanes = 0;  // proved in single-precision lanes
+    long window = 0;        // proved by the exponent window (and its replays)
+    long single_lanes = 0;  // the updates only: proved in single-precision lanes
     long double_lanes = 0;  // proved in double-precision lanes
     long plain = 0;         // run again by the plain kernel
 };
@@ -37,6 +40,9 @@ class FastKernels final : public Kernels {
     // unit), plus one per kernel run again plainly.
     long fallbacks = 0;
     TierCounts forward_sums, backward_sums, updates;
+    // The window sums' blocks of steps per group of eight lanes, and those of
+    // them replayed with the full proof of every step.
+    long window_blocks = 0, replayed_blocks = 0;
     // Whether the sigmoids and the moved logits take the library's exp and
     // log in lanes.
     const bool library_lanes;

@@ -7,15 +7,6 @@
 
 #include "base/table.h"
 
-// single_sums.cpp: the negated sums of the forward pass, sums[c] for
-// c = 1..columns-1 (see layer_plain), in single-precision lanes. True when
-// every step was proved; otherwise `sums` holds no result and the double
-// sums must compute it.
-bool forward_sums_single(const Table<float>& W, const float* lower, float* sums);
-// The backward sums, sums[r] for r = 1..rows-1 (see back_sums_plain); true
-// when every step was proved, as above.
-bool backward_sums_single(const Table<float>& W, const float* upper_delta, float* sums);
-
 // double_sums.cpp: the same sums in double-precision lanes, steps on a float
 // midpoint redone in extended precision and counted in `redone`. False when a
 // sum left the normal float range: then `sums` holds no result and the plain

@@ -1,0 +1,12 @@
+// Steps of the sums with the full proof of proved_steps.cpp, for the blocks
+// the window sums (window_sums.cpp) cannot prove by their quick test.
+// Compiled for AVX2 and FMA: include this only from the files of this folder.
+#pragma once
+
+#include <immintrin.h>
+
+// `steps` steps of eight sums, sum -/+ w[i] x[i] in order (- when `negated`),
+// each rounded once to float; `proved` loses the lanes where a step could not
+// be proved to round as the extended computation does.
+__m256 proved_steps(bool negated, __m256 sum, const __m256* w, const __m256* x, int steps,
+                    __m256& proved);

@@ -1,0 +1,48 @@
+// The exponent window of window_sums.cpp and exact_change_updates.cpp: a step
+// acc + w x (w x exact) whose k = field(acc) - field(w) - field(x), of the
+// unbiased exponent fields, lies in -15..16 is exact in 64 bits (the lemma of
+// window_sums.cpp). Compiled for AVX2: include this only from this folder.
+#pragma once
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "net/fast/lanes.h"
+
+// d = field(acc) - field(w) - (field(x) - window_offset), on the fields in
+// place (bits & float_exponent_bits, the field times 2^23): the three biases
+// leave -127 binades, and the window's lower end, k = -15, adds 15, so that
+// d = (k + 15) binades and the window is d in [0, 2^28).
+constexpr int window_low = -15;
+constexpr int exponent_bias = 127;
+constexpr std::int32_t window_offset = (exponent_bias - window_low) * float_binade;  // 142 << 23
+// The window's 32 binades: 2^5, so that the window is d below 2^28 and every
+// d outside it sets a bit from 28 up.
+constexpr int window_binades = 32;
+constexpr std::int32_t window_outside = -(window_binades * float_binade);  // ~(2^28 - 1)
+static_assert(window_offset == 142 << 23);
+static_assert(window_outside == ~((1 << 28) - 1));
+static_assert(window_low + window_binades - 1 == 16);  // the top: k <= 16
+
+// The exponent fields of eight floats, in place.
+inline __m256i field_of(__m256 v) {
+    return _mm256_and_si256(_mm256_castps_si256(v), _mm256_set1_epi32(float_exponent_bits));
+}
+
+inline std::int32_t bits_of(float x) {
+    std::int32_t bits;
+    __builtin_memcpy(&bits, &x, sizeof bits);
+    return bits;
+}
+
+// field(x) - window_offset for a scalar x, broadcast: the part of d that an
+// operand shared by all lanes gives.
+inline __m256i operand_term(float x) {
+    return _mm256_set1_epi32((bits_of(x) & float_exponent_bits) - window_offset);
+}
+
+// The d of one step acc + w x, x's part given by operand_term.
+inline __m256i window_d(__m256 acc, __m256 w, __m256i x_term) {
+    return _mm256_sub_epi32(_mm256_sub_epi32(field_of(acc), field_of(w)), x_term);
+}

@@ -1,0 +1,417 @@
+// The window tiers (the exponent-window sums and the exact-change updates)
+// against the plain arithmetic at the edges of their window: steps just
+// outside it that the extended computation rounds twice, steps just inside it
+// that only the window proves, in each kernel; and training that the window
+// tiers carry.
+#include "net/fast/window_kernels.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "net/fast/library_lanes.h"
+#include "net/fast_kernels.h"
+#include "run/epoch_loop.h"
+#include "support/small_run.h"
+
+namespace {
+
+// A step's k: the exponent of the accumulator less those of the operands.
+int k_of(float acc, float w, float x) {
+    return std::ilogb(acc) - std::ilogb(w) - std::ilogb(x);
+}
+
+// A step acc + w x, w x = u v 2^-shift exactly (u, v below 2^24), taken at
+// acc = 2 - r 2^-23 after two steps that put it there: 1.5, then
+// 0.5 - r 2^-23.
+struct Edge {
+    int k;
+    long u, v;
+    int shift;
+    bool rounds_twice;  // outside the lemma's window: some r rounds twice
+};
+
+// Just outside the window at the top. k = 17: w x = n 2^-23 -/+ 2^-63, so
+// that 2 - r 2^-23 + w x carries into [2, 4), a float midpoint -/+ 2^-63,
+// half a 64-bit step there: the extended rounding makes it the midpoint.
+// k = 18..25: w x = j 2^-24 + t with 0 < |t| <= 2^-64, a midpoint of [1, 2)
+// plus at most half a 64-bit step (k = 24 uses 3 2^-24 - 3 2^-66, as
+// 3 2^40 -/+ 1 has no two factors of 24 bits with the right exponents).
+// Just inside: k = 16, w x = n 2^-23 + 2^-62, a sum 2^-62 off a midpoint of
+// [2, 4), exact in 64 bits, and farther than half a float step less 2^-19 of
+// it (the residual bound) from the float: only the window proves it.
+const Edge edges[] = {
+    {17, 9437183, 9437185, 63, true},   // 81 2^40 - 1
+    {18, 9437183, 9437185, 64, true},   // 81 2^40 - 1
+    {19, 4446419, 10633051, 64, true},  // 43 2^40 + 1
+    {20, 2486681, 10169687, 64, true},  // 23 2^40 - 1
+    {21, 1126277, 14643533, 64, true},  // 15 2^40 + 1
+    {22, 3145727, 3145729, 64, true},   // 9 2^40 - 1
+    {23, 697681, 7879759, 64, true},    // 5 2^40 - 1
+    {24, 796593, 16563213, 66, true},   // 3 2^42 - 3
+    {25, 69905, 15728655, 64, true},    // 2^40 - 1
+    {16, 8789273, 9695017, 62, false},  // 155 2^39 + 1
+};
+
+// The operands: x = v 2^-24 (below 1, an activation), w = u 2^-(shift - 24).
+float w_of(const Edge& e) {
+    return std::ldexp(static_cast<float>(e.u), -(e.shift - 24));
+}
+float x_of(const Edge& e) {
+    return std::ldexp(static_cast<float>(e.v), -24);
+}
+
+// The r for which acc = 2 - r 2^-23 makes the step round twice (outside the
+// window), or lands 2^-62 off a midpoint (inside it).
+float accumulator_of(const Edge& e) {
+    for (long r = 1; r < 1000; ++r) {
+        const float acc = 2.0f - std::ldexp(static_cast<float>(r), -23);
+        const float once = std::fma(w_of(e), x_of(e), acc);
+        const long double exact = acc + static_cast<long double>(w_of(e)) * x_of(e);
+        if (e.rounds_twice ? once != sum_plus(acc, w_of(e), x_of(e))
+                           : std::fabs(exact - once) == 0x1p-23L - 0x1p-62L)
+            return acc;
+    }
+    return 0.0f;
+}
+
+// The steps of a sum, w[i] x[i] in order: 1.5, 0.5 - r 2^-23, the edge step,
+// and six steps of -/+0.5, exact, that keep a wrong last bit in sight. All
+// but the edge step lie inside the window; the edge step is in the first
+// block of both sum kernels (rows 1..8 forward, columns 2..4 backward).
+struct Steps {
+    std::vector<float> w, x;
+};
+
+Steps steps_of(const Edge& e, float acc) {
+    Steps s;
+    s.w = {1.5f, 0.5f - (2.0f - acc), w_of(e)};
+    s.x = {1.0f, 1.0f, x_of(e)};
+    for (int i = 0; i < 6; ++i) {
+        s.w.push_back(0.5f);
+        s.x.push_back(i % 2 == 0 ? -1.0f : 1.0f);
+    }
+    return s;
+}
+
+// An ordinary sum of the same length, inside the window throughout.
+Steps ordinary_steps(int lane) {
+    Steps s;
+    for (int i = 0; i < 9; ++i) {
+        s.w.push_back(0.1f * static_cast<float>(i + lane + 1) * (i % 2 == 0 ? 1.0f : -1.0f));
+        s.x.push_back(0.25f + 0.05f * static_cast<float>(i));
+    }
+    return s;
+}
+
+// The sums' lanes: the edge sum in lane 3 of 11 (two groups of eight, the
+// second partial), ordinary sums in the others, their x those of the edge
+// sum (the x are shared by all lanes).
+constexpr long edge_lane = 3;
+constexpr long lanes = 11;  // two groups of eight, the second partial
+
+// The plain negated forward sum of column c, as layer_plain computes it
+// before the sigmoid.
+float plain_forward_sum(const Table<float>& W, const float* lower, long c) {
+    float accumulator = 0.0f;
+    for (long r = 0; r < W.rows; ++r)
+        accumulator = sum_less(accumulator, W[r][c], lower[r]);
+    return accumulator;
+}
+
+float plain_backward_sum(const Table<float>& W, const float* upper_delta, long r) {
+    float sum = 0.0f;
+    for (long c = 1; c < W.columns; ++c)
+        sum = sum_plus(sum, W[r][c], upper_delta[c]);
+    return sum;
+}
+
+bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+// A sum to try: its steps, the one at the window's edge, and whether the
+// window may prove it (inside) or must leave it (outside: it rounds twice).
+struct EdgeSum {
+    std::string label;
+    Steps steps;
+    bool inside;
+};
+
+// The forward sums of a layer whose column edge_lane runs the edge sum,
+// negated (the forward sums collect the negated sum), and whose other
+// columns run ordinary sums on the same x (the x are shared by all lanes).
+void check_forward(const EdgeSum& e) {
+    const long rows = static_cast<long>(e.steps.w.size());
+    Table<float> W;
+    W.resize(rows, lanes + 1);
+    const std::vector<float>& lower = e.steps.x;
+    for (long c = 1; c <= lanes; ++c) {
+        const Steps s = c == edge_lane ? e.steps : ordinary_steps(static_cast<int>(c));
+        for (long r = 0; r < rows; ++r)
+            W[r][c] = -s.w[r];
+    }
+    std::vector<float> plain(lanes + 1), fast(lanes + 1);
+    for (long c = 1; c <= lanes; ++c)
+        plain[c] = plain_forward_sum(W, lower.data(), c);
+    long blocks = 0, replayed = 0;
+    const bool proved = forward_sums_window(W, lower.data(), fast.data(), blocks, replayed);
+    if (e.inside) {
+        EXPECT_TRUE(proved) << e.label;
+        EXPECT_EQ(0, replayed) << e.label;
+        EXPECT_TRUE(same_bits(plain, fast)) << e.label;
+    } else {
+        // The quick test must fail the block; if the kernel claims the sums
+        // all the same, they must be right to the bit.
+        EXPECT_EQ(1, replayed) << e.label;
+        if (proved) {
+            EXPECT_TRUE(same_bits(plain, fast)) << e.label;
+        }
+    }
+    // The fast set as a whole.
+    FastKernels kernels(lanes + 1, library_lanes_available());
+    std::vector<float> upper_plain(lanes + 1), upper_fast(lanes + 1);
+    layer_plain(W, lower.data(), upper_plain.data());
+    kernels.layer(W, lower.data(), upper_fast.data());
+    EXPECT_TRUE(same_bits(upper_plain, upper_fast)) << e.label;
+    EXPECT_EQ(e.inside ? 1 : 0, kernels.forward_sums.window) << e.label;
+}
+
+// The backward sums of a layer whose row edge_lane runs the edge sum and
+// whose other rows run ordinary sums. With activations of 0.5 the lower
+// deltas are the sums / 4, exactly: the sums themselves.
+void check_backward(const EdgeSum& e) {
+    const long columns = static_cast<long>(e.steps.w.size()) + 1;
+    Table<float> W;
+    W.resize(lanes + 1, columns);
+    std::vector<float> upper_delta(columns);
+    for (long c = 1; c < columns; ++c)
+        upper_delta[c] = e.steps.x[c - 1];
+    for (long r = 0; r <= lanes; ++r) {
+        const Steps s = r == edge_lane ? e.steps : ordinary_steps(static_cast<int>(r));
+        for (long c = 1; c < columns; ++c)
+            W[r][c] = s.w[c - 1];
+    }
+    std::vector<float> plain(lanes + 1), fast(lanes + 1);
+    for (long r = 1; r <= lanes; ++r)
+        plain[r] = plain_backward_sum(W, upper_delta.data(), r);
+    long blocks = 0, replayed = 0;
+    const bool proved = backward_sums_window(W, upper_delta.data(), fast.data(), blocks, replayed);
+    if (e.inside) {
+        EXPECT_TRUE(proved) << e.label;
+        EXPECT_EQ(0, replayed) << e.label;
+        EXPECT_TRUE(same_bits(plain, fast)) << e.label;
+    } else {
+        EXPECT_EQ(1, replayed) << e.label;
+        if (proved) {
+            EXPECT_TRUE(same_bits(plain, fast)) << e.label;
+        }
+    }
+    FastKernels kernels(lanes + 1, library_lanes_available());
+    const std::vector<float> lower(lanes + 1, 0.5f);
+    std::vector<float> delta_plain(lanes + 1), delta_fast(lanes + 1);
+    back_sums_plain(W, upper_delta.data(), lower.data(), delta_plain.data());
+    kernels.back_sums(W, upper_delta.data(), lower.data(), delta_fast.data());
+    EXPECT_EQ(plain[edge_lane] / 4, delta_plain[edge_lane]) << e.label;
+    EXPECT_TRUE(same_bits(delta_plain, delta_fast)) << e.label;
+    EXPECT_EQ(e.inside ? 1 : 0, kernels.backward_sums.window) << e.label;
+}
+
+// An update whose weight W[1][edge_lane] = w changes by high x a (delta
+// 2 high, eta 0.5, activation a); the other weights change inside the
+// window, and row 0 (activation 1) adds. Inside the window the window proves
+// the weight; outside it, the weight is redone (the residual bound fails on
+// a step that rounds twice).
+void check_update(const std::string& label, float w, float high, float a, bool inside) {
+    Table<float> W;
+    W.resize(3, lanes + 1);
+    std::vector<float> upper_delta(lanes + 1);
+    for (long c = 1; c <= lanes; ++c) {
+        W[0][c] = W[1][c] = W[2][c] = 0.3f + 0.05f * static_cast<float>(c);
+        upper_delta[c] = 0.01f * static_cast<float>(c);
+    }
+    W[1][edge_lane] = w;
+    upper_delta[edge_lane] = 2 * high;
+    const float lower[3] = {1.0f, a, 0.75f};
+    Table<float> fast = W;
+    FastKernels kernels(lanes + 1, library_lanes_available());
+    update_plain(W, upper_delta.data(), 0.5f, lower);
+    kernels.update(fast, upper_delta.data(), 0.5f, lower);
+    EXPECT_TRUE(same_bits(W.cells, fast.cells)) << label;
+    EXPECT_EQ(1, kernels.updates.window) << label;
+    EXPECT_EQ(inside ? 0 : 1, kernels.fallbacks) << label;
+}
+
+}  // namespace
+
+class WindowTiers : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!fast_kernels_available()) GTEST_SKIP() << "no fast kernels on this processor or build";
+    }
+};
+
+TEST_F(WindowTiers, TheEdgeCasesAreWhatTheyClaim) {
+    for (const Edge& e : edges) {
+        const float acc = accumulator_of(e);
+        ASSERT_NE(0.0f, acc) << "k = " << e.k;
+        EXPECT_EQ(e.k, k_of(acc, w_of(e), x_of(e)));
+        const float once = std::fma(w_of(e), x_of(e), acc);
+        if (e.rounds_twice) {
+            EXPECT_NE(once, sum_plus(acc, w_of(e), x_of(e))) << "k = " << e.k;
+        } else {
+            EXPECT_EQ(once, sum_plus(acc, w_of(e), x_of(e))) << "k = " << e.k;
+        }
+        // The steps around it lie inside the window.
+        const Steps s = steps_of(e, acc);
+        float sum = s.w[0] * s.x[0];
+        for (std::size_t i = 1; i < s.w.size(); ++i) {
+            if (i != 2) {
+                EXPECT_LE(-15, k_of(sum, s.w[i], s.x[i]));
+                EXPECT_GE(16, k_of(sum, s.w[i], s.x[i]));
+            }
+            sum = sum_plus(sum, s.w[i], s.x[i]);
+        }
+    }
+}
+
+TEST_F(WindowTiers, SumsAndUpdatesAtTheWindowsTop) {
+    for (const Edge& e : edges) {
+        const float acc = accumulator_of(e);
+        const EdgeSum sum{"k = " + std::to_string(e.k), steps_of(e, acc), !e.rounds_twice};
+        check_forward(sum);
+        check_backward(sum);
+        check_update(sum.label, acc, w_of(e), x_of(e), sum.inside);
+    }
+}
+
+TEST_F(WindowTiers, SumsAndUpdatesAtTheWindowsBottom) {
+    // k = -15, the window's bottom: acc = 1.5 2^-15, then w x = 1.5, then
+    // in-window steps; the update alike (w = 1.5 2^-15, change 2,
+    // activation 0.75). Shown in the window tier.
+    {
+        EdgeSum sum{"k = -15", {{0x1.8p-15f, 1.5f}, {1.0f, 1.0f}}, true};
+        for (int i = 0; i < 7; ++i) {
+            sum.steps.w.push_back(0.5f);
+            sum.steps.x.push_back(i % 2 == 0 ? -1.0f : 1.0f);
+        }
+        EXPECT_EQ(-15, k_of(0x1.8p-15f, 1.5f, 1.0f));
+        EXPECT_EQ(-15, k_of(0x1.8p-15f, 2.0f, 0.75f));
+        check_forward(sum);
+        check_backward(sum);
+        check_update(sum.label, 0x1.8p-15f, 2.0f, 0.75f, true);
+    }
+    // k = -40, below the lemma's bound -38: w x = u v 2^-46 = q 2^-23 + 84
+    // 2^-46 in [2, 4), q odd (a float midpoint plus 84 2^-46), and
+    // acc = -84 2^-46 -/+ 2^-63 (exponent -40): the sum is the midpoint
+    // -/+ 2^-63, half a 64-bit step there, which the extended rounding makes
+    // the midpoint. The window must leave it.
+    {
+        const float w = std::ldexp(8400957.0f, -23), x = std::ldexp(16765668.0f, -23);
+        float acc = 0.0f;
+        for (const float side : {1.0f, -1.0f}) {
+            const float candidate = std::ldexp(-84.0f, -46) + side * 0x1p-63f;
+            if (std::fma(w, x, candidate) != sum_plus(candidate, w, x)) acc = candidate;
+        }
+        ASSERT_NE(0.0f, acc);
+        EXPECT_EQ(-40, k_of(acc, w, x));
+        EdgeSum sum{"k = -40", {{acc, w}, {1.0f, x}}, false};
+        for (int i = 0; i < 7; ++i) {
+            sum.steps.w.push_back(0.5f);
+            sum.steps.x.push_back(i % 2 == 0 ? -1.0f : 1.0f);
+        }
+        check_forward(sum);
+        check_backward(sum);
+        check_update(sum.label, acc, 2 * w, x / 2, false);
+    }
+}
+
+TEST_F(WindowTiers, CarryMostOfATraining) {
+    // A corpus of 40 sentences, default settings but for a hidden layer of
+    // 20: bit-identical to the plain kernels, with most calls of each
+    // kernel and most blocks of steps in the window tiers. With eta 0.3 the
+    // changes are rarely floats: the updates go to the next tier.
+    std::mt19937 random(20261223);
+    std::string corpus;
+    for (int p = 0; p < 40; ++p) {
+        for (int n = 0, words = 2 + static_cast<int>(random() % 4); n < words; ++n)
+            corpus += "w" + std::to_string(random() % 30) + " ";
+        corpus += "/";
+        for (int n = 0, words = 1 + static_cast<int>(random() % 4); n < words; ++n)
+            corpus += " w" + std::to_string(random() % 30);
+        corpus += "\n";
+    }
+    for (const float eta : {0.5f, 0.3f}) {
+        TempDir dir;
+        RunState runs[2] = {small_run(dir, corpus, 6, 20, 3), small_run(dir, corpus, 6, 20, 3)};
+        runs[0].network.kernels = plain_kernels();
+        const Network& net = runs[1].network;
+        auto fast_set = std::make_unique<FastKernels>(
+            std::max({net.input_units, net.hidden_units, net.output_units}) + 1,
+            library_lanes_available());
+        const FastKernels& fast = *fast_set;
+        runs[1].network.kernels = std::move(fast_set);
+        for (RunState& run : runs) {
+            run.settings.eta = eta;
+            run.settings.quit_error = 0.0f;
+            run.settings.max_epochs = 100;
+            run.random.state = 11;
+            random_weights(run);
+            run_epochs(run);
+            evaluate_all(run);
+        }
+        const std::string label = "eta " + std::to_string(eta);
+        EXPECT_TRUE(same_bits(runs[0].network.W1.cells, runs[1].network.W1.cells)) << label;
+        EXPECT_TRUE(same_bits(runs[0].network.W2.cells, runs[1].network.W2.cells)) << label;
+        EXPECT_TRUE(same_bits(runs[0].symbols.vectors.cells, runs[1].symbols.vectors.cells))
+            << label;
+        for (const TierCounts* counts : {&fast.forward_sums, &fast.backward_sums}) {
+            EXPECT_GT(counts->window, counts->single_lanes + counts->double_lanes + counts->plain)
+                << label;
+        }
+        EXPECT_GT(fast.window_blocks, 2 * fast.replayed_blocks) << label;
+        if (eta == 0.5f) {
+            EXPECT_GT(fast.updates.window, fast.updates.single_lanes + fast.updates.plain);
+        } else {
+            EXPECT_GT(fast.updates.single_lanes, fast.updates.window);
+        }
+    }
+}
+
+TEST_F(WindowTiers, LeaveSumsThatAreNotFinite) {
+    // Sums of two steps whose last is in the window: one that overflows
+    // (k = 0), and NaN plus NaN (k = 0 too: the fields of 255 cancel). The
+    // window tier hands them on, whatever its lanes say; x87 and the FMA do
+    // not pick the same NaN of two.
+    float first_nan, second_nan;
+    const std::uint32_t payloads[2] = {0x7FC00001u, 0x7FC00100u};
+    std::memcpy(&first_nan, &payloads[0], sizeof first_nan);
+    std::memcpy(&second_nan, &payloads[1], sizeof second_nan);
+    const float huge = 0x1.8p127f;
+    const float cases[][2] = {{huge, huge}, {first_nan, second_nan}};
+    for (const auto& c : cases) {
+        Table<float> W;  // forward: one column, rows bias and 1
+        W.resize(2, 2);
+        W[0][1] = -c[0];
+        W[1][1] = -c[1];
+        const float lower[2] = {1.0f, 1.0f};
+        float sums[2] = {};
+        long blocks = 0, replayed = 0;
+        EXPECT_FALSE(forward_sums_window(W, lower, sums, blocks, replayed)) << c[1];
+        EXPECT_EQ(0, replayed);
+        Table<float> V;  // backward: one row, columns 1 and 2
+        V.resize(2, 3);
+        V[1][1] = c[0];
+        V[1][2] = c[1];
+        const float upper_delta[3] = {0.0f, 1.0f, 1.0f};
+        EXPECT_FALSE(backward_sums_window(V, upper_delta, sums, blocks, replayed)) << c[1];
+        EXPECT_EQ(0, replayed);
+    }
+}
