@@ -145,6 +145,24 @@ struct EdgeSum {
     bool inside;
 };
 
+// What the window tier must make of an edge sum: inside the window, proved
+// with no replay and equal to the plain sums; outside, the quick test fails
+// its block, and if the replay claims the sums all the same, they must be
+// right to the bit.
+void expect_window_outcome(const EdgeSum& e, bool proved, long replayed,
+                           const std::vector<float>& plain, const std::vector<float>& fast) {
+    if (e.inside) {
+        EXPECT_TRUE(proved) << e.label;
+        EXPECT_EQ(0, replayed) << e.label;
+        EXPECT_TRUE(same_bits(plain, fast)) << e.label;
+    } else {
+        EXPECT_EQ(1, replayed) << e.label;
+        if (proved) {
+            EXPECT_TRUE(same_bits(plain, fast)) << e.label;
+        }
+    }
+}
+
 // The forward sums of a layer whose column edge_lane runs the edge sum,
 // negated (the forward sums collect the negated sum), and whose other
 // columns run ordinary sums on the same x (the x are shared by all lanes).
@@ -163,18 +181,7 @@ void check_forward(const EdgeSum& e) {
         plain[c] = plain_forward_sum(W, lower.data(), c);
     long blocks = 0, replayed = 0;
     const bool proved = forward_sums_window(W, lower.data(), fast.data(), blocks, replayed);
-    if (e.inside) {
-        EXPECT_TRUE(proved) << e.label;
-        EXPECT_EQ(0, replayed) << e.label;
-        EXPECT_TRUE(same_bits(plain, fast)) << e.label;
-    } else {
-        // The quick test must fail the block; if the kernel claims the sums
-        // all the same, they must be right to the bit.
-        EXPECT_EQ(1, replayed) << e.label;
-        if (proved) {
-            EXPECT_TRUE(same_bits(plain, fast)) << e.label;
-        }
-    }
+    expect_window_outcome(e, proved, replayed, plain, fast);
     // The fast set as a whole.
     FastKernels kernels(lanes + 1, library_lanes_available());
     std::vector<float> upper_plain(lanes + 1), upper_fast(lanes + 1);
@@ -204,16 +211,7 @@ void check_backward(const EdgeSum& e) {
         plain[r] = plain_backward_sum(W, upper_delta.data(), r);
     long blocks = 0, replayed = 0;
     const bool proved = backward_sums_window(W, upper_delta.data(), fast.data(), blocks, replayed);
-    if (e.inside) {
-        EXPECT_TRUE(proved) << e.label;
-        EXPECT_EQ(0, replayed) << e.label;
-        EXPECT_TRUE(same_bits(plain, fast)) << e.label;
-    } else {
-        EXPECT_EQ(1, replayed) << e.label;
-        if (proved) {
-            EXPECT_TRUE(same_bits(plain, fast)) << e.label;
-        }
-    }
+    expect_window_outcome(e, proved, replayed, plain, fast);
     FastKernels kernels(lanes + 1, library_lanes_available());
     const std::vector<float> lower(lanes + 1, 0.5f);
     std::vector<float> delta_plain(lanes + 1), delta_fast(lanes + 1);
