@@ -145,8 +145,12 @@ TEST(ClusterJob, ListsNeighboursAndDrawsThePicture) {
         ++paths;
     EXPECT_EQ(8u, paths);  // one per merge of the nine words
 
-    // The picture is not replaced without -f.
-    const Outcome again = run_captured([&] { run_cluster_job(settings); });
+    // The picture is not replaced without -f (the program checks its files
+    // before it starts the job).
+    const Outcome again = run_captured([&] {
+        check_files_free(settings);
+        run_cluster_job(settings);
+    });
     EXPECT_EQ(report("Bestand " + dir.path("boom.svg") + " bestaat al (-f vervangt het)"),
               again.err);
     settings.replace = true;

@@ -1,13 +1,12 @@
 #include "analyse/analyse_options.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "analyse/tables.h"
 #include "base/report.h"
+#include "base/text_file.h"
 #include "run/options.h"
 
 namespace {
@@ -200,8 +199,7 @@ std::vector<std::string> files_to_write(const AnalyseSettings& settings) {
 void check_files_free(const AnalyseSettings& settings) {
     if (settings.replace) return;
     for (const std::string& name : files_to_write(settings)) {
-        struct stat entry;
-        if (lstat(name.c_str(), &entry) == 0)
+        if (name_taken(name))
             fatal("Bestand %s bestaat al (-f vervangt het)", name.c_str());
     }
 }

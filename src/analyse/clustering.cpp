@@ -451,7 +451,7 @@ void run_cluster_job(const AnalyseSettings& settings) {
                              runs > 1 ? static_cast<long>(run) + 1 : 0);
         }
         if (settings.picture_file) {
-            OutputFile file = create_picture(*settings.picture_file, settings.replace);
+            OutputFile file(*settings.picture_file, settings.replace);
             write_dendrogram_svg(tree, file,
                                  settings.title ? *settings.title : "Clusters van " + vectors_file,
                                  settings.linkage, {words.category, words.category_names});

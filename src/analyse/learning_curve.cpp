@@ -389,7 +389,7 @@ void run_curve_job(const AnalyseSettings& settings) {
                             : captures.size() == 1
                                 ? "Leercurve van " + captures.front().name
                                 : "Leercurven van " + std::to_string(captures.size()) + " runs";
-        OutputFile file = create_picture(*settings.picture_file, settings.replace);
+        OutputFile file(*settings.picture_file, settings.replace);
         write_curve_svg(captures, file, title, settings.log_scale);
         file.close();
         std::fprintf(stderr, "Figuur bewaard in %s\n", settings.picture_file->c_str());

@@ -1,20 +1,8 @@
 #include "analyse/svg.h"
 
-#include <sys/stat.h>
-
 #include <cmath>
 
 #include "base/report.h"
-
-OutputFile create_picture(const std::string& name, bool replace) {
-    struct stat entry;
-    if (!replace && lstat(name.c_str(), &entry) == 0)
-        fatal("Bestand %s bestaat al (-f vervangt het)", name.c_str());
-    // Written under a temporary name and published by close(): a failure
-    // leaves no truncated picture, and the old one stays until the new one
-    // is whole.
-    return OutputFile(name, replace);
-}
 
 void begin_picture(OutputFile& file, double width, double height, double title_x,
                    const std::string& title) {

@@ -6,10 +6,9 @@
 
 #include "base/text_file.h"
 
-// Opens the picture file; its close() publishes it (text_file.h). An
-// existing file is replaced only with `replace`; otherwise "Bestand %s
-// bestaat al (-f vervangt het)".
-OutputFile create_picture(const std::string& name, bool replace);
+// A picture is an OutputFile (text_file.h): written under a temporary name
+// and published whole by close(). The analyser refuses an existing picture
+// before any work (check_files_free).
 
 // The picture's opening: its size, a white background and a title at
 // (title_x, 22). The caller draws, then ends it with end_picture().

@@ -67,15 +67,14 @@ int publish_new(const std::string& temporary, const std::string& name) {
     return 0;
 }
 
-// Any directory entry counts, a directory or a dangling link too.
+constexpr char byte_order_mark[] = "\xEF\xBB\xBF";
+
+}  // namespace
+
 bool name_taken(const std::string& name) {
     struct stat entry;
     return lstat(name.c_str(), &entry) == 0;
 }
-
-constexpr char byte_order_mark[] = "\xEF\xBB\xBF";
-
-}  // namespace
 
 InputFile::InputFile(std::string name)
     : name_(std::move(name)), file_(std::fopen(name_.c_str(), "r")) {

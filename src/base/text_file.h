@@ -19,6 +19,10 @@
 #include <string>
 #include <vector>
 
+// Whether a directory entry of that name exists: a file, a directory or a
+// dangling link all take the name.
+bool name_taken(const std::string& name);
+
 class InputFile {
   public:
     // Opens `name` for reading; "Bestand niet gevonden: %s" when it cannot.

@@ -1,7 +1,5 @@
 #include "data/result_set.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,12 +10,6 @@
 #include "base/report.h"
 
 namespace {
-
-// Any directory entry of that name counts, a directory or a dangling link too.
-bool name_taken(const std::string& name) {
-    struct stat entry;
-    return lstat(name.c_str(), &entry) == 0;
-}
 
 // The base name with counter n.
 std::string result_base(const std::string& stem, int n) {
