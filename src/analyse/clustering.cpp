@@ -317,12 +317,13 @@ void print_score_spread(const std::vector<RunScores>& scores) {
         share.push_back(s.neighbour_share);
         chance_share.push_back(s.chance_neighbour_share);
     }
-    std::printf("  %-18s  %.4f (%.4f)    %.4f (%.4f)    %.4f (%.4f)\n", "gemiddelde",
-                spread_across_runs(purity).mean, spread_across_runs(chance).mean, spread_across_runs(rand_index).mean, 0.0,
-                spread_across_runs(share).mean, spread_across_runs(chance_share).mean);
+    const RunSpread p = spread_across_runs(purity), r = spread_across_runs(rand_index),
+                    n = spread_across_runs(share);
+    std::printf("  %-18s  %.4f (%.4f)    %.4f (%.4f)    %.4f (%.4f)\n", "gemiddelde", p.mean,
+                spread_across_runs(chance).mean, r.mean, 0.0, n.mean,
+                spread_across_runs(chance_share).mean);
     std::printf("  %-18s  %.4f             %.4f             %.4f\n", "standaardafwijking",
-                spread_across_runs(purity).deviation, spread_across_runs(rand_index).deviation,
-                spread_across_runs(share).deviation);
+                p.deviation, r.deviation, n.deviation);
 }
 
 }  // namespace
