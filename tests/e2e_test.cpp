@@ -106,8 +106,23 @@ TEST(Program, ACompleteRunPrintsTheSummaryTrainsAndSavesTheResultSet) {
               std::stod(outcome.out.substr(last + 7, 9)));
 
     const std::string log = dir.read("zinne000.log");
-    EXPECT_EQ(0u, log.find("# symprop -p zinnen.txt -m 40 -s 10 -e 1\n# 40 epochs\n"
-                           "Fouten over 3 patronen * 18 uitvoercellen:\n  Totaal:"));
+    const std::regex log_head(
+        "# symprop -p zinnen\\.txt -m 40 -s 10 -e 1\n# 40 epochs\n# begintoestand ([0-9]+)\n"
+        "Fouten over 3 patronen \\* 18 uitvoercellen:\n  Totaal:(.|\n)*");
+    std::smatch head;
+    ASSERT_TRUE(std::regex_match(log, head, log_head)) << log;
+    // The clock's low 16 bits; -S with them repeats the run file for file.
+    const unsigned long starting_state = std::stoul(head[1]);
+    EXPECT_LT(starting_state, 65536u);
+    const Outcome again = symprop(
+        {"-p", "zinnen.txt", "-m", "40", "-s", "10", "-e", "1", "-S", head[1].str(), "-z"},
+        dir.path());
+    ASSERT_EQ(0, again.status) << again.err;
+    EXPECT_EQ(dir.read("zinne000.wt"), dir.read("zinne001.wt"));
+    EXPECT_EQ(dir.read("zinne000.vec"), dir.read("zinne001.vec"));
+    EXPECT_EQ(0u, dir.read("zinne001.log")
+                      .find("# symprop -p zinnen.txt -m 40 -s 10 -e 1 -S " + head[1].str() +
+                            " -z\n# 40 epochs\n# begintoestand " + head[1].str() + "\n"));
     EXPECT_EQ(0u,
               dir.read("zinne000.wt").find("# Net :\n 30 15 18\n# In [0] -> Hidden [1, 15] :\n"));
     EXPECT_EQ(0u, dir.read("zinne000.vec").find("6\n!NILL\n        0.050000\n"));
@@ -327,14 +342,14 @@ TEST(Program, StandardOutputThatCannotBeWrittenEndsWithOneAfterSaving) {
     EXPECT_EQ(1, full.status);
     EXPECT_EQ("\nError symprop: Kan de uitvoer niet schrijven: No space left on device\n\n",
               full.err);
-    EXPECT_EQ(0u, dir.read("zinne000.log").find("# symprop -p zinnen.txt -m 3\n# 3 epochs\n"));
+    EXPECT_EQ(0u, dir.read("zinne000.log").find("# symprop -p zinnen.txt -m 3\n# 3 epochs\n# begintoestand "));
 
     // A closed standard output is /dev/null: the progress lands in no file.
     const Outcome closed = run_program_at(SYMPROP_BINARY, {"-p", "zinnen.txt", "-m", "3", "-V"},
                                           dir.path(), {}, [] { close(1); });
     EXPECT_EQ(0, closed.status) << closed.err;
     EXPECT_EQ(0u, dir.read("zinne001.log")
-                      .find("# symprop -p zinnen.txt -m 3 -V\n# 3 epochs\nFouten over 3 patronen"));
+                      .find("# symprop -p zinnen.txt -m 3 -V\n# 3 epochs\n# begintoestand "));
     EXPECT_EQ(0u, dir.read("zinne001.wt").find("# Net :\n"));
 
     const Outcome analysed =

@@ -18,6 +18,7 @@ RunState finished(const TempDir& dir, const std::string& patterns, long vector_l
                   std::vector<float> errors) {
     RunState run = small_run(dir, patterns, vector_length, 2);
     run.epoch = 7;
+    run.starting_state = 4294967295u;
     run.patterns.error_table.cells = std::move(errors);
     return run;
 }
@@ -82,6 +83,7 @@ TEST(ResultLog, SummarisesTheErrorTable) {
     EXPECT_EQ(
         "# symprop -p x.pat -m 7\n"
         "# 7 epochs\n"
+        "# begintoestand 4294967295\n"
         "Fouten over 2 patronen * 2 uitvoercellen:\n"
         "  Totaal:                   2\n"
         "  Gemiddeld:                0.5\n"
@@ -91,6 +93,7 @@ TEST(ResultLog, SummarisesTheErrorTable) {
     EXPECT_EQ(
         "# symprop -p x.pat -m 7\n"
         "# 7 epochs\n"
+        "# begintoestand 4294967295\n"
         "Fouten over 2 patronen * 1 uitvoercel:\n"
         "  Totaal:                   0.78125\n"
         "  Gemiddeld:                0.390625\n"

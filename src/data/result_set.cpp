@@ -72,6 +72,7 @@ void write_log(OutputFile& file, const RunResults& results) {
     for (int a = 1; a < results.argc; ++a)
         file.print(" %s", results.argv[a]);
     file.print("\n# %li epochs\n", results.epoch);
+    file.print("# begintoestand %lu\n", static_cast<unsigned long>(results.starting_state));
 
     const Table<float>& errors = results.patterns.error_table;
     const long count = errors.rows * errors.columns;

@@ -12,6 +12,7 @@
 //
 //     # symprop -p data/zinnen.txt -m 500
 //     # 500 epochs
+//     # begintoestand 4711
 //     Fouten over 60 patronen * 24 uitvoercellen:
 //       Totaal:                   12.34
 //       Gemiddeld:                0.00857
@@ -19,6 +20,7 @@
 //       Aantal groter dan 0.05:   17
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "base/text_file.h"
@@ -45,13 +47,15 @@ struct RunResults {
     const SymbolTable& symbols;
     const PatternSet& patterns;
     long epoch;          // epochs completed
+    std::uint32_t starting_state;  // the random source's state before its first draw
     float quit_error;    // the tolerance the log counts errors above
     int verbosity;       // 0: no notices; 2: progress counters while the log is written
     int argc;            // the command line, copied into the log
     char** argv;
 };
 
-// The log: the command line, the epochs trained and the error statistics.
+// The log: the command line, the epochs trained, the random source's starting
+// state (so that -S with it repeats the run) and the error statistics.
 void write_log(OutputFile& file, const RunResults& results);
 
 // Writes the result set: the three files under temporary names first, then

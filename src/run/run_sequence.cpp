@@ -43,6 +43,7 @@ void configure_run(RunState& run, int argc, char** argv) {
     parse_options(settings, argc, argv);
     // Before the first draw, which comes with the vectors of the pattern file.
     if (settings.random_seed) run.random.state = *settings.random_seed;
+    run.starting_state = run.random.state;
     if (!settings.pattern_file) fatal("Naam van file met patronen ontbreekt");
     load_patterns(run);
     if (settings.vectors_file) load_vectors(run.symbols, *settings.vectors_file);

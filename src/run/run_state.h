@@ -48,6 +48,9 @@ struct RunState {
     bool errors_valid = false;  // the error table matches the current network
     float max_error = 0.0f;     // largest error of the table when last evaluated
     RandomSource random;
+    // The random source's state before its first draw (the clock's or -S's),
+    // which the log records so that -S can repeat the run.
+    std::uint32_t starting_state = 0;
 };
 
 // The largest error of the error table, presenting every pattern again first
@@ -89,7 +92,7 @@ inline void load_patterns(RunState& run) {
 // the command line its log copies.
 inline RunResults results_of(const RunState& run, int argc, char** argv) {
     return {*run.settings.pattern_file, run.network, run.symbols, run.patterns, run.epoch,
-            run.settings.quit_error, run.settings.verbosity, argc, argv};
+            run.starting_state, run.settings.quit_error, run.settings.verbosity, argc, argv};
 }
 
 // Saves the run's result set, unless -x.
