@@ -162,18 +162,8 @@ void write_dendrogram_svg(const Dendrogram& tree, OutputFile& file, const std::s
     end_picture(file);
 }
 
-// The words one run clusters, their vectors and, with -K, their categories.
-struct Selection {
-    std::vector<std::string> names;
-    std::vector<std::vector<double>> points;
-    // category[i]: the category of names[i], an index into category_names,
-    // which holds the categories these words have in the order of the -K file.
-    std::vector<long> category;
-    std::vector<std::string> category_names;
-};
+}  // namespace
 
-// The words of the vectors file that -W names, else those -K names, else all
-// but the reserved ones (unless -a); in the order of the vectors file.
 Selection select_words(const AnalyseSettings& settings, const std::string& vectors_file,
                        const std::optional<std::vector<std::string>>& word_list,
                        const std::optional<CategoryList>& categories) {
@@ -238,6 +228,8 @@ Selection select_words(const AnalyseSettings& settings, const std::string& vecto
     }
     return words;
 }
+
+namespace {
 
 // Lists each word's nearest neighbours (-b of them); returns the nearest of
 // each. Of equally near words the first in the list comes first.

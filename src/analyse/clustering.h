@@ -5,11 +5,30 @@
 // by cluster_tables.h.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "analyse/analyse_options.h"
+#include "analyse/cluster_scores.h"
 #include "analyse/linkage.h"
+
+// The words one run clusters (or projects), their vectors and, with -K,
+// their categories.
+struct Selection {
+    std::vector<std::string> names;
+    std::vector<std::vector<double>> points;
+    // category[i]: the category of names[i], an index into category_names,
+    // which holds the categories these words have in the order of the -K file.
+    std::vector<long> category;
+    std::vector<std::string> category_names;
+};
+
+// The words of the vectors file that -W names, else those -K names, else all
+// but the reserved ones (unless -a); in the order of the vectors file.
+Selection select_words(const AnalyseSettings& settings, const std::string& vectors_file,
+                       const std::optional<std::vector<std::string>>& word_list,
+                       const std::optional<CategoryList>& categories);
 
 // Average linkage, the job's default: build_dendrogram() with
 // Linkage::average.
