@@ -56,6 +56,11 @@ std::vector<std::vector<double>> in_reference_order(const Reference& reference,
     return points;
 }
 
+// A coordinate as a table holds it: the float, without a sign on zero.
+std::string coordinate_cell(double value) {
+    return table_number(static_cast<float>(value) + 0.0f);
+}
+
 const char* method_name(ProjectionMethod method) {
     return method == ProjectionMethod::principal_components ? "pca" : "mds";
 }
@@ -116,8 +121,7 @@ std::string coordinates_table(const std::vector<ProjectedRun>& runs, const Refer
                     text += "\t" +
                             table_cell(reference.words.category_names[reference.words.category[w]]);
                 const PlanePoint& p = runs[r].places[f][w];
-                text += "\t" + table_number(static_cast<float>(p.x)) + "\t" +
-                        table_number(static_cast<float>(p.y)) + "\n";
+                text += "\t" + coordinate_cell(p.x) + "\t" + coordinate_cell(p.y) + "\n";
             }
         }
     }
