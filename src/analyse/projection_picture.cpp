@@ -121,6 +121,19 @@ void write_projection_svg(OutputFile& file, const ProjectionPicture& picture) {
             label[w].y += p.y / static_cast<double>(picture.places.size());
         }
     }
+    // Several runs: a faint line from each run's last place to the label,
+    // so that a word's places are seen together.
+    if (picture.places.size() > 1) {
+        for (const auto& run : picture.places) {
+            for (std::size_t w = 0; w < words; ++w) {
+                file.print(
+                    "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" "
+                    "stroke-opacity=\"0.35\" stroke-dasharray=\"2 2\"/>\n",
+                    px(run.back()[w].x), py(run.back()[w].y), px(label[w].x), py(label[w].y),
+                    colour(w).c_str());
+            }
+        }
+    }
     for (std::size_t w = 0; w < words; ++w) {
         file.print("<text x=\"%.1f\" y=\"%.1f\" font-size=\"11\" fill=\"%s\">%s</text>\n",
                    px(label[w].x) + 5, py(label[w].y) - 5, colour(w).c_str(),
