@@ -216,3 +216,27 @@ TEST(ProjectionJobProgram, SnapshotsWithOtherWordsAreRefused) {
         outcome.err);
     EXPECT_EQ("", outcome.out);
 }
+
+TEST(ProjectionJobProgram, RunsFollowTheFirstRunsWordOrder) {
+    // The same places, the words listed the other way round: the second run
+    // comes out in the first run's order, on the same places, residual 0.
+    TempDir dir;
+    dir.write("run1.vec", vectors(first_run, 1));
+    dir.write("run2.vec", vectors({first_run.rbegin(), first_run.rend()}, 1));
+    const Outcome outcome =
+        analyse({"-j", "-l", "run1.vec", "-l", "run2.vec", "-o", "twee"}, dir.path());
+    ASSERT_EQ(0, outcome.status) << outcome.err;
+    const Rows rows = table_rows(dir.read("twee-projectie.tsv"));
+    ASSERT_EQ(9u, rows.size());
+    EXPECT_EQ((std::vector<std::string>{"run", "word", "x", "y"}), rows[0]);
+    for (int w = 0; w < 4; ++w) {
+        EXPECT_EQ(first_run[w].word, rows[5 + w][1]);
+        EXPECT_EQ(rows[1 + w][2], rows[5 + w][2]);
+        EXPECT_EQ(rows[1 + w][3], rows[5 + w][3]);
+    }
+    EXPECT_EQ(
+        "run\tsource\tmethod\tshare_x\tshare_y\tprocrustes_residual\n"
+        "1\trun1.vec\tpca\t0.8\t0.2\t0\n"
+        "2\trun2.vec\tpca\t0.8\t0.2\t0\n",
+        dir.read("twee-assen.tsv"));
+}
