@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analyse/symmetric_eigen.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -157,4 +158,14 @@ TEST(Projection, SharesAreTheVarianceAlongTheAxes) {
         }
         EXPECT_LE(along / total, fit.shares[0] + 1e-12);
     }
+}
+
+TEST(Projection, ScalingTooLargeForTheMemoryIsRefused) {
+    const Outcome refused = run_captured([] { check_scaling_size(100000, 1UL << 30); });
+    EXPECT_EQ(1, refused.status);
+    EXPECT_EQ(report("Te veel woorden voor klassieke schaling: 100000 woorden vragen 76294 MB, er "
+                     "is 1024 MB vrij"),
+              refused.err);
+    EXPECT_EQ(0, run_captured([] { check_scaling_size(10000, 1UL << 30); }).status);
+    EXPECT_EQ(0, run_captured([] { check_scaling_size(100000, 0); }).status);
 }

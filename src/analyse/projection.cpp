@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "analyse/symmetric_eigen.h"
+#include "base/report.h"
 
 namespace {
 
@@ -161,6 +162,15 @@ void fit_classical_scaling(Projection& fit, const std::vector<std::vector<double
 }
 
 }  // namespace
+
+void check_scaling_size(long words, unsigned long available) {
+    const long double bytes = 8.0L * words * words;
+    if (available != 0 && bytes > available)
+        fatal(
+            "Te veel woorden voor klassieke schaling: %li woorden vragen %.0Lf MB, er is %.0Lf "
+            "MB vrij",
+            words, bytes / (1 << 20), static_cast<long double>(available) / (1 << 20));
+}
 
 Projection fit_projection(const std::vector<std::vector<double>>& points, ProjectionMethod method) {
     Projection fit;

@@ -55,6 +55,11 @@ struct Projection {
     std::array<std::vector<double>, 2> units;
 };
 
+// Classical scaling holds the n x n matrix B, 8 bytes a cell: "Te veel
+// woorden voor klassieke schaling: %li woorden vragen %.0Lf MB, er is %.0Lf MB
+// vrij" when that exceeds `available` bytes (0: unknown, anything passes).
+void check_scaling_size(long words, unsigned long available);
+
 // Fits the projection to `points` (at least two, all of one length).
 Projection fit_projection(const std::vector<std::vector<double>>& points, ProjectionMethod method);
 

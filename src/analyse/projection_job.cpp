@@ -65,16 +65,6 @@ const char* method_name(ProjectionMethod method) {
     return method == ProjectionMethod::principal_components ? "pca" : "mds";
 }
 
-void check_scaling_size(long words) {
-    const long double bytes = 8.0L * words * words;
-    const unsigned long available = memory_for_linkage();
-    if (available != 0 && bytes > available)
-        fatal(
-            "Te veel woorden voor klassieke schaling: %li woorden vragen %.0Lf MB, er is %.0Lf "
-            "MB vrij",
-            words, bytes / 1e6L, available / 1e6L);
-}
-
 void print_run(const AnalyseSettings& settings, const ProjectedRun& run, std::size_t number,
                const Reference& reference) {
     const std::vector<std::string>& names = reference.words.names;
@@ -214,7 +204,8 @@ void run_projection_job(const AnalyseSettings& settings) {
             const long n = static_cast<long>(fitted.names.size());
             if (n < 2)
                 fatal("Te weinig woorden om te projecteren in %s", last.vectors_file.c_str());
-            if (settings.projection == ProjectionMethod::classical_scaling) check_scaling_size(n);
+            if (settings.projection == ProjectionMethod::classical_scaling)
+                check_scaling_size(n, memory_for_linkage());
         }
         run.fit = fit_projection(in_reference_order(reference, fitted, last.vectors_file),
                                  settings.projection);
