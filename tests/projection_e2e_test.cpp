@@ -202,19 +202,28 @@ TEST(ProjectionJobProgram, BothMethodsAgreeOnATrainedRun) {
     EXPECT_GT(largest, 0.01);  // the words did move apart
 }
 
-TEST(ProjectionJobProgram, SnapshotsWithOtherWordsAreRefused) {
-    TempDir dir;
-    write_snapshots(dir, "rolle000", first_run);
+TEST(ProjectionJobProgram, SnapshotsThatDoNotMatchTheLastAreRefused) {
     std::vector<Place> more = first_run;
     more.push_back({"mes", 0.125, 0.125});
-    dir.write("rolle000/00000010.vec", vectors(more, 0.5));
-    const Outcome outcome = analyse({"-j", "-u", "rolle000"}, dir.path());
-    EXPECT_EQ(1, outcome.status);
-    EXPECT_EQ(
-        "\nError symprop-analyse: Woorden van rolle000/00000010.vec verschillen van die van "
-        "rolle000/00000020.vec\n\n",
-        outcome.err);
-    EXPECT_EQ("", outcome.out);
+    const struct {
+        std::string snapshot;
+        const char* message;
+    } cases[] = {
+        {vectors(more, 0.5),
+         "Woorden van rolle000/00000010.vec verschillen van die van rolle000/00000020.vec"},
+        {"3\nsoep\n0.1\n0.1\n0.1\npasta\n0.2\n0.2\n0.2\nvork\n0.3\n0.3\n0.3\nlepel\n0.4\n0.4\n0."
+         "4\n",
+         "Vectorlengte 3 van rolle000/00000010.vec verschilt van 2 van rolle000/00000020.vec"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        write_snapshots(dir, "rolle000", first_run);
+        dir.write("rolle000/00000010.vec", c.snapshot);
+        const Outcome outcome = analyse({"-j", "-u", "rolle000"}, dir.path());
+        EXPECT_EQ(1, outcome.status);
+        EXPECT_EQ(std::string("\nError symprop-analyse: ") + c.message + "\n\n", outcome.err);
+        EXPECT_EQ("", outcome.out);
+    }
 }
 
 TEST(ProjectionJobProgram, RunsFollowTheFirstRunsWordOrder) {

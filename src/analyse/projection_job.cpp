@@ -217,6 +217,12 @@ void run_projection_job(const AnalyseSettings& settings) {
             }
             const Selection frame =
                 select_words(settings, snapshot.vectors_file, word_list, categories);
+            // Placed on the axes, a vector must have the fitted length.
+            const std::size_t length = fitted.points.front().size();
+            if (!frame.points.empty() && frame.points.front().size() != length)
+                fatal("Vectorlengte %zu van %s verschilt van %zu van %s",
+                      frame.points.front().size(), snapshot.vectors_file.c_str(), length,
+                      last.vectors_file.c_str());
             run.places.push_back(
                 project_onto(run.fit, in_reference_order(reference, frame, snapshot.vectors_file)));
         }
