@@ -12,7 +12,7 @@
 namespace {
 
 void choose(AnalyseSettings& settings, Job job) {
-    if (settings.job != Job::none && settings.job != job) fatal("Kies een van -t, -c, -k en -d");
+    if (settings.job != Job::none && settings.job != job) fatal("Kies een van -t, -c, -k, -d en -j");
     settings.job = job;
 }
 
@@ -29,9 +29,9 @@ struct OptionUse {
     const char* jobs;
 };
 constexpr OptionUse option_uses[] = {
-    {'p', "t"},    {'w', "t"},    {'l', "tcd"}, {'i', "k"}, {'g', "ck"}, {'T', "ck"},
-    {'o', "tckd"}, {'f', "tckd"}, {'q', "t"},   {'b', "c"}, {'a', "c"},  {'L', "k"},
-    {'M', "c"},    {'W', "c"},    {'K', "c"},   {'C', "c"},
+    {'p', "t"},     {'w', "t"},     {'l', "tcdj"}, {'i', "k"},  {'g', "ckj"}, {'T', "ckj"},
+    {'o', "tckdj"}, {'f', "tckdj"}, {'q', "t"},    {'b', "c"},  {'a', "cj"},  {'L', "k"},
+    {'M', "c"},     {'W', "cj"},    {'K', "cj"},   {'C', "c"},  {'u', "j"},   {'Y', "j"},
 };
 
 char job_letter(Job job) {
@@ -44,6 +44,8 @@ char job_letter(Job job) {
             return 'k';
         case Job::vectors:
             return 'd';
+        case Job::projection:
+            return 'j';
         case Job::none:
             break;
     }
@@ -69,6 +71,12 @@ Linkage linkage_named(const std::string& name) {
     fatal("Ongeldige waarde voor -M");
 }
 
+ProjectionMethod projection_named(const std::string& name) {
+    if (name == "pca") return ProjectionMethod::principal_components;
+    if (name == "mds") return ProjectionMethod::classical_scaling;
+    fatal("Ongeldige waarde voor -Y");
+}
+
 }  // namespace
 
 void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
@@ -76,7 +84,7 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
     for (int position = 1; position < argc; ++position) {
         const char* argument = argv[position];
         if (argument[0] != '-') fatal("Illegal argument");
-        if (std::strchr("tckd", argument[1]) == nullptr) given += argument[1];
+        if (std::strchr("tckdj", argument[1]) == nullptr) given += argument[1];
         switch (argument[1]) {
             case 't':
                 choose(settings, Job::test);
@@ -92,6 +100,15 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
                 break;
             case 'd':
                 choose(settings, Job::vectors);
+                break;
+            case 'j':
+                choose(settings, Job::projection);
+                break;
+            case 'u':
+                settings.snapshot_directories.push_back(option_argument(argc, argv, position));
+                break;
+            case 'Y':
+                settings.projection = projection_named(option_argument(argc, argv, position));
                 break;
             case 'w':
                 settings.weights_files.push_back(option_argument(argc, argv, position));
@@ -148,7 +165,7 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
                 fatal("Illegal option '%s'", argument);
         }
     }
-    if (settings.job == Job::none) fatal("Kies een van -t, -c, -k en -d");
+    if (settings.job == Job::none) fatal("Kies een van -t, -c, -k, -d en -j");
     check_options_apply(settings, given);
     switch (settings.job) {
         case Job::none:
@@ -166,6 +183,12 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
             break;
         case Job::curve:
             require(settings.run_outputs, "-i");
+            break;
+        case Job::projection:
+            if (settings.vectors_files.empty() && settings.snapshot_directories.empty())
+                fatal("Optie -l of -u ontbreekt");
+            if (!settings.vectors_files.empty() && !settings.snapshot_directories.empty())
+                fatal("Geef bij -j runs met -l of met -u, niet beide");
             break;
     }
 }
@@ -187,6 +210,9 @@ std::vector<std::string> files_to_write(const AnalyseSettings& settings) {
             break;
         case Job::vectors:
             tables = {"vectoren"};
+            break;
+        case Job::projection:
+            tables = {"projectie", "assen"};
             break;
         case Job::none:
             break;
@@ -210,8 +236,8 @@ void print_analyse_usage() {
                  "\n"
                  "symprop-analyse: wat een netwerk van symprop geleerd heeft\n"
                  "\n"
-                 "Test een getraind netwerk, clustert de geleerde vectoren, tekent de leercurve\n"
-                 "of zet de vectoren in een tabel\n"
+                 "Test een getraind netwerk, clustert de geleerde vectoren, tekent de leercurve,\n"
+                 "zet de vectoren in een tabel of projecteert ze op twee dimensies\n"
                  "\n");
     std::fprintf(stderr,
                  "Syntax:\t%s -t -p string -w string -l string [-q float] [-o string] [-f]\n"
@@ -219,11 +245,14 @@ void print_analyse_usage() {
                  "\t\t[-g string] [-T string] [-o string] [-f]\n"
                  "\t%s -k -i string [-g string] [-T string] [-L] [-o string] [-f]\n"
                  "\t%s -d -l string [-o string] [-f]\n"
+                 "\t%s -j -l string | -u string [-Y string] [-a] [-W string] [-K string]\n"
+                 "\t\t[-g string] [-T string] [-o string] [-f]\n"
                  "\n"
                  "-t : netwerk testen op een bestand met patronen\n"
                  "-c : clusteranalyse van de vectoren\n"
                  "-k : leercurve uit de uitvoer van een training\n"
                  "-d : de vectoren als tabel\n"
+                 "-j : projectie van de vectoren op twee dimensies\n"
                  "-p : naam bestand met patronen\n"
                  "-w : naam bestand met gewichten, zoals bewaard door symprop\n"
                  "-l : naam bestand met waarden van vectoren, zoals bewaard door symprop\n"
@@ -235,11 +264,13 @@ void print_analyse_usage() {
                  "-W : naam bestand met de te clusteren woorden, een per regel\n"
                  "-K : naam bestand met regels woord<TAB>categorie\n"
                  "-C : aantal clusters (standaard het aantal categorieen)\n"
+                 "-u : naam map met tussenstanden van een run (meer -u: meer runs)\n"
+                 "-Y : projectie: pca (hoofdcomponenten, standaard) of mds (klassieke schaling)\n"
                  "-i : naam bestand met de uitvoer van symprop (meer -i: meer runs)\n"
                  "-g : naam van het SVG-bestand voor de figuur\n"
                  "-T : titel van de figuur\n"
                  "-L : logaritmische schaal voor de fouten\n"
                  "-o : begin van de namen van de tabellen (<begin>-<tabel>.tsv)\n"
                  "-f : een bestaand SVG-bestand of een bestaande tabel vervangen\n",
-                 name, name, name, name);
+                 name, name, name, name, name);
 }

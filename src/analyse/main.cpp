@@ -8,6 +8,7 @@
 #include "analyse/curve_job.h"
 #include "analyse/test_job.h"
 #include "analyse/vectors_job.h"
+#include "analyse/projection_job.h"
 #include "base/report.h"
 #include "base/text_file.h"
 
@@ -35,6 +36,9 @@ int main(int argc, char** argv) {
             break;
         case Job::vectors:
             run_vectors_job(settings);
+            break;
+        case Job::projection:
+            run_projection_job(settings);
             break;
         case Job::none:
             break;
