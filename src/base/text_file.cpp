@@ -171,6 +171,8 @@ FileBatch::~FileBatch() {
 }
 
 bool FileBatch::publish(const std::vector<std::string>& final_names, const std::string& claim) {
+    const auto claimed = [&] { return !claim.empty() && name_taken(claim); };
+    if (claimed()) return false;
     for (std::size_t n = 0; n < members_.size(); ++n) {
         const int error = publish_new(members_[n].temporary, final_names[n]);
         if (error == EEXIST) {
@@ -183,7 +185,7 @@ bool FileBatch::publish(const std::vector<std::string>& final_names, const std::
             cannot_write(final_names[n], error);
         }
         members_[n].published = final_names[n];
-        if (n == 0 && !claim.empty() && name_taken(claim)) {
+        if (n == 0 && claimed()) {
             take_back(1, final_names);
             return false;
         }

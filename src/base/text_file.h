@@ -115,9 +115,10 @@ class FileBatch {
     // the answer is false, so that the caller can try other names. Any other
     // failure removes everything and is reported for the name it met.
     // An entry named `claim` (another process's claim on these names) counts
-    // as a taken name too. It is looked for once the first file is published,
-    // so that of a claim made at the same moment and this publication one
-    // side always sees the other.
+    // as a taken name too. It is looked for before the first file is
+    // published and once more after it, so that of a claim made at the same
+    // moment and this publication one side always sees the other, and a
+    // claim made long before sees no file of the batch at all.
     bool publish(const std::vector<std::string>& final_names, const std::string& claim = "");
 
     // Removes every temporary file of the batch and every name it has

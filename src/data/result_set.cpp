@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "data/net_files.h"
 #include "base/extended.h"
@@ -176,12 +178,19 @@ void save_results(const RunResults& results) {
     // The names are claimed only now: a run finishing at the same time may
     // have taken this base since it was chosen, or a run given -u claimed it
     // with its directory, and then the next free one is tried. The base a
-    // run claimed itself is its own; only files of another program there
-    // send the set on to the next free base.
+    // run claimed itself is its own: a file of another run there stands only
+    // until that run sees the directory and takes the file back, so it is
+    // waited for; only files that stay (another program's) send the set on.
+    int waits = 0;
     while (true) {
         end_if_interrupted(batch);
-        const std::string claim = claimed && base == *claimed ? "" : base;
-        if (batch.publish({base + ".wt", base + ".vec", base + ".log"}, claim)) break;
+        const bool own = claimed && base == *claimed;
+        if (batch.publish({base + ".wt", base + ".vec", base + ".log"}, own ? "" : base)) break;
+        if (own && waits < 100) {
+            ++waits;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
         n = free_counter(stem, n + 1);
         if (n > 999) {
             batch.discard();

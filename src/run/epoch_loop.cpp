@@ -37,8 +37,8 @@ void run_epochs(RunState& run) {
             }
             // At the moment a run given -m equal to this epoch stops, so the
             // snapshot equals the result files of that run.
-            const bool snapshot = settings.snapshot_interval != 0 &&
-                                  run.epoch % settings.snapshot_interval == 0;
+            const bool snapshot =
+                settings.snapshot_interval != 0 && run.epoch % settings.snapshot_interval == 0;
             if (snapshot) save_snapshot(run);
             if (!trained || run.epoch == settings.max_epochs) {
                 if (settings.verbosity != 0) std::printf("\a");

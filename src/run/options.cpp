@@ -112,7 +112,8 @@ void parse_options(RunSettings& settings, int argc, char** argv) {
                 settings.random_seed = seed_value(option_argument(argc, argv, position));
                 break;
             case 'u':
-                settings.snapshot_interval = snapshot_interval_value(option_argument(argc, argv, position));
+                settings.snapshot_interval =
+                    snapshot_interval_value(option_argument(argc, argv, position));
                 break;
             case 'x':
                 settings.no_save = true;
