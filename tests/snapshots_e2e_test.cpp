@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/capture.h"
+#include "support/corpora.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -26,18 +27,6 @@ const char* const corpus =
     "de jongen eet de soep / jongen eet soep\n"
     "het meisje eet / meisje eet\n"
     "de soep kookt / !NILL kookt soep\n";
-
-// Forty sentences that a run with -q 0 goes on learning until its -m.
-std::string long_corpus() {
-    const char* const people[] = {"jan", "piet", "marie", "els", "kees"};
-    const char* const foods[] = {"soep", "brood", "kaas", "vis", "appel", "peer", "rijst", "taart"};
-    std::string text;
-    for (int n = 0; n < 40; ++n) {
-        const std::string agent = people[n % 5], patient = foods[n % 8];
-        text += agent + " eet de " + patient + " / " + agent + " eet " + patient + "\n";
-    }
-    return text;
-}
 
 // The epochs of the snapshots in `directory` of `dir`; every entry there must
 // be one of a pair EEEEEEEE.wt and EEEEEEEE.vec.

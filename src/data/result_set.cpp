@@ -83,7 +83,7 @@ std::string choose_result_base(const std::string& pattern_file) {
 std::string claim_result_base(const std::string& pattern_file) {
     const std::string stem = result_stem(pattern_file);
     for (int n = free_counter(stem, 0); n <= 999; n = free_counter(stem, n + 1)) {
-        const std::string base = result_base(stem, n);
+        std::string base = result_base(stem, n);
         if (mkdir(base.c_str(), 0777) != 0) {
             if (errno == EEXIST) continue;  // another run claimed it first
             fatal("Kan map %s niet maken: %s", base.c_str(), std::strerror(errno));
