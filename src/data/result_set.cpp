@@ -89,8 +89,8 @@ std::string claim_result_base(const std::string& pattern_file) {
             fatal("Kan map %s niet maken: %s", base.c_str(), std::strerror(errno));
         }
         // A run that chose this base before the directory was there may have
-        // published its set since; it looks for the directory once its first
-        // file is published, so one of the two sees the other.
+        // published its set since; it looks for the directory again once its
+        // first file is published, so one of the two sees the other.
         if (!set_taken(base)) return base;
         rmdir(base.c_str());
     }

@@ -77,6 +77,7 @@ void write_log(OutputFile& file, const RunResults& results);
 // Writes the result set: the three files under temporary names first, then
 // published under the first base name none of whose files exists (a run given
 // -u: under the base it claimed, waiting up to a second for a file another
-// run set there a moment before it saw the directory), the log last. A failure or an interrupt on
-// the way leaves neither a result file nor a temporary one.
+// run set there a moment before it saw the directory), the log last. A
+// failure or an interrupt on the way leaves neither a result file nor a
+// temporary one.
 void save_results(const RunResults& results);
