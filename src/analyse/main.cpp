@@ -4,10 +4,10 @@
 #include <cstdlib>
 
 #include "analyse/analyse_options.h"
-#include "analyse/clustering.h"
-#include "analyse/decoding.h"
-#include "analyse/learning_curve.h"
-#include "analyse/vectors_table.h"
+#include "analyse/cluster_job.h"
+#include "analyse/curve_job.h"
+#include "analyse/test_job.h"
+#include "analyse/vectors_job.h"
 #include "base/report.h"
 #include "base/text_file.h"
 
