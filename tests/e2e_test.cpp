@@ -532,8 +532,8 @@ TEST(Analyse, WithoutArgumentsPrintsTheUsageAndOptionFaultsAreReported) {
         std::vector<std::string> arguments;
         const char* message;
     } cases[] = {
-        {{"-l", "x.vec"}, "Kies een van -t, -c, -k en -d"},
-        {{"-t", "-c"}, "Kies een van -t, -c, -k en -d"},
+        {{"-l", "x.vec"}, "Kies een van -t, -c, -k, -d en -R"},
+        {{"-t", "-c"}, "Kies een van -t, -c, -k, -d en -R"},
         {{"-t", "-p", "x.pat", "-l", "x.vec"}, "Optie -w ontbreekt"},
         {{"-k"}, "Optie -i ontbreekt"},
         {{"-c", "-l", "nergens.vec"}, "Bestand niet gevonden: nergens.vec"},
@@ -549,6 +549,11 @@ TEST(Analyse, WithoutArgumentsPrintsTheUsageAndOptionFaultsAreReported) {
         {{"-c", "-n", "3", "-l", "x.vec"}, "Optie -n heet nu -b (naaste buren)"},
         {{"-t", "-p", "x.pat", "-w", "a.wt", "-l", "a.vec", "-w", "b.wt"},
          "Geef bij elke -w een -l"},
+        // Result sets are named by words without a dash, for -R only.
+        {{"-R", "-i", "run.txt"}, "Geef de resultaten van de runs"},
+        {{"-c", "-l", "x.vec", "rolle000.log"}, "Illegal argument"},
+        {{"-R", "rolle000.log", "-l", "x.vec"}, "Optie -l hoort niet bij -R"},
+        {{"-R", "rolle000.log", "-d"}, "Kies een van -t, -c, -k, -d en -R"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = analyse(c.arguments);

@@ -12,7 +12,8 @@
 namespace {
 
 void choose(AnalyseSettings& settings, Job job) {
-    if (settings.job != Job::none && settings.job != job) fatal("Kies een van -t, -c, -k en -d");
+    if (settings.job != Job::none && settings.job != job)
+        fatal("Kies een van -t, -c, -k, -d en -R");
     settings.job = job;
 }
 
@@ -29,9 +30,9 @@ struct OptionUse {
     const char* jobs;
 };
 constexpr OptionUse option_uses[] = {
-    {'p', "t"},    {'w', "t"},    {'l', "tcd"}, {'i', "k"}, {'g', "ck"}, {'T', "ck"},
-    {'o', "tckd"}, {'f', "tckd"}, {'q', "t"},   {'b', "c"}, {'a', "c"},  {'L', "k"},
-    {'M', "c"},    {'W', "c"},    {'K', "c"},   {'C', "c"},
+    {'p', "t"},     {'w', "t"},     {'l', "tcd"}, {'i', "kR"}, {'g', "ck"}, {'T', "ck"},
+    {'o', "tckdR"}, {'f', "tckdR"}, {'q', "t"},   {'b', "c"},  {'a', "c"},  {'L', "k"},
+    {'M', "c"},     {'W', "c"},     {'K', "c"},   {'C', "c"},
 };
 
 char job_letter(Job job) {
@@ -44,6 +45,8 @@ char job_letter(Job job) {
             return 'k';
         case Job::vectors:
             return 'd';
+        case Job::runs:
+            return 'R';
         case Job::none:
             break;
     }
@@ -75,8 +78,12 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
     std::string given;  // the letters of the options given, jobs aside
     for (int position = 1; position < argc; ++position) {
         const char* argument = argv[position];
-        if (argument[0] != '-') fatal("Illegal argument");
-        if (std::strchr("tckd", argument[1]) == nullptr) given += argument[1];
+        // Words without a dash name result sets, which only -R takes.
+        if (argument[0] != '-') {
+            settings.result_sets.emplace_back(argument);
+            continue;
+        }
+        if (std::strchr("tckdR", argument[1]) == nullptr) given += argument[1];
         switch (argument[1]) {
             case 't':
                 choose(settings, Job::test);
@@ -92,6 +99,9 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
                 break;
             case 'd':
                 choose(settings, Job::vectors);
+                break;
+            case 'R':
+                choose(settings, Job::runs);
                 break;
             case 'w':
                 settings.weights_files.push_back(option_argument(argc, argv, position));
@@ -148,7 +158,8 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
                 fatal("Illegal option '%s'", argument);
         }
     }
-    if (settings.job == Job::none) fatal("Kies een van -t, -c, -k en -d");
+    if (settings.job == Job::none) fatal("Kies een van -t, -c, -k, -d en -R");
+    if (settings.job != Job::runs && !settings.result_sets.empty()) fatal("Illegal argument");
     check_options_apply(settings, given);
     switch (settings.job) {
         case Job::none:
@@ -166,6 +177,9 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
             break;
         case Job::curve:
             require(settings.run_outputs, "-i");
+            break;
+        case Job::runs:
+            if (settings.result_sets.empty()) fatal("Geef de resultaten van de runs");
             break;
     }
 }
@@ -187,6 +201,9 @@ std::vector<std::string> files_to_write(const AnalyseSettings& settings) {
             break;
         case Job::vectors:
             tables = {"vectoren"};
+            break;
+        case Job::runs:
+            tables = {"runs"};
             break;
         case Job::none:
             break;
@@ -219,11 +236,13 @@ void print_analyse_usage() {
                  "\t\t[-g string] [-T string] [-o string] [-f]\n"
                  "\t%s -k -i string [-g string] [-T string] [-L] [-o string] [-f]\n"
                  "\t%s -d -l string [-o string] [-f]\n"
+                 "\t%s -R [-i string] [-o string] [-f] resultaat ...\n"
                  "\n"
                  "-t : netwerk testen op een bestand met patronen\n"
                  "-c : clusteranalyse van de vectoren\n"
                  "-k : leercurve uit de uitvoer van een training\n"
                  "-d : de vectoren als tabel\n"
+                 "-R : een tabel van runs uit hun logs (resultaat: .log, .wt, .vec of de basisnaam)\n"
                  "-p : naam bestand met patronen\n"
                  "-w : naam bestand met gewichten, zoals bewaard door symprop\n"
                  "-l : naam bestand met waarden van vectoren, zoals bewaard door symprop\n"
@@ -241,5 +260,5 @@ void print_analyse_usage() {
                  "-L : logaritmische schaal voor de fouten\n"
                  "-o : begin van de namen van de tabellen (<begin>-<tabel>.tsv)\n"
                  "-f : een bestaand SVG-bestand of een bestaande tabel vervangen\n",
-                 name, name, name, name);
+                 name, name, name, name, name);
 }

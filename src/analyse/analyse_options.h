@@ -8,19 +8,22 @@
 #include <string>
 #include <vector>
 
-enum class Job { none, test, cluster, curve, vectors };
+enum class Job { none, test, cluster, curve, vectors, runs };
 
 // How the distance between two clusters follows from their members'.
 enum class Linkage { average, complete, single, ward };
 
 struct AnalyseSettings {
-    Job job = Job::none;                      // -t, -c, -k or -d
+    Job job = Job::none;                      // -t, -c, -k, -d or -R
     std::optional<std::string> pattern_file;  // -p, the patterns to test on
     // One entry per run, in the order given: the i-th -w belongs with the
     // i-th -l.
     std::vector<std::string> weights_files;   // -w, weights of a run
     std::vector<std::string> vectors_files;   // -l, vectors of a run
     std::vector<std::string> run_outputs;     // -i, captured standard output of a run
+    // The arguments after the options of -R: a file (or the base name) of
+    // each result set to list.
+    std::vector<std::string> result_sets;
     std::optional<std::string> picture_file;  // -g, SVG picture to write
     std::optional<std::string> title;         // -T, the picture's title instead of the default
     std::optional<std::string> table_base;    // -o, tables go to <base>-<table>.tsv

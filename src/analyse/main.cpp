@@ -7,6 +7,7 @@
 #include "analyse/clustering.h"
 #include "analyse/decoding.h"
 #include "analyse/learning_curve.h"
+#include "analyse/runs_table.h"
 #include "analyse/vectors_table.h"
 #include "base/report.h"
 #include "base/text_file.h"
@@ -35,6 +36,9 @@ int main(int argc, char** argv) {
             break;
         case Job::vectors:
             run_vectors_job(settings);
+            break;
+        case Job::runs:
+            run_runs_job(settings);
             break;
         case Job::none:
             break;
