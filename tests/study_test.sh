@@ -240,6 +240,28 @@ EOF
         fail "the cancelled run's end in the table"
     [ "$(awk -F '\t' '$15 == "maximum"' "$table" | wc -l)" -eq 7 ] || fail "the other runs' ends"
     echo "Slurm study: 8 sets, seeds 1 to 8, task $cancelled cancelled, reruns identical"
+
+    # The grid of examples/sweep.sbatch, short runs: each of its 24 cells once.
+    mkdir "$scratch/sweep"
+    cp "$source_dir/examples/rollen.pat" "$scratch/sweep/"
+    job=$(cd "$scratch" && SYMPROP=$symprop sbatch --parsable \
+        "$source_dir/examples/sweep.sbatch" sweep/rollen.pat -m 20)
+    for _ in $(seq 1200); do
+        [ -z "$(squeue -h -j "$job" 2>/dev/null)" ] && break
+        sleep 0.25
+    done
+    [ -z "$(squeue -h -j "$job")" ] || fail "the sweep did not finish"
+    (cd "$scratch" && "$analyse" -R -o sweep/sweep sweep/rolle*.log) || fail "the sweep's table"
+    local grid="" h e
+    for h in 8 16 32; do
+        for e in 0.25 0.5; do
+            for seed in 1 2 3 4; do grid+="$h/$e/$seed "; done
+        done
+    done
+    [ "$(table_rows "$scratch/sweep/sweep-runs.tsv" | awk -F '\t' '{ print $4 "/" $6 "/" $2 }' |
+        sort -t / -k 1n -k 2n -k 3n | tr '\n' ' ')" = "$grid" ] ||
+        fail "the sweep's grid: $(cut -f 2,4,6 "$scratch/sweep/sweep-runs.tsv" | tr '\n' ' ')"
+    echo "Slurm sweep: the 24 cells of the grid"
 }
 
 run_parallel_sweep() {
