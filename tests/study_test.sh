@@ -92,7 +92,8 @@ table_rows() {
     tail -n +2 "$1" | sort
 }
 
-run_slurm_study() {
+# Starts the private Slurm; SLURM_CONF names its configuration afterwards.
+start_private_slurm() {
     [ "$(id -u)" -eq 0 ] || skip "the Slurm daemons of this test must run as root"
     local tool
     for tool in munged slurmctld slurmd sbatch squeue scancel sinfo /usr/bin/python3; do
@@ -172,6 +173,10 @@ EOF
     done
     [ "$state" = idle ] || fail "the Slurm node did not come up (state '$state')"
     echo "private Slurm up: controller on port $controller_port, node $host on $node_port"
+}
+
+run_slurm_study() {
+    start_private_slurm
 
     # The study of the README: the corpus in studie/, submitted from the
     # directory above it.
@@ -289,6 +294,21 @@ run_parallel_sweep() {
     [ "$(table_rows "$scratch/sweep/sweep-runs.tsv" | awk -F '\t' '{ print $4 "/" $2 "/" $15 }' |
         sort | tr '\n' ' ')" = "16/1/maximum 16/2/maximum 16/3/maximum 8/1/maximum 8/2/maximum 8/3/maximum " ] ||
         fail "the sweep's table: $(cut -f 2,4,15 "$scratch/sweep/sweep-runs.tsv" | tr '\n' ' ')"
+    # pandas reads the table with the README's settings: a row per run, the
+    # numbers as numbers, the empty cells of -w and -l as empty texts.
+    if /usr/bin/python3 -c 'import pandas' 2>/dev/null; then
+        /usr/bin/python3 - "$scratch/sweep/sweep-runs.tsv" <<'EOF' || fail "pandas reading the table"
+import csv, sys
+import pandas
+table = pandas.read_csv(sys.argv[1], sep="\t", keep_default_na=False, quoting=csv.QUOTE_NONE)
+assert len(table) == 6, len(table)
+assert sorted(zip(table.h, table.seed)) == [(8, 1), (8, 2), (8, 3), (16, 1), (16, 2), (16, 3)]
+assert table.totaal.dtype.kind == "f" and table.epochs.dtype.kind == "i"
+assert list(table.w) == [""] * 6
+EOF
+    else
+        echo "pandas is not installed (apt-get install python3-pandas): its reading of the table is not checked"
+    fi
     echo "parallel sweep: 6 sets, the joblog complete, reruns identical"
 }
 
