@@ -43,6 +43,7 @@ RunSettings logged_settings(const RunLog& log) {
     std::vector<std::string> words = {log.program};
     words.insert(words.end(), log.arguments.begin(), log.arguments.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
