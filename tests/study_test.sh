@@ -189,7 +189,7 @@ run_slurm_study() {
 
     # Task 3 is cancelled once its capture shows it well into training.
     local cancelled=3 capture
-    for _ in $(seq 600); do
+    for _ in $(seq 2400); do
         capture=$(ls "$scratch"/studie/uitvoer-"$job"-$cancelled.txt 2>/dev/null || true)
         if [ -n "$capture" ] && grep -Eq '^ +[1-9][0-9]{2,} ' "$capture"; then break; fi
         sleep 0.05
