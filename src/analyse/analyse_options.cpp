@@ -227,8 +227,8 @@ void print_analyse_usage() {
                  "\n"
                  "symprop-analyse: wat een netwerk van symprop geleerd heeft\n"
                  "\n"
-                 "Test een getraind netwerk, clustert de geleerde vectoren, tekent de leercurve\n"
-                 "of zet de vectoren in een tabel\n"
+                 "Test een getraind netwerk, clustert de geleerde vectoren, tekent de leercurve,\n"
+                 "zet de vectoren of de runs van een studie in een tabel\n"
                  "\n");
     std::fprintf(stderr,
                  "Syntax:\t%s -t -p string -w string -l string [-q float] [-o string] [-f]\n"

@@ -1,5 +1,6 @@
 #include "analyse/runs_table.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
