@@ -43,8 +43,14 @@ settings=(-m "$max_epochs" -q 0 -h 32 -s 100)
 
 scratch=$(mktemp -d /tmp/symprop-study.XXXXXX)
 pids=()
+jobs_submitted=()
 cleanup() {
     local status=$?
+    # Jobs of the private Slurm still running end before its daemons do.
+    if [ ${#jobs_submitted[@]} -gt 0 ]; then
+        scancel --full "${jobs_submitted[@]}" 2>/dev/null || true
+        sleep 1
+    fi
     for pid in "${pids[@]}"; do
         kill -TERM "$pid" 2>/dev/null || true
     done
@@ -96,7 +102,7 @@ table_rows() {
 start_private_slurm() {
     [ "$(id -u)" -eq 0 ] || skip "the Slurm daemons of this test must run as root"
     local tool
-    for tool in munged slurmctld slurmd sbatch squeue scancel sinfo /usr/bin/python3; do
+    for tool in munged slurmctld slurmd sbatch squeue scancel scontrol sinfo /usr/bin/python3; do
         command -v "$tool" >/dev/null || skip "$tool is not installed (apt-get install slurm-wlm munge)"
     done
 
@@ -185,6 +191,7 @@ run_slurm_study() {
     local job
     job=$(cd "$scratch" && SYMPROP=$symprop sbatch --parsable \
         "$source_dir/examples/study.sbatch" studie/rollen.pat "${settings[@]}")
+    jobs_submitted+=("$job")
     echo "submitted array job $job"
 
     # Task 3 is cancelled once its capture shows it well into training.
@@ -220,6 +227,8 @@ run_slurm_study() {
             [ "$epochs" -lt "$max_epochs" ] || fail "the cancelled run trained all $epochs epochs"
             grep -qx 'Onderbroken door signaal 15; de resultaten zijn bewaard.' "$capture_of_task" ||
                 fail "no interrupt notice in $capture_of_task"
+            scontrol show job "${job}_$cancelled" | grep -q ' ExitCode=143:0' ||
+                fail "the cancelled task's exit code: $(scontrol show job "${job}_$cancelled" | grep -o 'ExitCode=[^ ]*')"
             # No rerun: the signal stopped it inside an epoch, whose
             # presentations so far are in its set but not counted in its log,
             # so no -m repeats it.
@@ -251,6 +260,7 @@ run_slurm_study() {
     cp "$source_dir/examples/rollen.pat" "$scratch/sweep/"
     job=$(cd "$scratch" && SYMPROP=$symprop sbatch --parsable \
         "$source_dir/examples/sweep.sbatch" sweep/rollen.pat -m 20)
+    jobs_submitted+=("$job")
     for _ in $(seq 1200); do
         [ -z "$(squeue -h -j "$job" 2>/dev/null)" ] && break
         sleep 0.25
