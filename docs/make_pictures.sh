@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Renders the README's pictures: trains on the example corpus from a fixed
-# starting state, runs symprop-analyse's test, cluster and curve jobs, and
+# starting state, runs symprop-analyse's test, cluster, curve and projection jobs, and
 # takes a PNG of each SVG with headless Chromium. Needs chromium (Debian).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp examples/rollen.pat "$work/"
+cp examples/rollen.pat examples/rollen.cat "$work/"
 cd "$work"
 # 25027: the state a run started at 2026-01-01 12:00:03 UTC took from the
 # clock, which the pictures were first drawn from.
@@ -15,6 +15,7 @@ cd "$work"
 "$root/build/symprop-analyse" -t -p rollen.pat -w rolle000.wt -l rolle000.vec > test.txt
 "$root/build/symprop-analyse" -c -l rolle000.vec -g clusters.svg > clusters.txt
 "$root/build/symprop-analyse" -k -i run.txt -g curve.svg -L -o curve
+"$root/build/symprop-analyse" -j -l rolle000.vec -K rollen.cat -g projectie.svg > projectie.txt
 
 browser=(chromium --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking
          --disable-component-update --disable-sync --hide-scrollbars --user-data-dir="$work/profile")
@@ -25,3 +26,4 @@ shot() {  # svg, png, width, height
 }
 shot clusters.svg clusters.png 640 600
 shot curve.svg curve.png 640 580
+shot projectie.svg projectie.png 800 660

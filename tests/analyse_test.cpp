@@ -5,8 +5,15 @@
 #include <regex>
 #include <string>
 
-#include "analyse/clustering.h"
+#include "analyse/cluster_job.h"
+#include "analyse/dendrogram.h"
+#include "analyse/dendrogram_text.h"
+#include "analyse/linkage.h"
 #include "analyse/decoding.h"
+#include "analyse/test_job.h"
+#include "analyse/test_summary.h"
+#include "analyse/curve_job.h"
+#include "analyse/curve_parser.h"
 #include "analyse/learning_curve.h"
 #include "support/capture.h"
 #include "support/tables.h"

@@ -3,6 +3,8 @@
 // known answer, their chance levels against every random arrangement of the
 // labels, the spread over runs, and the word and category files.
 #include "analyse/cluster_scores.h"
+#include "analyse/dendrogram.h"
+#include "analyse/word_lists.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "analyse/run_statistics.h"
 #include "analyse/tables.h"
 #include "support/capture.h"
 #include "support/temp_dir.h"

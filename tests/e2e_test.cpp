@@ -532,8 +532,15 @@ TEST(Analyse, WithoutArgumentsPrintsTheUsageAndOptionFaultsAreReported) {
         std::vector<std::string> arguments;
         const char* message;
     } cases[] = {
-        {{"-l", "x.vec"}, "Kies een van -t, -c, -k, -d en -R"},
-        {{"-t", "-c"}, "Kies een van -t, -c, -k, -d en -R"},
+        {{"-l", "x.vec"}, "Kies een van -t, -c, -k, -d, -j en -R"},
+        {{"-t", "-c"}, "Kies een van -t, -c, -k, -d, -j en -R"},
+        {{"-j", "-c"}, "Kies een van -t, -c, -k, -d, -j en -R"},
+        {{"-j"}, "Optie -l of -u ontbreekt"},
+        {{"-j", "-l", "a.vec", "-u", "b"}, "Geef bij -j runs met -l of met -u, niet beide"},
+        {{"-j", "-Y", "svd", "-l", "x.vec"}, "Ongeldige waarde voor -Y"},
+        {{"-c", "-Y", "pca", "-l", "x.vec"}, "Optie -Y hoort niet bij -c"},
+        {{"-d", "-u", "tussen", "-l", "x.vec"}, "Optie -u hoort niet bij -d"},
+        {{"-j", "-C", "2", "-l", "x.vec"}, "Optie -C hoort niet bij -j"},
         {{"-t", "-p", "x.pat", "-l", "x.vec"}, "Optie -w ontbreekt"},
         {{"-k"}, "Optie -i ontbreekt"},
         {{"-c", "-l", "nergens.vec"}, "Bestand niet gevonden: nergens.vec"},
@@ -553,7 +560,7 @@ TEST(Analyse, WithoutArgumentsPrintsTheUsageAndOptionFaultsAreReported) {
         {{"-R", "-i", "run.txt"}, "Geef de resultaten van de runs"},
         {{"-c", "-l", "x.vec", "rolle000.log"}, "Illegal argument"},
         {{"-R", "rolle000.log", "-l", "x.vec"}, "Optie -l hoort niet bij -R"},
-        {{"-R", "rolle000.log", "-d"}, "Kies een van -t, -c, -k, -d en -R"},
+        {{"-R", "rolle000.log", "-d"}, "Kies een van -t, -c, -k, -d, -j en -R"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = analyse(c.arguments);

@@ -1,6 +1,8 @@
 // The learning curve: statistics lines whose fields touch, lines that cannot
 // be split without doubt, a capture with a resumed run appended, and several
 // captures in one picture.
+#include "analyse/curve_job.h"
+#include "analyse/curve_parser.h"
 #include "analyse/learning_curve.h"
 
 #include <gtest/gtest.h>

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "analyse/clustering.h"
+#include "analyse/cluster_job.h"
+#include "analyse/dendrogram.h"
+#include "analyse/dendrogram_text.h"
 #include "support/capture.h"
 #include "support/temp_dir.h"
 

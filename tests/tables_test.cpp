@@ -1,5 +1,6 @@
 // The tables of symprop-analyse read back as other tools read them, and the
 // figures across several runs against a plain computation.
+#include "analyse/run_statistics.h"
 #include "analyse/tables.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,9 @@
 #include <vector>
 
 #include "analyse/decoding.h"
+#include "analyse/test_job.h"
+#include "analyse/test_summary.h"
+#include "analyse/vectors_job.h"
 #include "analyse/vectors_table.h"
 #include "support/capture.h"
 #include "support/tables.h"

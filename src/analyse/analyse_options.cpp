@@ -13,7 +13,7 @@ namespace {
 
 void choose(AnalyseSettings& settings, Job job) {
     if (settings.job != Job::none && settings.job != job)
-        fatal("Kies een van -t, -c, -k, -d en -R");
+        fatal("Kies een van -t, -c, -k, -d, -j en -R");
     settings.job = job;
 }
 
@@ -30,9 +30,9 @@ struct OptionUse {
     const char* jobs;
 };
 constexpr OptionUse option_uses[] = {
-    {'p', "t"},     {'w', "t"},     {'l', "tcd"}, {'i', "kR"}, {'g', "ck"}, {'T', "ck"},
-    {'o', "tckdR"}, {'f', "tckdR"}, {'q', "t"},   {'b', "c"},  {'a', "c"},  {'L', "k"},
-    {'M', "c"},     {'W', "c"},     {'K', "c"},   {'C', "c"},
+    {'p', "t"},      {'w', "t"},      {'l', "tcdj"}, {'i', "kR"}, {'g', "ckj"}, {'T', "ckj"},
+    {'o', "tckdjR"}, {'f', "tckdjR"}, {'q', "t"},    {'b', "c"},  {'a', "cj"},  {'L', "k"},
+    {'M', "c"},      {'W', "cj"},     {'K', "cj"},   {'C', "c"},  {'u', "j"},   {'Y', "j"},
 };
 
 char job_letter(Job job) {
@@ -45,6 +45,8 @@ char job_letter(Job job) {
             return 'k';
         case Job::vectors:
             return 'd';
+        case Job::projection:
+            return 'j';
         case Job::runs:
             return 'R';
         case Job::none:
@@ -72,6 +74,12 @@ Linkage linkage_named(const std::string& name) {
     fatal("Ongeldige waarde voor -M");
 }
 
+ProjectionMethod projection_named(const std::string& name) {
+    if (name == "pca") return ProjectionMethod::principal_components;
+    if (name == "mds") return ProjectionMethod::classical_scaling;
+    fatal("Ongeldige waarde voor -Y");
+}
+
 }  // namespace
 
 void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
@@ -83,7 +91,7 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
             settings.result_sets.emplace_back(argument);
             continue;
         }
-        if (std::strchr("tckdR", argument[1]) == nullptr) given += argument[1];
+        if (std::strchr("tckdjR", argument[1]) == nullptr) given += argument[1];
         switch (argument[1]) {
             case 't':
                 choose(settings, Job::test);
@@ -100,8 +108,17 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
             case 'd':
                 choose(settings, Job::vectors);
                 break;
+            case 'j':
+                choose(settings, Job::projection);
+                break;
             case 'R':
                 choose(settings, Job::runs);
+                break;
+            case 'u':
+                settings.snapshot_directories.push_back(option_argument(argc, argv, position));
+                break;
+            case 'Y':
+                settings.projection = projection_named(option_argument(argc, argv, position));
                 break;
             case 'w':
                 settings.weights_files.push_back(option_argument(argc, argv, position));
@@ -158,7 +175,7 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
                 fatal("Illegal option '%s'", argument);
         }
     }
-    if (settings.job == Job::none) fatal("Kies een van -t, -c, -k, -d en -R");
+    if (settings.job == Job::none) fatal("Kies een van -t, -c, -k, -d, -j en -R");
     if (settings.job != Job::runs && !settings.result_sets.empty()) fatal("Illegal argument");
     check_options_apply(settings, given);
     switch (settings.job) {
@@ -177,6 +194,12 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
             break;
         case Job::curve:
             require(settings.run_outputs, "-i");
+            break;
+        case Job::projection:
+            if (settings.vectors_files.empty() && settings.snapshot_directories.empty())
+                fatal("Optie -l of -u ontbreekt");
+            if (!settings.vectors_files.empty() && !settings.snapshot_directories.empty())
+                fatal("Geef bij -j runs met -l of met -u, niet beide");
             break;
         case Job::runs:
             if (settings.result_sets.empty()) fatal("Geef de resultaten van de runs");
@@ -201,6 +224,9 @@ std::vector<std::string> files_to_write(const AnalyseSettings& settings) {
             break;
         case Job::vectors:
             tables = {"vectoren"};
+            break;
+        case Job::projection:
+            tables = {"projectie", "assen"};
             break;
         case Job::runs:
             tables = {"runs"};
@@ -228,7 +254,8 @@ void print_analyse_usage() {
                  "symprop-analyse: wat een netwerk van symprop geleerd heeft\n"
                  "\n"
                  "Test een getraind netwerk, clustert de geleerde vectoren, tekent de leercurve,\n"
-                 "zet de vectoren of de runs van een studie in een tabel\n"
+                 "zet de vectoren of de runs van een studie in een tabel of projecteert de\n"
+                 "vectoren op twee dimensies\n"
                  "\n");
     std::fprintf(stderr,
                  "Syntax:\t%s -t -p string -w string -l string [-q float] [-o string] [-f]\n"
@@ -236,12 +263,15 @@ void print_analyse_usage() {
                  "\t\t[-g string] [-T string] [-o string] [-f]\n"
                  "\t%s -k -i string [-g string] [-T string] [-L] [-o string] [-f]\n"
                  "\t%s -d -l string [-o string] [-f]\n"
+                 "\t%s -j -l string | -u string [-Y string] [-a] [-W string] [-K string]\n"
+                 "\t\t[-g string] [-T string] [-o string] [-f]\n"
                  "\t%s -R [-i string] [-o string] [-f] resultaat ...\n"
                  "\n"
                  "-t : netwerk testen op een bestand met patronen\n"
                  "-c : clusteranalyse van de vectoren\n"
                  "-k : leercurve uit de uitvoer van een training\n"
                  "-d : de vectoren als tabel\n"
+                 "-j : projectie van de vectoren op twee dimensies\n"
                  "-R : een tabel van runs uit hun logs (resultaat: .log, .wt, .vec of de basisnaam)\n"
                  "-p : naam bestand met patronen\n"
                  "-w : naam bestand met gewichten, zoals bewaard door symprop\n"
@@ -254,11 +284,13 @@ void print_analyse_usage() {
                  "-W : naam bestand met de te clusteren woorden, een per regel\n"
                  "-K : naam bestand met regels woord<TAB>categorie\n"
                  "-C : aantal clusters (standaard het aantal categorieen)\n"
+                 "-u : naam map met tussenstanden van een run (meer -u: meer runs)\n"
+                 "-Y : projectie: pca (hoofdcomponenten, standaard) of mds (klassieke schaling)\n"
                  "-i : naam bestand met de uitvoer van symprop (meer -i: meer runs)\n"
                  "-g : naam van het SVG-bestand voor de figuur\n"
                  "-T : titel van de figuur\n"
                  "-L : logaritmische schaal voor de fouten\n"
                  "-o : begin van de namen van de tabellen (<begin>-<tabel>.tsv)\n"
                  "-f : een bestaand SVG-bestand of een bestaande tabel vervangen\n",
-                 name, name, name, name, name);
+                 name, name, name, name, name, name);
 }

@@ -8,18 +8,22 @@
 #include <string>
 #include <vector>
 
-enum class Job { none, test, cluster, curve, vectors, runs };
+enum class Job { none, test, cluster, curve, vectors, projection, runs };
 
 // How the distance between two clusters follows from their members'.
 enum class Linkage { average, complete, single, ward };
 
+// How the projection job puts the vectors in the plane (-Y pca|mds).
+enum class ProjectionMethod { principal_components, classical_scaling };
+
 struct AnalyseSettings {
-    Job job = Job::none;                      // -t, -c, -k, -d or -R
+    Job job = Job::none;                      // -t, -c, -k, -d, -j or -R
     std::optional<std::string> pattern_file;  // -p, the patterns to test on
     // One entry per run, in the order given: the i-th -w belongs with the
     // i-th -l.
     std::vector<std::string> weights_files;   // -w, weights of a run
     std::vector<std::string> vectors_files;   // -l, vectors of a run
+    std::vector<std::string> snapshot_directories;  // -u, a run's snapshot directory
     std::vector<std::string> run_outputs;     // -i, captured standard output of a run
     // The arguments after the options of -R: a file (or the base name) of
     // each result set to list.
@@ -36,6 +40,7 @@ struct AnalyseSettings {
     std::optional<std::string> word_list;     // -W, the words to cluster, one per line
     std::optional<std::string> categories_file;  // -K, word<TAB>category lines
     long clusters = 0;  // -C, clusters of the cut; 0 = as many as there are categories
+    ProjectionMethod projection = ProjectionMethod::principal_components;  // -Y pca|mds
 };
 
 // Fills the settings from argv[1..argc-1]; checks that the job has its files.

@@ -3,22 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <set>
 #include <utility>
 
-#include "base/report.h"
-#include "base/text_file.h"
-
 namespace {
-
-// `text` without the blanks, tabs and line end around it.
-std::string trimmed(const std::string& text, std::size_t from, std::size_t to) {
-    const char* const space = " \t\r\n";
-    const std::size_t first = text.find_first_not_of(space, from);
-    if (first == std::string::npos || first >= to) return "";
-    const std::size_t last = text.find_last_not_of(space, to - 1);
-    return text.substr(first, last + 1 - first);
-}
 
 // The labels renumbered 0, 1, ... in order of first appearance; `count` is
 // set to the number of distinct labels.
@@ -179,60 +166,6 @@ long double expected_largest(long drawn, const std::vector<long>& sizes, long to
 
 }  // namespace
 
-std::vector<std::string> read_word_list(const std::string& file_name) {
-    InputFile file(file_name);
-    std::vector<std::string> words;
-    std::set<std::string> seen;
-    std::string line;
-    while (file.read_line(line)) {
-        const std::string word = trimmed(line, 0, line.size());
-        if (!word.empty() && seen.insert(word).second) words.push_back(word);
-    }
-    return words;
-}
-
-CategoryList read_categories(const std::string& file_name) {
-    InputFile file(file_name);
-    CategoryList list;
-    std::set<std::string> seen;
-    std::string line;
-    while (file.read_line(line)) {
-        if (trimmed(line, 0, line.size()).empty()) continue;
-        const std::size_t tab = line.find('\t');
-        const std::string word = tab == std::string::npos ? "" : trimmed(line, 0, tab);
-        const std::string category =
-            tab == std::string::npos ? "" : trimmed(line, tab + 1, line.size());
-        if (word.empty() || category.empty() || category.find('\t') != std::string::npos)
-            fatal("Ongeldige regel in %s, regel %li", file.name().c_str(), file.line_number());
-        if (!seen.insert(word).second)
-            fatal("Woord %s staat twee keer in %s", word.c_str(), file.name().c_str());
-        list.words.push_back(word);
-        list.categories.push_back(category);
-    }
-    return list;
-}
-
-std::vector<long> cut_tree(const Dendrogram& tree, long clusters) {
-    const long n = static_cast<long>(tree.names.size());
-    // top[c]: the cluster that cluster c has become after the kept merges.
-    std::vector<long> top(2 * n - 1);
-    for (long c = 0; c < 2 * n - 1; ++c)
-        top[c] = c;
-    const long kept = n - clusters;
-    // Later clusters first, so that each one's top is known before its parts'.
-    for (long m = kept - 1; m >= 0; --m) {
-        const Merge& merge = tree.merges[m];
-        top[merge.left] = top[merge.right] = top[n + m];
-    }
-    std::map<long, long> number;  // top cluster -> its number from 1
-    std::vector<long> cluster(n);
-    for (long leaf = 0; leaf < n; ++leaf) {
-        cluster[leaf] =
-            number.emplace(top[leaf], static_cast<long>(number.size()) + 1).first->second;
-    }
-    return cluster;
-}
-
 double cluster_purity(const std::vector<long>& clusters, const std::vector<long>& categories) {
     long cluster_count = 0, category_count = 0;
     const auto counts = contingency(clusters, categories, cluster_count, category_count);
@@ -309,3 +242,13 @@ double chance_same_category_share(const std::vector<long>& categories) {
     return static_cast<double>(same / (n * (n - 1)));
 }
 
+RunScores score_run(const std::vector<long>& cut, const std::vector<long>& nearest,
+                    const std::vector<long>& categories) {
+    RunScores score;
+    score.purity = cluster_purity(cut, categories);
+    score.chance_purity = chance_purity(cut, categories);
+    score.rand_index = adjusted_rand_index(cut, categories);
+    score.neighbour_share = same_category_share(nearest, categories);
+    score.chance_neighbour_share = chance_same_category_share(categories);
+    return score;
+}

@@ -1,10 +1,8 @@
 #include "analyse/cluster_tables.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
-#include "base/text_file.h"
+#include "analyse/tables.h"
 
 namespace {
 
@@ -13,15 +11,6 @@ std::string run_column(long run) {
 }
 
 }  // namespace
-
-std::string exact_number(double value) {
-    char text[40];
-    for (int digits = 1; digits <= 17; ++digits) {
-        std::snprintf(text, sizeof text, "%.*g", digits, value);
-        if (std::strtod(text, nullptr) == value) break;
-    }
-    return text;
-}
 
 void add_header_rows(ClusterTables& tables, bool with_run, bool with_category) {
     const std::string run = with_run ? "run\t" : "";

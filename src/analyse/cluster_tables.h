@@ -18,9 +18,6 @@
 
 #include "analyse/linkage.h"
 
-// The shortest "%.*g" numeral (at most 17 digits) that reads back as `value`.
-std::string exact_number(double value);
-
 // The rows of the tables, gathered over the runs. `run` 0: no run column.
 struct ClusterTables {
     std::string linkage;

@@ -1,7 +1,7 @@
-// Testing a trained network: the corpus's words are looked up in the vectors
+// Testing a trained network on one run: the corpus's words are looked up in the vectors
 // file, the network (sized by its weights file) is presented with every
 // pattern through the same forward pass as training, and each output slot is
-// decoded to the symbol whose vector lies nearest (Euclidean distance, all
+// decoded to the symbol whose vector lies nearest (distance.h, all
 // symbols of the vectors file, the reserved ones included).
 #include "analyse/decoding.h"
 
@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "analyse/distance.h"
 #include "analyse/tables.h"
 #include "data/net_files.h"
 #include "data/pattern_file.h"
@@ -20,15 +21,11 @@ namespace {
 // The symbol whose vector lies nearest to units[0..length-1]; the lowest
 // index among equals.
 long nearest_symbol(const SymbolTable& symbols, const float* units) {
-    const long length = symbols.vectors.columns;
+    const std::size_t length = static_cast<std::size_t>(symbols.vectors.columns);
     long best = 0;
-    double best_distance = INFINITY;
+    long double best_distance = INFINITY;
     for (long y = 0; y < symbol_count(symbols); ++y) {
-        double distance = 0;
-        for (long c = 0; c < length; ++c) {
-            const double d = static_cast<double>(units[c]) - symbols.vectors[y][c];
-            distance += d * d;
-        }
+        const long double distance = squared_distance(units, symbols.vectors[y], length);
         if (distance < best_distance) {
             best_distance = distance;
             best = y;
@@ -86,23 +83,11 @@ void print_slots(const char* label, const SymbolTable& symbols, const long* slot
     std::printf("\n");
 }
 
-double percent(long part, long whole) {
-    return whole == 0 ? 0.0 : 100.0 * part / whole;
-}
-
-double mean_error(const TestSummary& summary) {
-    return summary.units == 0 ? 0.0 : summary.error_total / summary.units;
-}
-
-// The Euclidean distance from the units of an output slot to the vector of
-// symbol y, as a float like the values it comes from.
+// The distance from the units of an output slot to the vector of symbol y,
+// stored as a float like the values it comes from.
 float distance_to(const SymbolTable& symbols, long y, const float* units) {
-    long double sum = 0;
-    for (long c = 0; c < symbols.vectors.columns; ++c) {
-        const long double d = static_cast<long double>(units[c]) - symbols.vectors[y][c];
-        sum += d * d;
-    }
-    return static_cast<float>(std::sqrt(static_cast<double>(sum)));
+    return static_cast<float>(euclidean_distance(squared_distance(
+        units, symbols.vectors[y], static_cast<std::size_t>(symbols.vectors.columns))));
 }
 
 }  // namespace
@@ -204,112 +189,4 @@ TestSummary test_run(const AnalyseSettings& settings, std::size_t run, bool list
                   target_count[y], right_count[y]);
     }
     return summary;
-}
-
-void print_test_summary(const TestSummary& summary, float quit_error) {
-    const long output_slots = summary.output_slots;
-    long words_right = 0;
-    std::printf("Samenvatting over %li patronen met %li uitvoerslots:\n", summary.patterns,
-                output_slots);
-    std::printf("  Goed per slot:       ");
-    for (long s = 0; s < output_slots; ++s) {
-        std::printf(" %5.1f%%", percent(summary.right_per_slot[s], summary.patterns));
-        words_right += summary.right_per_slot[s];
-    }
-    std::printf("\n");
-    const long words = summary.patterns * output_slots;
-    std::printf("  Woorden goed:         %5.1f%% (%li van %li)\n", percent(words_right, words),
-                words_right, words);
-    std::printf("  Patronen geheel goed: %5.1f%% (%li van %li)\n",
-                percent(summary.patterns_right, summary.patterns), summary.patterns_right,
-                summary.patterns);
-    std::printf("  Gemiddelde fout:      %.6f\n", mean_error(summary));
-    std::printf("  Grootste fout:        %.6f\n", summary.largest_error);
-    std::printf("  Aantal groter dan %4.2f: %li\n", quit_error, summary.above);
-}
-
-void print_across_runs(const std::vector<TestSummary>& summaries) {
-    // Runs of one corpus share their slots; a run with fewer leaves its
-    // missing slots out of those slots' figures.
-    long slots = 0;
-    for (const TestSummary& summary : summaries)
-        slots = std::max(slots, summary.output_slots);
-    std::printf("Over %zu runs:\n  %-18s", summaries.size(), "");
-    for (long s = 0; s < slots; ++s) {
-        const std::string label = "slot " + std::to_string(s + 1);
-        std::printf(" %8s", label.c_str());
-    }
-    std::printf(" %8s %8s %13s %13s\n", "woorden", "patronen", "gem. fout", "grootste fout");
-
-    // Column c of every run: the slots, then words, patterns, mean and largest error.
-    const long columns = slots + 4;
-    std::vector<std::vector<double>> figures(columns);
-    const auto row = [&](const char* label, const std::vector<double>& values) {
-        std::printf("  %-18s", label);
-        for (long c = 0; c < columns; ++c) {
-            if (c < slots + 2) {
-                std::printf(" %7.1f%%", values[c]);
-            } else {
-                std::printf(" %13.6f", values[c]);
-            }
-        }
-        std::printf("\n");
-    };
-    for (std::size_t r = 0; r < summaries.size(); ++r) {
-        const TestSummary& summary = summaries[r];
-        std::vector<double> values(columns, 0.0);
-        long words_right = 0;
-        for (long s = 0; s < summary.output_slots; ++s) {
-            values[s] = percent(summary.right_per_slot[s], summary.patterns);
-            figures[s].push_back(values[s]);
-            words_right += summary.right_per_slot[s];
-        }
-        values[slots] = percent(words_right, summary.patterns * summary.output_slots);
-        values[slots + 1] = percent(summary.patterns_right, summary.patterns);
-        values[slots + 2] = mean_error(summary);
-        values[slots + 3] = summary.largest_error;
-        for (long c = slots; c < columns; ++c)
-            figures[c].push_back(values[c]);
-        const std::string label = "run " + std::to_string(r + 1);
-        row(label.c_str(), values);
-    }
-    std::vector<double> means(columns), deviations(columns);
-    for (long c = 0; c < columns; ++c) {
-        const RunSpread spread = spread_across_runs(figures[c]);
-        means[c] = spread.mean;
-        deviations[c] = spread.deviation;
-    }
-    row("gemiddelde", means);
-    row("standaardafwijking", deviations);
-}
-
-std::vector<TestSummary> run_test_job(const AnalyseSettings& settings) {
-    const std::size_t runs = settings.weights_files.size();
-    const bool several = runs > 1;
-    TestTables tables;
-    if (several) {
-        tables.slots = "run\t";
-        tables.words = "run\t";
-    }
-    tables.slots +=
-        "pattern\tslot\tinput\ttarget\tdecoded\tright\tdistance_decoded\tdistance_target\n";
-    tables.words += "word\ttarget_count\tright_count\n";
-    std::vector<TestSummary> summaries;
-    for (std::size_t run = 0; run < runs; ++run) {
-        summaries.push_back(test_run(settings, run, !several, several, tables));
-        if (several) {
-            std::printf("%sRun %zu: %s met %s\n", run == 0 ? "" : "\n", run + 1,
-                        settings.weights_files[run].c_str(), settings.vectors_files[run].c_str());
-        } else {
-            std::printf("\n");
-        }
-        print_test_summary(summaries.back(), settings.quit_error);
-    }
-    if (several) {
-        std::printf("\n");
-        print_across_runs(summaries);
-    }
-    put_table(settings, "slots", tables.slots, false);
-    put_table(settings, "woorden", tables.words, false);
-    return summaries;
 }

@@ -1,6 +1,5 @@
-// The test job: a trained network presented with every pattern of a file, its
-// output decoded slot by slot to the nearest symbol; with several runs, each
-// run's figures and their mean and spread across the runs.
+// Decoding one run of the test job: a trained network presented with every
+// pattern of a file, its output decoded slot by slot to the nearest symbol.
 #pragma once
 
 #include <string>
@@ -30,14 +29,3 @@ struct TestTables {
 // `run_column`), and returns its figures.
 TestSummary test_run(const AnalyseSettings& settings, std::size_t run, bool listing,
                      bool run_column, TestTables& tables);
-
-// The summary block of one run, from "Samenvatting over" on.
-void print_test_summary(const TestSummary& summary, float quit_error);
-
-// The mean and sample standard deviation across runs of the words right per
-// slot and overall, the patterns right, the mean and the largest error.
-void print_across_runs(const std::vector<TestSummary>& summaries);
-
-// Runs the test job: one run as a listing and its summary; several runs as
-// each run's summary and then the figures across them. Tables with -o.
-std::vector<TestSummary> run_test_job(const AnalyseSettings& settings);

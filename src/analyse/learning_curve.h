@@ -1,42 +1,27 @@
-// The curve job: the statistics lines of captured training runs, as a table
-// and as a plot of the total and the largest error.
+// A learning curve: the statistics lines of one captured run and the place
+// of each on the epoch axis, which the curve table and picture share.
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "analyse/analyse_options.h"
+#include "analyse/curve_parser.h"
 
-// One statistics line.
-struct CurvePoint {
-    long epoch = 0;
-    double total = 0, highest = 0;
-    long above = 0;
-    double dev_w1 = 0, dev_w2 = 0, mean_w1 = 0, mean_w2 = 0, dev_vec = 0, mean_vec = 0;
+// A captured run read whole.
+struct Capture {
+    std::string name;
+    std::vector<CurvePoint> points;
+    std::vector<double> axis;  // epoch_axis(points)
 };
 
-// What a piece of captured output is: no statistics line (no numerals in
-// the line's shape), a statistics line split in exactly one way, or one
-// that could be split in no way or in more than one.
-enum class StatsSplit { other, statistics, doubtful };
+// Reads the capture `name` (read_learning_curve) and places its points.
+Capture read_capture(const std::string& name);
 
-// Splits `text` (a line without its line end) by the fields of the
-// statistics line (net/stats_line.h); fills `point` when it is one.
-StatsSplit split_statistics_line(std::string_view text, CurvePoint& point);
-
-// Every statistics line of a captured run, in order. Header lines, the
-// summary, notices, progress counters (overwritten by carriage returns) and
-// bells are passed over. "Statistiekregel niet eenduidig te lezen in %s,
-// regel %li" for a doubtful one; "Geen statistiekregels gevonden in %s" when
-// there is none.
-std::vector<CurvePoint> read_learning_curve(const std::string& name);
+// Whether point p starts a new segment: its epoch falls back, a resumed run
+// appended to the capture.
+bool starts_segment(const std::vector<CurvePoint>& points, std::size_t p);
 
 // The place of each point on the epoch axis. A capture may hold a run and
 // runs resumed from it appended after it: each time the epoch falls back, a
 // new segment starts where the previous one ended.
 std::vector<double> epoch_axis(const std::vector<CurvePoint>& points);
-
-// Runs the curve job: the table on standard output (or <base>-curve.tsv with
-// -o), the plot when -g names a picture.
-void run_curve_job(const AnalyseSettings& settings);

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <numeric>
 
+#include "analyse/distance.h"
 #include "base/report.h"
 #include "run/free_memory.h"
 
@@ -42,15 +43,6 @@ struct Join {
     long high = 0;
     double height = 0;
 };
-
-long double squared_distance(const std::vector<double>& a, const std::vector<double>& b) {
-    long double sum = 0;
-    for (std::size_t c = 0; c < a.size(); ++c) {
-        const long double difference = static_cast<long double>(a[c]) - b[c];
-        sum += difference * difference;
-    }
-    return sum;
-}
 
 // The Lance-Williams update: the distance from slot k (size_k) to the union of
 // slots a and b (sizes size_a, size_b), from d_ak, d_bk and d_ab.
@@ -169,8 +161,23 @@ std::vector<Join> single_joins(Condensed& matrix) {
 
 }  // namespace
 
-double euclidean_distance(const std::vector<double>& a, const std::vector<double>& b) {
-    return std::sqrt(static_cast<double>(squared_distance(a, b)));
+Dendrogram average_linkage(const std::vector<std::string>& names,
+                           const std::vector<std::vector<double>>& points) {
+    return build_dendrogram(names, points, Linkage::average);
+}
+
+const char* linkage_name(Linkage method) {
+    switch (method) {
+        case Linkage::average:
+            return "gemiddelde koppeling";
+        case Linkage::complete:
+            return "volledige koppeling";
+        case Linkage::single:
+            return "enkelvoudige koppeling";
+        case Linkage::ward:
+            break;
+    }
+    return "methode van Ward";
 }
 
 long double linkage_bytes(long points) {
@@ -228,9 +235,10 @@ Dendrogram build_dendrogram(const std::vector<std::string>& names,
     matrix.cells.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(n - 1) / 2);
     for (long i = 0; i < n; ++i) {
         for (long j = i + 1; j < n; ++j) {
-            const long double squared = squared_distance(points[i], points[j]);
+            const long double squared =
+                squared_distance(points[i].data(), points[j].data(), points[i].size());
             matrix.at(i, j) = method == Linkage::ward ? static_cast<double>(squared)
-                                                      : std::sqrt(static_cast<double>(squared));
+                                                      : euclidean_distance(squared);
         }
     }
     std::vector<Join> joins =

@@ -1,6 +1,7 @@
 // Hierarchical clustering of points under average, complete, single or Ward
 // linkage, in O(n^2) time on a condensed distance matrix (n(n-1)/2 entries).
-// Drawing and reporting the tree is left to clustering.cpp.
+// Walking the tree is dendrogram.h's, drawing it dendrogram_text.h's and
+// dendrogram_svg.h's.
 #pragma once
 
 #include <string>
@@ -49,5 +50,12 @@ void check_linkage_size(long points, unsigned long available);
 Dendrogram build_dendrogram(const std::vector<std::string>& names,
                             const std::vector<std::vector<double>>& points, Linkage method);
 
-// Euclidean distance of two points of the same length.
-double euclidean_distance(const std::vector<double>& a, const std::vector<double>& b);
+// Average linkage, the cluster job's default: build_dendrogram() with
+// Linkage::average.
+Dendrogram average_linkage(const std::vector<std::string>& names,
+                           const std::vector<std::vector<double>>& points);
+
+// The words naming a linkage in the printout and the picture:
+// "gemiddelde koppeling", "volledige koppeling", "enkelvoudige koppeling",
+// "methode van Ward".
+const char* linkage_name(Linkage method);

@@ -4,11 +4,12 @@
 #include <cstdlib>
 
 #include "analyse/analyse_options.h"
-#include "analyse/clustering.h"
-#include "analyse/decoding.h"
-#include "analyse/learning_curve.h"
+#include "analyse/cluster_job.h"
+#include "analyse/curve_job.h"
+#include "analyse/test_job.h"
+#include "analyse/vectors_job.h"
+#include "analyse/projection_job.h"
 #include "analyse/runs_table.h"
-#include "analyse/vectors_table.h"
 #include "base/report.h"
 #include "base/text_file.h"
 
@@ -36,6 +37,9 @@ int main(int argc, char** argv) {
             break;
         case Job::vectors:
             run_vectors_job(settings);
+            break;
+        case Job::projection:
+            run_projection_job(settings);
             break;
         case Job::runs:
             run_runs_job(settings);

@@ -1,6 +1,7 @@
 #include "analyse/svg.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "base/report.h"
 
@@ -17,6 +18,76 @@ void begin_picture(OutputFile& file, double width, double height, double title_x
 
 void end_picture(OutputFile& file) {
     file.print("</svg>\n");
+}
+
+void draw_text(OutputFile& file, double x, double y, const std::string& text,
+               const TextLook& look) {
+    file.print("<text x=\"%.1f\" y=\"%.1f\"", x, y);
+    if (look.anchor != Anchor::start)
+        file.print(" text-anchor=\"%s\"", look.anchor == Anchor::middle ? "middle" : "end");
+    if (look.centred) file.print(" dominant-baseline=\"middle\"");
+    if (!look.fill.empty()) file.print(" fill=\"%s\"", look.fill.c_str());
+    if (!look.upright) file.print(" transform=\"rotate(-90 %.1f %.1f)\"", x, y);
+    file.print(">%s</text>\n", svg_text(text).c_str());
+}
+
+void draw_line(OutputFile& file, double x1, double y1, double x2, double y2,
+               const std::string& colour, double width, const std::string& dash) {
+    file.print("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\"", x1, y1, x2,
+               y2, colour.c_str());
+    if (width > 0) file.print(" stroke-width=\"%g\"", width);
+    if (!dash.empty()) file.print(" stroke-dasharray=\"%s\"", dash.c_str());
+    file.print("/>\n");
+}
+
+void draw_rect(OutputFile& file, double x, double y, double width, double height,
+               const std::string& fill) {
+    file.print("<rect x=\"%.1f\" y=\"%.1f\" width=\"%g\" height=\"%g\" fill=\"%s\"/>\n", x, y,
+               width, height, fill.c_str());
+}
+
+void PathData::move(double x, double y) {
+    char step[64];
+    std::snprintf(step, sizeof step, "%sM%.1f %.1f", d.empty() ? "" : " ", x, y);
+    d += step;
+}
+
+void PathData::horizontal(double x) {
+    char step[32];
+    std::snprintf(step, sizeof step, " H%.1f", x);
+    d += step;
+}
+
+void PathData::vertical(double y) {
+    char step[32];
+    std::snprintf(step, sizeof step, " V%.1f", y);
+    d += step;
+}
+
+void draw_path(OutputFile& file, const PathData& path, const std::string& colour) {
+    if (colour.empty()) {
+        file.print("<path d=\"%s\"/>\n", path.d.c_str());
+    } else {
+        file.print("<path d=\"%s\" stroke=\"%s\" fill=\"none\"/>\n", path.d.c_str(),
+                   colour.c_str());
+    }
+}
+
+void begin_group(OutputFile& file, const std::string& colour, double width) {
+    file.print("<g stroke=\"%s\" stroke-width=\"%g\" fill=\"none\">\n", colour.c_str(), width);
+}
+
+void end_group(OutputFile& file) {
+    file.print("</g>\n");
+}
+
+void draw_polyline(OutputFile& file, const std::vector<Point>& points, const std::string& colour,
+                   double width, const std::string& series) {
+    file.print("<polyline class=\"%s\" fill=\"none\" stroke=\"%s\" stroke-width=\"%g\" points=\"",
+               svg_text(series).c_str(), colour.c_str(), width);
+    for (std::size_t p = 0; p < points.size(); ++p)
+        file.print("%s%.1f,%.1f", p == 0 ? "" : " ", points[p].x, points[p].y);
+    file.print("\"/>\n");
 }
 
 namespace {

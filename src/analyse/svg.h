@@ -1,4 +1,6 @@
-// Plain SVG pictures: self-contained, no scripts, no external fonts.
+// The drawing layer of the analyser's pictures: plain SVG, self-contained,
+// no scripts, no external fonts. Every element of a picture is written here;
+// the pictures say what to draw and where.
 #pragma once
 
 #include <string>
@@ -15,6 +17,52 @@
 void begin_picture(OutputFile& file, double width, double height, double title_x,
                    const std::string& title);
 void end_picture(OutputFile& file);
+
+// Where a text stands against its point: its start, middle or end there, and
+// either on the point's baseline or centred on it in height.
+enum class Anchor { start, middle, end };
+struct TextLook {
+    Anchor anchor = Anchor::start;
+    bool centred = false;
+    std::string fill;     // empty: the picture's black
+    bool upright = true;  // false: turned a quarter to the left about its point
+};
+
+// `text` (any bytes, svg_text() makes them fit) at (x, y).
+void draw_text(OutputFile& file, double x, double y, const std::string& text,
+               const TextLook& look = {});
+
+// A straight line; `width` 0 keeps the default width, `dash` a dash pattern
+// ("6 4") or empty for a solid line.
+void draw_line(OutputFile& file, double x1, double y1, double x2, double y2,
+               const std::string& colour, double width = 0, const std::string& dash = "");
+
+// A filled rectangle.
+void draw_rect(OutputFile& file, double x, double y, double width, double height,
+               const std::string& fill);
+
+// The outline of a path: moves and lines to, horizontal and vertical.
+struct PathData {
+    std::string d;
+    void move(double x, double y);
+    void horizontal(double x);
+    void vertical(double y);
+};
+// A path drawn in `colour` (empty: that of the group it is in), not filled.
+void draw_path(OutputFile& file, const PathData& path, const std::string& colour = "");
+
+// A group whose paths share a colour and a width.
+void begin_group(OutputFile& file, const std::string& colour, double width);
+void end_group(OutputFile& file);
+
+// A line through the points (x, y) in turn, in `colour` and `width`, with a
+// class naming the series it belongs to.
+struct Point {
+    double x = 0;
+    double y = 0;
+};
+void draw_polyline(OutputFile& file, const std::vector<Point>& points, const std::string& colour,
+                   double width, const std::string& series);
 
 // Text fit for an SVG text element whatever its bytes: &, <, > and " escaped;
 // invalid UTF-8, control characters (C0, DEL, C1) and U+FFFE/U+FFFF replaced

@@ -1,8 +1,8 @@
 #include "analyse/tables.h"
 
-#include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 
 #include "base/numerals.h"
 #include "base/text_file.h"
@@ -50,6 +50,15 @@ std::string table_number(float value) {
     return buffer;
 }
 
+std::string exact_number(double value) {
+    char text[40];
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        if (std::strtod(text, nullptr) == value) break;
+    }
+    return text;
+}
+
 void put_table(const AnalyseSettings& settings, const char* table, const std::string& text,
                bool to_output) {
     if (!settings.table_base) {
@@ -61,20 +70,4 @@ void put_table(const AnalyseSettings& settings, const char* table, const std::st
     file.print("%s", text.c_str());
     file.close();
     std::fprintf(stderr, "Tabel bewaard in %s\n", name.c_str());
-}
-
-RunSpread spread_across_runs(const std::vector<double>& values) {
-    RunSpread spread;
-    if (values.empty()) return spread;
-    long double sum = 0;
-    for (double value : values)
-        sum += value;
-    const long double mean = sum / values.size();
-    spread.mean = static_cast<double>(mean);
-    if (values.size() < 2) return spread;
-    long double squares = 0;
-    for (double value : values)
-        squares += (value - mean) * (value - mean);
-    spread.deviation = std::sqrt(static_cast<double>(squares / (values.size() - 1)));
-    return spread;
 }

@@ -1,7 +1,6 @@
 // Tables for other tools (R, pandas, numpy, a spreadsheet): tab-separated
 // text with a header row and "." as the decimal point, one file per table,
-// named <base>-<table>.tsv after -o. Also the mean and spread of a figure
-// across several runs, which the jobs print beside their tables.
+// named <base>-<table>.tsv after -o, and the numerals in their cells.
 #pragma once
 
 #include <string>
@@ -23,16 +22,11 @@ void append_to(std::string& text, const char* format, ...) __attribute__((format
 // back as exactly `value`.
 std::string table_number(float value);
 
+// The shortest "%.*g" numeral (at most 17 digits) that reads back as `value`.
+std::string exact_number(double value);
+
 // Writes `text` to the table file <base>-<table>.tsv of -o and says "Tabel
 // bewaard in %s" on standard error. Without -o the table goes to standard
 // output when `to_output` and nowhere otherwise.
 void put_table(const AnalyseSettings& settings, const char* table, const std::string& text,
                bool to_output);
-
-// The mean and the sample standard deviation (divisor n - 1) of a figure of
-// several runs; the deviation is 0 for a single run.
-struct RunSpread {
-    double mean = 0;
-    double deviation = 0;
-};
-RunSpread spread_across_runs(const std::vector<double>& values);

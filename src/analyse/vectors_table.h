@@ -1,17 +1,12 @@
-// The vectors job: the vectors of one or more .vec files as a table, a row
-// per symbol (the reserved ones included) and a column per component.
+// The vectors table: the vectors of a .vec file, a row per symbol (the
+// reserved ones included) and a column per component.
 #pragma once
 
 #include <string>
 
-#include "analyse/analyse_options.h"
 #include "data/symbols.h"
 
 // The rows "word\tv1..vN" of `symbols` in their order, after a header row
 // when `header`; with `run` given (several runs, numbered from 1), a first
 // column "run" holding it.
 std::string vectors_table(const SymbolTable& symbols, const std::string* run, bool header);
-
-// Runs the vectors job: the table on standard output, or <base>-vectoren.tsv
-// with -o.
-void run_vectors_job(const AnalyseSettings& settings);

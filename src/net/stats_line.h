@@ -2,7 +2,7 @@
 // ten right-aligned fields, whole numbers or reals with a fixed number of
 // decimals, printed one after another without a separator. A value too wide
 // for its field fills it and touches its neighbour, so a reader splits the
-// line by these widths and decimals (learning_curve.cpp), not at blanks.
+// line by these widths and decimals (analyse/curve_parser.cpp), not at blanks.
 #pragma once
 
 #include <array>

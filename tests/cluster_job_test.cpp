@@ -1,7 +1,10 @@
 // The cluster job with its new options: the tables read back as the numbers
 // printed, several runs with their mean and spread, the choice of words and
 // categories and its errors, and the picture coloured by category.
-#include "analyse/clustering.h"
+#include "analyse/cluster_job.h"
+#include "analyse/dendrogram.h"
+#include "analyse/dendrogram_text.h"
+#include "analyse/linkage.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "analyse/cluster_scores.h"
+#include "analyse/word_lists.h"
 #include "support/capture.h"
 #include "support/tables.h"
 #include "support/temp_dir.h"

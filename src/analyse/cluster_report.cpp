@@ -1,0 +1,69 @@
+#include "analyse/cluster_report.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "analyse/run_statistics.h"
+
+void print_neighbours(const Selection& words, const std::vector<std::vector<Neighbour>>& nearest) {
+    std::size_t name_width = 0;
+    for (const std::string& name : words.names)
+        name_width = std::max(name_width, name.size());
+    std::printf("\nNaaste buren (afstand):\n");
+    for (std::size_t a = 0; a < words.names.size(); ++a) {
+        std::printf("  %-*s", static_cast<int>(name_width), words.names[a].c_str());
+        for (const Neighbour& other : nearest[a])
+            std::printf("  %s %.4f", words.names[other.word].c_str(), other.distance);
+        std::printf("\n");
+    }
+}
+
+void print_cut(const Selection& words, const std::vector<long>& cut, long clusters) {
+    std::printf("\nVerdeling in %li clusters:\n", clusters);
+    for (long c = 1; c <= clusters; ++c) {
+        std::printf("  %li:", c);
+        for (std::size_t w = 0; w < cut.size(); ++w) {
+            if (cut[w] != c) continue;
+            std::printf(" %s", words.names[w].c_str());
+            if (!words.category_names.empty())
+                std::printf(" (%s)", words.category_names[words.category[w]].c_str());
+        }
+        std::printf("\n");
+    }
+}
+
+void print_scores(const RunScores& score, long categories, const std::string& file) {
+    std::printf("\nVergelijking met de %li categorieen uit %s (de boom in %li clusters):\n",
+                categories, file.c_str(), categories);
+    std::printf("                      score  toeval\n");
+    std::printf("  zuiverheid         %.4f  %.4f\n", score.purity, score.chance_purity);
+    std::printf("  aangepaste Rand    %.4f  %.4f\n", score.rand_index, 0.0);
+    std::printf("  naaste buur        %.4f  %.4f\n", score.neighbour_share,
+                score.chance_neighbour_share);
+}
+
+// Each run's scores, then their mean and sample standard deviation.
+void print_score_spread(const std::vector<RunScores>& scores) {
+    std::printf("\nScores over %zu runs (toeval tussen haakjes):\n", scores.size());
+    std::printf("  %-18s  %-17s  %-17s  %s\n", "run", "zuiverheid", "aangepaste Rand",
+                "naaste buur");
+    std::vector<double> purity, chance, rand_index, share, chance_share;
+    for (std::size_t r = 0; r < scores.size(); ++r) {
+        const RunScores& s = scores[r];
+        std::printf("  %-18zu  %.4f (%.4f)    %.4f (%.4f)    %.4f (%.4f)\n", r + 1, s.purity,
+                    s.chance_purity, s.rand_index, 0.0, s.neighbour_share,
+                    s.chance_neighbour_share);
+        purity.push_back(s.purity);
+        chance.push_back(s.chance_purity);
+        rand_index.push_back(s.rand_index);
+        share.push_back(s.neighbour_share);
+        chance_share.push_back(s.chance_neighbour_share);
+    }
+    const RunSpread p = spread_across_runs(purity), r = spread_across_runs(rand_index),
+                    n = spread_across_runs(share);
+    std::printf("  %-18s  %.4f (%.4f)    %.4f (%.4f)    %.4f (%.4f)\n", "gemiddelde", p.mean,
+                spread_across_runs(chance).mean, r.mean, 0.0, n.mean,
+                spread_across_runs(chance_share).mean);
+    std::printf("  %-18s  %.4f             %.4f             %.4f\n", "standaardafwijking",
+                p.deviation, r.deviation, n.deviation);
+}

@@ -1,0 +1,31 @@
+// Reading a captured training run: its statistics lines (net/stats_line.h)
+// told apart from everything else it printed, and split into their fields.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One statistics line.
+struct CurvePoint {
+    long epoch = 0;
+    double total = 0, highest = 0;
+    long above = 0;
+    double dev_w1 = 0, dev_w2 = 0, mean_w1 = 0, mean_w2 = 0, dev_vec = 0, mean_vec = 0;
+};
+
+// What a piece of captured output is: no statistics line (no numerals in
+// the line's shape), a statistics line split in exactly one way, or one
+// that could be split in no way or in more than one.
+enum class StatsSplit { other, statistics, doubtful };
+
+// Splits `text` (a line without its line end) by the fields of the
+// statistics line (net/stats_line.h); fills `point` when it is one.
+StatsSplit split_statistics_line(std::string_view text, CurvePoint& point);
+
+// Every statistics line of a captured run, in order. Header lines, the
+// summary, notices, progress counters (overwritten by carriage returns) and
+// bells are passed over. "Statistiekregel niet eenduidig te lezen in %s,
+// regel %li" for a doubtful one; "Geen statistiekregels gevonden in %s" when
+// there is none.
+std::vector<CurvePoint> read_learning_curve(const std::string& name);

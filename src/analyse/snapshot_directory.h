@@ -1,0 +1,18 @@
+// A run's snapshot directory, as symprop -u writes it: the pairs
+// EEEEEEEE.wt and EEEEEEEE.vec, the epoch in eight digits with leading
+// zeros. Here only the listing; reading a snapshot is the result set's
+// readers' work.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct Snapshot {
+    long epoch = 0;
+    std::string vectors_file;  // <directory>/EEEEEEEE.vec
+};
+
+// Every EEEEEEEE.vec in `directory`, in epoch order; other names are passed
+// over. "Kan map %s niet lezen: %s" when the directory cannot be read, "Geen
+// tussenstanden (EEEEEEEE.vec) in %s" when it holds none.
+std::vector<Snapshot> list_snapshots(const std::string& directory);

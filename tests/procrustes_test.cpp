@@ -1,0 +1,57 @@
+// The Procrustes fit in the plane: a turned, shifted copy comes back exactly
+// (residual 0), a mirrored one through the reflection, and a copy of another
+// size keeps its size (no scaling), its residual known by hand.
+#include "analyse/procrustes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+const std::vector<PlanePoint> shape = {{2, 1}, {-2, 1}, {-2, -1}, {2, -1}, {0.5, 0.25}};
+
+std::vector<PlanePoint> moved(const std::vector<PlanePoint>& points, double angle, bool mirror,
+                              double scale, PlanePoint shift) {
+    std::vector<PlanePoint> result;
+    for (const PlanePoint& p : points) {
+        const double y = mirror ? -p.y : p.y;
+        result.push_back({scale * (std::cos(angle) * p.x - std::sin(angle) * y) + shift.x,
+                          scale * (std::sin(angle) * p.x + std::cos(angle) * y) + shift.y});
+    }
+    return result;
+}
+
+}  // namespace
+
+TEST(Procrustes, TurnedOrMirroredCopyComesBack) {
+    for (const bool mirror : {false, true}) {
+        for (const double angle : {0.0, 0.3, 2.0, -2.9}) {
+            const std::vector<PlanePoint> copy = moved(shape, angle, mirror, 1, {5, -3});
+            const ProcrustesFit fit = fit_procrustes(copy, shape);
+            EXPECT_EQ(mirror, fit.reflect) << angle;
+            EXPECT_NEAR(0, fit.residual, 1e-24) << angle;
+            for (std::size_t i = 0; i < shape.size(); ++i) {
+                const PlanePoint back = apply_procrustes(fit, copy[i]);
+                EXPECT_NEAR(shape[i].x, back.x, 1e-13);
+                EXPECT_NEAR(shape[i].y, back.y, 1e-13);
+            }
+        }
+    }
+}
+
+TEST(Procrustes, NoScaling) {
+    // Twice the size, turned: turned back but not shrunk, so each centred
+    // point stays |p| from its target, the residual the sum of |p - c|^2.
+    const std::vector<PlanePoint> copy = moved(shape, 1.0, false, 2, {1, 1});
+    const ProcrustesFit fit = fit_procrustes(copy, shape);
+    EXPECT_FALSE(fit.reflect);
+    const double cx = 0.5 / 5, cy = 0.25 / 5;
+    double expected = 0;
+    for (const PlanePoint& p : shape)
+        expected += (p.x - cx) * (p.x - cx) + (p.y - cy) * (p.y - cy);
+    EXPECT_NEAR(expected, fit.residual, 1e-12);
+    EXPECT_NEAR(std::cos(-1.0), fit.cosine, 1e-14);
+    EXPECT_NEAR(std::sin(-1.0), fit.sine, 1e-14);
+}

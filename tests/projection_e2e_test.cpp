@@ -1,0 +1,251 @@
+// The projection job as a user runs it: two runs' snapshot directories (as
+// symprop -u writes them) with categories, tables and the picture; one
+// vectors file by classical scaling; the vectors of a trained run, where both
+// methods must agree; and words that differ between snapshots.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/capture.h"
+#include "support/tables.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+Outcome analyse(const std::vector<std::string>& arguments, const std::string& cwd) {
+    return run_program_at(SYMPROP_ANALYSE_BINARY, arguments, cwd);
+}
+
+struct Place {
+    const char* word;
+    double x, y;
+};
+
+// A vectors file of length 2: the reserved symbols, then the words each at
+// (0.5, 0.5) + `reach` times its offset (values a float holds exactly).
+std::string vectors(const std::vector<Place>& offsets, double reach) {
+    std::string text = "2\n!NILL\n0.05\n0.05\n!ANY\n0.5\n0.5\n";
+    for (const Place& p : offsets) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%s\n%16f\n%16f\n", p.word, 0.5 + reach * p.x,
+                      0.5 + reach * p.y);
+        text += line;
+    }
+    return text;
+}
+
+// The corners of a 0.5 x 0.25 rectangle; the second run has soep and lepel
+// changed round.
+const std::vector<Place> first_run = {{"soep", 0.25, 0.125},
+                                      {"pasta", -0.25, 0.125},
+                                      {"vork", -0.25, -0.125},
+                                      {"lepel", 0.25, -0.125}};
+const std::vector<Place> second_run = {{"soep", 0.25, -0.125},
+                                       {"pasta", -0.25, 0.125},
+                                       {"vork", -0.25, -0.125},
+                                       {"lepel", 0.25, 0.125}};
+
+// Snapshots at epochs 0, 10 and 20: every word at the centre, half-way, and
+// at its corner.
+void write_snapshots(const TempDir& dir, const std::string& name, const std::vector<Place>& run) {
+    std::filesystem::create_directory(dir.path(name));
+    const struct {
+        const char* file;
+        double reach;
+    } snapshots[] = {{"00000000", 0}, {"00000010", 0.5}, {"00000020", 1}};
+    for (const auto& s : snapshots) {
+        dir.write(name + "/" + s.file + ".vec", vectors(run, s.reach));
+        dir.write(name + "/" + s.file + ".wt", "(weights, not read)\n");
+    }
+}
+
+const char* const categories = "soep\tvoedsel\npasta\tvoedsel\nvork\tbestek\nlepel\tbestek\n";
+
+}  // namespace
+
+TEST(ProjectionJobProgram, SnapshotPathsOfTwoRuns) {
+    TempDir dir;
+    write_snapshots(dir, "rolle000", first_run);
+    write_snapshots(dir, "rolle001", second_run);
+    dir.write("rollen.cat", categories);
+    const Outcome outcome = analyse({"-j", "-u", "rolle000", "-u", "rolle001", "-K", "rollen.cat",
+                                     "-o", "rollen", "-g", "paden.svg"},
+                                    dir.path());
+    ASSERT_EQ(0, outcome.status) << outcome.err;
+    EXPECT_EQ(
+        "Tabel bewaard in rollen-projectie.tsv\nTabel bewaard in rollen-assen.tsv\n"
+        "Figuur bewaard in paden.svg\n",
+        outcome.err);
+    // The rectangle's variances 0.25 and 0.0625 along x and y; soep on the
+    // positive side of both axes.
+    EXPECT_EQ(0u, outcome.out.find(
+                      "Projectie van 4 woorden uit rolle000 (3 tussenstanden, epoch 0 tot 20) op "
+                      "de hoofdcomponenten:\n"
+                      "  as 1: 80.00% van de variantie, as 2: 20.00%\n"
+                      "  de assen van epoch 20, de eerdere tussenstanden erop geplaatst\n"
+                      "  soep      0.2500     0.1250  voedsel\n"
+                      "  pasta    -0.2500     0.1250  voedsel\n"
+                      "  vork     -0.2500    -0.1250  bestek\n"
+                      "  lepel     0.2500    -0.1250  bestek\n"
+                      "\nProjectie van 4 woorden uit rolle001"))
+        << outcome.out;
+    // Run 2's own fit puts soep at (0.25, 0.125) too (the sign rule) and
+    // pasta and vork on the other side of y; no turn brings them back (a turn
+    // by 180 degrees or a reflection is no nearer), so it stays as fitted,
+    // pasta and vork 0.25 from their places in run 1.
+    EXPECT_NE(std::string::npos, outcome.out.find("  gedraaid op run 1 (Procrustes), rest 0.125\n"
+                                                  "  soep      0.2500     0.1250  voedsel\n"
+                                                  "  pasta    -0.2500    -0.1250  voedsel\n"))
+        << outcome.out;
+    std::string expected = "run\tepoch\tword\tcategory\tx\ty\n";
+    const double reach[] = {0, 0.5, 1};
+    const long epochs[] = {0, 10, 20};
+    const Place* fitted[2][4] = {{&first_run[0], &first_run[1], &first_run[2], &first_run[3]},
+                                 {&second_run[0], &second_run[1], &second_run[2], &second_run[3]}};
+    const char* category[] = {"voedsel", "voedsel", "bestek", "bestek"};
+    for (int run = 0; run < 2; ++run) {
+        for (int f = 0; f < 3; ++f) {
+            for (int w = 0; w < 4; ++w) {
+                const Place& p = *fitted[run][w];
+                // Run 2's axes: its fitted y turned round by the sign rule.
+                const double y = run == 0 ? p.y : -p.y;
+                expected += std::to_string(run + 1) + "\t" + std::to_string(epochs[f]) + "\t" +
+                            p.word + "\t" + category[w] + "\t" +
+                            printed("%g", reach[f] * p.x + 0.0) + "\t" +
+                            printed("%g", reach[f] * y + 0.0) + "\n";
+            }
+        }
+    }
+    EXPECT_EQ(expected, dir.read("rollen-projectie.tsv"));
+    EXPECT_EQ(
+        "run\tsource\tmethod\tepoch\tshare_x\tshare_y\tprocrustes_residual\n"
+        "1\trolle000\tpca\t20\t0.8\t0.2\t0\n"
+        "2\trolle001\tpca\t20\t0.8\t0.2\t0.125\n",
+        dir.read("rollen-assen.tsv"));
+
+    // The picture: a path per word and run, each label once, the legend.
+    const std::string svg = dir.read("paden.svg");
+    std::size_t paths = 0;
+    for (std::size_t at = svg.find("<polyline"); at != std::string::npos;
+         at = svg.find("<polyline", at + 1))
+        ++paths;
+    EXPECT_EQ(8u, paths);
+    EXPECT_NE(std::string::npos, svg.find("Paden van de woorden in 2 runs (hoofdcomponenten)"));
+    EXPECT_NE(std::string::npos, svg.find("hoofdcomponent 1 (80.0% van de variantie in run 1)"));
+    for (const char* label : {">soep<", ">pasta<", ">vork<", ">lepel<", ">voedsel<", ">bestek<"}) {
+        const std::size_t at = svg.find(label);
+        EXPECT_NE(std::string::npos, at) << label;
+        EXPECT_EQ(std::string::npos, svg.find(label, at + 1)) << label;
+    }
+    EXPECT_NE(std::string::npos, svg.find("fill=\"#0072b2\">voedsel<"));
+    EXPECT_NE(std::string::npos, svg.find("fill=\"#d55e00\">bestek<"));
+}
+
+TEST(ProjectionJobProgram, OneFileByClassicalScaling) {
+    TempDir dir;
+    dir.write("rolle000.vec", vectors(first_run, 1));
+    const Outcome outcome =
+        analyse({"-j", "-Y", "mds", "-l", "rolle000.vec", "-o", "mds"}, dir.path());
+    ASSERT_EQ(0, outcome.status) << outcome.err;
+    EXPECT_NE(std::string::npos,
+              outcome.out.find("Projectie van 4 woorden uit rolle000.vec met klassieke schaling:\n"
+                               "  as 1: 80.00% van de variantie, as 2: 20.00%\n"
+                               "  soep      0.2500     0.1250\n"))
+        << outcome.out;
+    const Rows rows = table_rows(dir.read("mds-projectie.tsv"));
+    ASSERT_EQ(5u, rows.size());
+    EXPECT_EQ((std::vector<std::string>{"word", "x", "y"}), rows[0]);
+    for (int w = 0; w < 4; ++w) {
+        EXPECT_EQ(first_run[w].word, rows[w + 1][0]);
+        EXPECT_NEAR(first_run[w].x, std::stod(rows[w + 1][1]), 1e-7);
+        EXPECT_NEAR(first_run[w].y, std::stod(rows[w + 1][2]), 1e-7);
+    }
+    const Rows axes = table_rows(dir.read("mds-assen.tsv"));
+    ASSERT_EQ(2u, axes.size());
+    EXPECT_EQ((std::vector<std::string>{"source", "method", "share_x", "share_y"}), axes[0]);
+    EXPECT_EQ("rolle000.vec", axes[1][0]);
+    EXPECT_EQ("mds", axes[1][1]);
+    EXPECT_NEAR(0.8, std::stod(axes[1][2]), 1e-7);
+}
+
+TEST(ProjectionJobProgram, BothMethodsAgreeOnATrainedRun) {
+    TempDir dir;
+    dir.write("zinnen.txt",
+              "de jongen eet de soep / jongen eet soep\n"
+              "het meisje eet / meisje eet\n"
+              "de soep kookt / !NILL kookt soep\n"
+              "de jongen ziet het meisje / jongen ziet meisje\n");
+    const Outcome run = run_program_at(
+        SYMPROP_BINARY, {"-p", "zinnen.txt", "-m", "300", "-s", "50", "-S", "7"}, dir.path());
+    ASSERT_EQ(0, run.status) << run.err;
+    for (const char* method : {"pca", "mds"}) {
+        const Outcome outcome =
+            analyse({"-j", "-Y", method, "-l", "zinne000.vec", "-o", method}, dir.path());
+        ASSERT_EQ(0, outcome.status) << outcome.err;
+    }
+    const Rows pca = table_rows(dir.read("pca-projectie.tsv"));
+    const Rows mds = table_rows(dir.read("mds-projectie.tsv"));
+    ASSERT_EQ(pca.size(), mds.size());
+    ASSERT_GT(pca.size(), 5u);
+    double largest = 0;
+    for (std::size_t r = 1; r < pca.size(); ++r) {
+        EXPECT_EQ(pca[r][0], mds[r][0]);
+        for (int c = 1; c <= 2; ++c) {
+            EXPECT_NEAR(std::stod(pca[r][c]), std::stod(mds[r][c]), 1e-5) << pca[r][0];
+            largest = std::max(largest, std::fabs(std::stod(pca[r][c])));
+        }
+    }
+    EXPECT_GT(largest, 0.01);  // the words did move apart
+}
+
+TEST(ProjectionJobProgram, SnapshotsThatDoNotMatchTheLastAreRefused) {
+    std::vector<Place> more = first_run;
+    more.push_back({"mes", 0.125, 0.125});
+    const struct {
+        std::string snapshot;
+        const char* message;
+    } cases[] = {
+        {vectors(more, 0.5),
+         "Woorden van rolle000/00000010.vec verschillen van die van rolle000/00000020.vec"},
+        {"3\nsoep\n0.1\n0.1\n0.1\npasta\n0.2\n0.2\n0.2\nvork\n0.3\n0.3\n0.3\nlepel\n0.4\n0.4\n0."
+         "4\n",
+         "Vectorlengte 3 van rolle000/00000010.vec verschilt van 2 van rolle000/00000020.vec"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        write_snapshots(dir, "rolle000", first_run);
+        dir.write("rolle000/00000010.vec", c.snapshot);
+        const Outcome outcome = analyse({"-j", "-u", "rolle000"}, dir.path());
+        EXPECT_EQ(1, outcome.status);
+        EXPECT_EQ(std::string("\nError symprop-analyse: ") + c.message + "\n\n", outcome.err);
+        EXPECT_EQ("", outcome.out);
+    }
+}
+
+TEST(ProjectionJobProgram, RunsFollowTheFirstRunsWordOrder) {
+    // The same places, the words listed the other way round: the second run
+    // comes out in the first run's order, on the same places, residual 0.
+    TempDir dir;
+    dir.write("run1.vec", vectors(first_run, 1));
+    dir.write("run2.vec", vectors({first_run.rbegin(), first_run.rend()}, 1));
+    const Outcome outcome =
+        analyse({"-j", "-l", "run1.vec", "-l", "run2.vec", "-o", "twee"}, dir.path());
+    ASSERT_EQ(0, outcome.status) << outcome.err;
+    const Rows rows = table_rows(dir.read("twee-projectie.tsv"));
+    ASSERT_EQ(9u, rows.size());
+    EXPECT_EQ((std::vector<std::string>{"run", "word", "x", "y"}), rows[0]);
+    for (int w = 0; w < 4; ++w) {
+        EXPECT_EQ(first_run[w].word, rows[5 + w][1]);
+        EXPECT_EQ(rows[1 + w][2], rows[5 + w][2]);
+        EXPECT_EQ(rows[1 + w][3], rows[5 + w][3]);
+    }
+    EXPECT_EQ(
+        "run\tsource\tmethod\tshare_x\tshare_y\tprocrustes_residual\n"
+        "1\trun1.vec\tpca\t0.8\t0.2\t0\n"
+        "2\trun2.vec\tpca\t0.8\t0.2\t0\n",
+        dir.read("twee-assen.tsv"));
+}
