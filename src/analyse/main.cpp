@@ -9,7 +9,7 @@
 #include "analyse/test_job.h"
 #include "analyse/vectors_job.h"
 #include "analyse/projection_job.h"
-#include "analyse/runs_table.h"
+#include "analyse/runs_job.h"
 #include "base/report.h"
 #include "base/text_file.h"
 
