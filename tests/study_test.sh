@@ -6,8 +6,8 @@
 #
 # slurm: starts a private single-node Slurm in a scratch directory (its own
 # munge key, slurm.conf, munged, slurmctld and slurmd, every file, socket
-# and port its own; the daemons are stopped by their process ids at the end,
-# whatever the outcome), submits examples/study.sbatch as an array of eight
+# and port its own, on loopback only; the daemons are stopped by their
+# process ids at the end, whatever the outcome), submits examples/study.sbatch as an array of eight
 # seeded runs into one directory, cancels one task with SIGTERM during
 # training and checks what the README promises: eight complete result sets,
 # each log's starting state its task's seed, the cancelled run shorter and
@@ -130,15 +130,18 @@ for s in held:
     s.bind(("127.0.0.1", 0))
 print(*[s.getsockname()[1] for s in held])')
     local controller_port=${ports% *} node_port=${ports#* }
-    local host node
-    host=$(hostname -s)
-    # The node as slurmd finds it: its CPUs and memory.
+    # The node as slurmd finds it: its CPUs and memory. Controller and node
+    # are called localhost, and with NoInAddrAny and NoCtldInAddrAny both
+    # daemons listen on the address that name has, loopback, alone.
+    local node
     node=$(slurmd -C | head -n 1)
     case $node in NodeName=*) ;; *) skip "slurmd -C does not describe this machine: $node" ;; esac
+    node="NodeName=localhost ${node#NodeName=* }"
     mkdir "$scratch/state" "$scratch/spool"
     cat >"$scratch/slurm.conf" <<EOF
 ClusterName=sympropstudie
-SlurmctldHost=$host(127.0.0.1)
+SlurmctldHost=localhost
+CommunicationParameters=NoCtldInAddrAny,NoInAddrAny
 SlurmctldPort=$controller_port
 SlurmdPort=$node_port
 SlurmUser=root
@@ -163,13 +166,13 @@ AccountingStorageType=accounting_storage/none
 MpiDefault=none
 ReturnToService=2
 KillWait=30
-$node NodeAddr=127.0.0.1 State=UNKNOWN
+$node State=UNKNOWN
 PartitionName=studie Nodes=ALL Default=YES MaxTime=INFINITE State=UP
 EOF
     export SLURM_CONF=$scratch/slurm.conf
     slurmctld -D -i -f "$SLURM_CONF" >"$scratch/slurmctld-out.log" 2>&1 &
     pids+=($!)
-    slurmd -D -f "$SLURM_CONF" >"$scratch/slurmd-out.log" 2>&1 &
+    slurmd -D -N localhost -f "$SLURM_CONF" >"$scratch/slurmd-out.log" 2>&1 &
     pids+=($!)
     local state=""
     for _ in $(seq 100); do
@@ -178,7 +181,7 @@ EOF
         sleep 0.2
     done
     [ "$state" = idle ] || fail "the Slurm node did not come up (state '$state')"
-    echo "private Slurm up: controller on port $controller_port, node $host on $node_port"
+    echo "private Slurm up on loopback: controller on port $controller_port, node on $node_port"
 }
 
 run_slurm_study() {
