@@ -521,9 +521,9 @@ TEST(Analyse, WithoutArgumentsPrintsTheUsageAndOptionFaultsAreReported) {
         std::vector<std::string> arguments;
         const char* message;
     } cases[] = {
-        {{"-l", "x.vec"}, "Kies een van -t, -c, -k, -d en -j"},
-        {{"-t", "-c"}, "Kies een van -t, -c, -k, -d en -j"},
-        {{"-j", "-c"}, "Kies een van -t, -c, -k, -d en -j"},
+        {{"-l", "x.vec"}, "Kies een van -t, -c, -k, -d, -j en -R"},
+        {{"-t", "-c"}, "Kies een van -t, -c, -k, -d, -j en -R"},
+        {{"-j", "-c"}, "Kies een van -t, -c, -k, -d, -j en -R"},
         {{"-j"}, "Optie -l of -u ontbreekt"},
         {{"-j", "-l", "a.vec", "-u", "b"}, "Geef bij -j runs met -l of met -u, niet beide"},
         {{"-j", "-Y", "svd", "-l", "x.vec"}, "Ongeldige waarde voor -Y"},
@@ -545,6 +545,11 @@ TEST(Analyse, WithoutArgumentsPrintsTheUsageAndOptionFaultsAreReported) {
         {{"-c", "-n", "3", "-l", "x.vec"}, "Optie -n heet nu -b (naaste buren)"},
         {{"-t", "-p", "x.pat", "-w", "a.wt", "-l", "a.vec", "-w", "b.wt"},
          "Geef bij elke -w een -l"},
+        // Result sets are named by words without a dash, for -R only.
+        {{"-R", "-i", "run.txt"}, "Geef de resultaten van de runs"},
+        {{"-c", "-l", "x.vec", "rolle000.log"}, "Illegal argument"},
+        {{"-R", "rolle000.log", "-l", "x.vec"}, "Optie -l hoort niet bij -R"},
+        {{"-R", "rolle000.log", "-d"}, "Kies een van -t, -c, -k, -d, -j en -R"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = analyse(c.arguments);

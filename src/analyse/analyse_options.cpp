@@ -12,7 +12,8 @@
 namespace {
 
 void choose(AnalyseSettings& settings, Job job) {
-    if (settings.job != Job::none && settings.job != job) fatal("Kies een van -t, -c, -k, -d en -j");
+    if (settings.job != Job::none && settings.job != job)
+        fatal("Kies een van -t, -c, -k, -d, -j en -R");
     settings.job = job;
 }
 
@@ -29,9 +30,9 @@ struct OptionUse {
     const char* jobs;
 };
 constexpr OptionUse option_uses[] = {
-    {'p', "t"},     {'w', "t"},     {'l', "tcdj"}, {'i', "k"},  {'g', "ckj"}, {'T', "ckj"},
-    {'o', "tckdj"}, {'f', "tckdj"}, {'q', "t"},    {'b', "c"},  {'a', "cj"},  {'L', "k"},
-    {'M', "c"},     {'W', "cj"},    {'K', "cj"},   {'C', "c"},  {'u', "j"},   {'Y', "j"},
+    {'p', "t"},      {'w', "t"},      {'l', "tcdj"}, {'i', "kR"}, {'g', "ckj"}, {'T', "ckj"},
+    {'o', "tckdjR"}, {'f', "tckdjR"}, {'q', "t"},    {'b', "c"},  {'a', "cj"},  {'L', "k"},
+    {'M', "c"},      {'W', "cj"},     {'K', "cj"},   {'C', "c"},  {'u', "j"},   {'Y', "j"},
 };
 
 char job_letter(Job job) {
@@ -46,6 +47,8 @@ char job_letter(Job job) {
             return 'd';
         case Job::projection:
             return 'j';
+        case Job::runs:
+            return 'R';
         case Job::none:
             break;
     }
@@ -83,8 +86,12 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
     std::string given;  // the letters of the options given, jobs aside
     for (int position = 1; position < argc; ++position) {
         const char* argument = argv[position];
-        if (argument[0] != '-') fatal("Illegal argument");
-        if (std::strchr("tckdj", argument[1]) == nullptr) given += argument[1];
+        // Words without a dash name result sets, which only -R takes.
+        if (argument[0] != '-') {
+            settings.result_sets.emplace_back(argument);
+            continue;
+        }
+        if (std::strchr("tckdjR", argument[1]) == nullptr) given += argument[1];
         switch (argument[1]) {
             case 't':
                 choose(settings, Job::test);
@@ -103,6 +110,9 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
                 break;
             case 'j':
                 choose(settings, Job::projection);
+                break;
+            case 'R':
+                choose(settings, Job::runs);
                 break;
             case 'u':
                 settings.snapshot_directories.push_back(option_argument(argc, argv, position));
@@ -165,7 +175,8 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
                 fatal("Illegal option '%s'", argument);
         }
     }
-    if (settings.job == Job::none) fatal("Kies een van -t, -c, -k, -d en -j");
+    if (settings.job == Job::none) fatal("Kies een van -t, -c, -k, -d, -j en -R");
+    if (settings.job != Job::runs && !settings.result_sets.empty()) fatal("Illegal argument");
     check_options_apply(settings, given);
     switch (settings.job) {
         case Job::none:
@@ -189,6 +200,9 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
                 fatal("Optie -l of -u ontbreekt");
             if (!settings.vectors_files.empty() && !settings.snapshot_directories.empty())
                 fatal("Geef bij -j runs met -l of met -u, niet beide");
+            break;
+        case Job::runs:
+            if (settings.result_sets.empty()) fatal("Geef de resultaten van de runs");
             break;
     }
 }
@@ -214,6 +228,9 @@ std::vector<std::string> files_to_write(const AnalyseSettings& settings) {
         case Job::projection:
             tables = {"projectie", "assen"};
             break;
+        case Job::runs:
+            tables = {"runs"};
+            break;
         case Job::none:
             break;
     }
@@ -237,7 +254,8 @@ void print_analyse_usage() {
                  "symprop-analyse: wat een netwerk van symprop geleerd heeft\n"
                  "\n"
                  "Test een getraind netwerk, clustert de geleerde vectoren, tekent de leercurve,\n"
-                 "zet de vectoren in een tabel of projecteert ze op twee dimensies\n"
+                 "zet de vectoren of de runs van een studie in een tabel of projecteert de\n"
+                 "vectoren op twee dimensies\n"
                  "\n");
     std::fprintf(stderr,
                  "Syntax:\t%s -t -p string -w string -l string [-q float] [-o string] [-f]\n"
@@ -247,12 +265,14 @@ void print_analyse_usage() {
                  "\t%s -d -l string [-o string] [-f]\n"
                  "\t%s -j -l string | -u string [-Y string] [-a] [-W string] [-K string]\n"
                  "\t\t[-g string] [-T string] [-o string] [-f]\n"
+                 "\t%s -R [-i string] [-o string] [-f] resultaat ...\n"
                  "\n"
                  "-t : netwerk testen op een bestand met patronen\n"
                  "-c : clusteranalyse van de vectoren\n"
                  "-k : leercurve uit de uitvoer van een training\n"
                  "-d : de vectoren als tabel\n"
                  "-j : projectie van de vectoren op twee dimensies\n"
+                 "-R : een tabel van runs uit hun logs (resultaat: .log, .wt, .vec of de basisnaam)\n"
                  "-p : naam bestand met patronen\n"
                  "-w : naam bestand met gewichten, zoals bewaard door symprop\n"
                  "-l : naam bestand met waarden van vectoren, zoals bewaard door symprop\n"
@@ -272,5 +292,5 @@ void print_analyse_usage() {
                  "-L : logaritmische schaal voor de fouten\n"
                  "-o : begin van de namen van de tabellen (<begin>-<tabel>.tsv)\n"
                  "-f : een bestaand SVG-bestand of een bestaande tabel vervangen\n",
-                 name, name, name, name, name);
+                 name, name, name, name, name, name);
 }

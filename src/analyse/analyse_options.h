@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-enum class Job { none, test, cluster, curve, vectors, projection };
+enum class Job { none, test, cluster, curve, vectors, projection, runs };
 
 // How the distance between two clusters follows from their members'.
 enum class Linkage { average, complete, single, ward };
@@ -17,7 +17,7 @@ enum class Linkage { average, complete, single, ward };
 enum class ProjectionMethod { principal_components, classical_scaling };
 
 struct AnalyseSettings {
-    Job job = Job::none;                      // -t, -c, -k, -d or -j
+    Job job = Job::none;                      // -t, -c, -k, -d, -j or -R
     std::optional<std::string> pattern_file;  // -p, the patterns to test on
     // One entry per run, in the order given: the i-th -w belongs with the
     // i-th -l.
@@ -25,6 +25,9 @@ struct AnalyseSettings {
     std::vector<std::string> vectors_files;   // -l, vectors of a run
     std::vector<std::string> snapshot_directories;  // -u, a run's snapshot directory
     std::vector<std::string> run_outputs;     // -i, captured standard output of a run
+    // The arguments after the options of -R: a file (or the base name) of
+    // each result set to list.
+    std::vector<std::string> result_sets;
     std::optional<std::string> picture_file;  // -g, SVG picture to write
     std::optional<std::string> title;         // -T, the picture's title instead of the default
     std::optional<std::string> table_base;    // -o, tables go to <base>-<table>.tsv

@@ -9,6 +9,7 @@
 #include "analyse/test_job.h"
 #include "analyse/vectors_job.h"
 #include "analyse/projection_job.h"
+#include "analyse/runs_job.h"
 #include "base/report.h"
 #include "base/text_file.h"
 
@@ -39,6 +40,9 @@ int main(int argc, char** argv) {
             break;
         case Job::projection:
             run_projection_job(settings);
+            break;
+        case Job::runs:
+            run_runs_job(settings);
             break;
         case Job::none:
             break;
