@@ -245,10 +245,8 @@ FileBatch::~FileBatch() {
 }
 
 void FileBatch::fail(const std::string& name, int error) {
-    // A copy: the name may be a member's, which discarding clears.
-    const std::string reported = name;
     discard();
-    cannot_write(reported, error);
+    cannot_write(name, error);
 }
 
 int FileBatch::open_member(const std::string& name) {
@@ -309,7 +307,8 @@ void FileBatch::publish() {
         if (member.temporary.empty()) continue;  // written into directly
         if (checkpoint) checkpoint();
         const int error = publish_under_own_name(member);
-        if (error != 0) fail(member.name, error);
+        // A copy of the name: discarding clears the members.
+        if (error != 0) fail(std::string(member.name), error);
     }
     finish();
     if (holding_) {
