@@ -62,3 +62,25 @@ TEST(Interrupts, TheNoticeSaysWhetherTheResultsWereSaved) {
         "Onderbroken door signaal 2; er zijn geen resultaten bewaard.\n",
         outcome.err);
 }
+
+TEST(Interrupts, WhileCountingNoSignalEndsTheProcess) {
+    const Outcome outcome = run_captured([] {
+        catch_interrupts();
+        raise(SIGTERM);  // the first ends training; its handler is gone
+        count_interrupts();
+        raise(SIGINT);
+        raise(SIGINT);
+        std::printf("%d %d %d", interrupt_signal(), interrupt_count(), last_interrupt_signal());
+    });
+    EXPECT_EQ(0, outcome.status);
+    EXPECT_EQ("15 3 2", outcome.out);
+
+    // A signal ignored at start stays ignored while counting too.
+    const Outcome ignored = run_captured([] {
+        std::signal(SIGTERM, SIG_IGN);
+        count_interrupts();
+        raise(SIGTERM);
+        std::printf("%d", interrupt_count());
+    });
+    EXPECT_EQ("0", ignored.out);
+}
