@@ -6,6 +6,7 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
@@ -103,6 +104,17 @@ int take_over_permissions(const std::string& temporary, const struct stat& old) 
     return chmod(temporary.c_str(), old.st_mode & 0777) == 0 ? 0 : errno;
 }
 
+// The directory entry `name` stands for, however it is written: its
+// directory's device and inode and its last component. The name itself when
+// the directory cannot be looked at.
+std::string entry_key(const std::string& name) {
+    const std::string directory = directory_of(name);
+    struct stat entry;
+    if (stat(directory.empty() ? "." : directory.c_str(), &entry) != 0) return name;
+    return std::to_string(entry.st_dev) + ":" + std::to_string(entry.st_ino) + "/" +
+           name.substr(directory.size());
+}
+
 // Blocks of this size go to the file as they fill.
 constexpr std::size_t write_block = 1 << 16;
 
@@ -155,13 +167,7 @@ NameKind name_kind(const std::string& name) {
 }
 
 bool same_directory_entry(const std::string& a, const std::string& b) {
-    const std::string directory_a = directory_of(a), directory_b = directory_of(b);
-    if (a.substr(directory_a.size()) != b.substr(directory_b.size())) return false;
-    struct stat entry_a, entry_b;
-    if (stat(directory_a.empty() ? "." : directory_a.c_str(), &entry_a) != 0 ||
-        stat(directory_b.empty() ? "." : directory_b.c_str(), &entry_b) != 0)
-        return directory_a == directory_b;
-    return entry_a.st_dev == entry_b.st_dev && entry_a.st_ino == entry_b.st_ino;
+    return entry_key(a) == entry_key(b);
 }
 
 OutputFile::OutputFile(std::string name, bool replace, FileCalls& calls)
@@ -250,10 +256,10 @@ void FileBatch::fail(const std::string& name, int error) {
 }
 
 int FileBatch::open_member(const std::string& name) {
-    Member member{name, "", "", false};
+    Member member{name, "", "", false, named_ ? entry_key(name) : ""};
     if (named_) {
         for (const Member& other : members_) {
-            if (same_directory_entry(other.name, name)) {
+            if (other.key == member.key) {
                 discard();
                 fatal("Bestand %s is twee keer opgegeven", name.c_str());
             }
@@ -303,7 +309,17 @@ bool FileBatch::publish(const std::vector<std::string>& final_names) {
 }
 
 void FileBatch::publish() {
-    for (Member& member : members_) {
+    // Every set claims its names in one order, that of their entries: of two
+    // sets started together that share names, the first to claim the first
+    // shared one has them all, and the other is refused there, having taken
+    // none of them.
+    std::vector<Member*> order;
+    for (Member& member : members_)
+        order.push_back(&member);
+    std::sort(order.begin(), order.end(),
+              [](const Member* a, const Member* b) { return a->key < b->key; });
+    for (Member* in_order : order) {
+        Member& member = *in_order;
         if (member.temporary.empty()) continue;  // written into directly
         if (checkpoint) checkpoint();
         const int error = publish_under_own_name(member);

@@ -134,7 +134,18 @@ class OutputFile {
 //   that came in the meantime takes effect then.
 //
 // Until publishing succeeds, a failure anywhere leaves none of the files
-// behind, no temporary file either.
+// behind, no temporary file either. Named sets claim their names in the order
+// of their directory entries, so that of two sets published together on
+// shared names (without replacing) one is published whole and the other
+// refused, never a mix. A job's pictures and tables as one set:
+//
+//     FileBatch outputs(replace ? Existing::replaced : Existing::refused);
+//     OutputFile picture("boom.svg", outputs);   // ... picture.close();
+//     OutputFile table("uit-linkage.tsv", outputs);  // ... table.close();
+//     outputs.publish();
+//
+// Before any work a job tests its names with name_kind() (a directory, or a
+// file without -f, is refused) and same_directory_entry() (a name given twice).
 class FileBatch {
   public:
     explicit FileBatch(FileCalls& calls = system_file_calls());
@@ -175,6 +186,7 @@ class FileBatch {
                                 // file it replaced); empty when written into directly
         std::string published;  // the final name it holds now, or empty
         bool holds_old = false;  // `temporary` holds the file replaced
+        std::string key;  // of a named set: the directory entry (see publish())
     };
     // Opens file `name` of the batch for writing; its descriptor.
     int open_member(const std::string& name);
