@@ -321,31 +321,6 @@ TEST(Program, ARunThatCouldNotSaveIsRefusedBeforeTraining) {
     arguments.push_back("-m1");
     EXPECT_EQ(0, symprop(arguments, dir.path()).status);
 
-    // A directory that takes no new file: read-only for this run alone (a
-    // mount of its own, as root), or without write permission.
-    TempDir other;
-    other.write("ab", corpus);
-    arguments = {"-p", "ab"};
-    arguments.insert(arguments.end(), long_run.begin(), long_run.end());
-    const bool root = geteuid() == 0;
-    if (!root) chmod(other.path().c_str(), 0555);
-    const std::string read_only = other.path();
-    const Outcome unwritable = run_program_at(SYMPROP_BINARY, arguments, read_only, {}, [&] {
-        if (root && (unshare(CLONE_NEWNS) != 0 ||
-                     mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                     mount(read_only.c_str(), read_only.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
-                     mount(nullptr, read_only.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
-                           nullptr) != 0 ||
-                     chdir(read_only.c_str()) != 0))  // into the read-only mount
-            _exit(125);
-    });
-    if (!root) chmod(other.path().c_str(), 0755);
-    EXPECT_EQ(1, unwritable.status);
-    EXPECT_EQ(0u, unwritable.err.find("\nError symprop: Kan bestand ab000000.wt niet schrijven: "))
-        << unwritable.err;
-    EXPECT_EQ(std::string::npos, unwritable.out.find(" Epoch"));
-    EXPECT_EQ(std::set<std::string>{"ab"}, other.entries());
-
     // A pattern file read through the process's descriptor table would put
     // the results in a directory not its own: refused before it is read.
     const std::string pattern_file = dir.path("ab");
@@ -359,6 +334,35 @@ TEST(Program, ARunThatCouldNotSaveIsRefusedBeforeTraining) {
               "kunnen er niet naast bewaard worden (-x traint zonder te bewaren)\n\n",
               descriptor.err);
     EXPECT_EQ("", descriptor.out);
+}
+
+TEST(Program, AResultDirectoryThatTakesNoNewFileIsReportedBeforeTraining) {
+    // Read-only for this run alone: a mount of its own as root (whom no
+    // permission stops), else a directory without write permission.
+    TempDir dir;
+    dir.write("ab", corpus);
+    const bool root = geteuid() == 0;
+    const std::string read_only = dir.path();
+    const auto mount_read_only = [&] {
+        if (root && (unshare(CLONE_NEWNS) != 0 ||
+                     mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                     mount(read_only.c_str(), read_only.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+                     mount(nullptr, read_only.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
+                           nullptr) != 0 ||
+                     chdir(read_only.c_str()) != 0))  // into the read-only mount
+            _exit(125);
+    };
+    if (root && run_program_at("/bin/true", {}, read_only, {}, mount_read_only).status != 0)
+        GTEST_SKIP() << "no mount namespace of its own can be made here, and root writes anywhere";
+    if (!root) chmod(read_only.c_str(), 0555);
+    const Outcome unwritable = run_program_at(SYMPROP_BINARY, {"-p", "ab", "-m", "30000", "-q", "0"},
+                                              read_only, {}, mount_read_only);
+    if (!root) chmod(read_only.c_str(), 0755);
+    EXPECT_EQ(1, unwritable.status);
+    EXPECT_EQ(0u, unwritable.err.find("\nError symprop: Kan bestand ab000000.wt niet schrijven: "))
+        << unwritable.err;
+    EXPECT_EQ(std::string::npos, unwritable.out.find(" Epoch"));  // no epoch began
+    EXPECT_EQ(std::set<std::string>{"ab"}, dir.entries());
 }
 
 TEST(Program, StandardOutputThatCannotBeWrittenEndsWithOneAfterSaving) {

@@ -358,6 +358,7 @@ TEST(NameKind, TellsWhatPublishingFindsUnderAName) {
         {dir.path("naar-f"), NameKind::file},     {dir.path("los"), NameKind::file},
         {dir.path("p"), NameKind::device},        {dir.path("naar-p"), NameKind::device},
         {"/proc/self/fd/1", NameKind::device},    {"/dev/fd/2", NameKind::device},
+        {"/dev/stdout", NameKind::device},
         {dir.path("d"), NameKind::directory},     {dir.path("naar-d"), NameKind::directory},
     };
     for (const auto& c : cases)
