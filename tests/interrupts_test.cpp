@@ -84,3 +84,33 @@ TEST(Interrupts, WhileCountingNoSignalEndsTheProcess) {
     });
     EXPECT_EQ("0", ignored.out);
 }
+
+TEST(Interrupts, AfterCountingTheNextSignalIsNotedOnceOrEndsTheProcess) {
+    // No signal while counting: as before, one noted, the next one ends it.
+    const Outcome none_came = run_captured([] {
+        catch_interrupts();
+        count_interrupts();
+        stop_counting_interrupts();
+        raise(SIGTERM);
+        std::printf("%d ", interrupt_count());
+        std::fflush(stdout);
+        raise(SIGTERM);
+        std::printf("still here");
+    });
+    EXPECT_EQ(SIGTERM, none_came.signal_number);
+    EXPECT_EQ("1 ", none_came.out);
+
+    // One came while counting: the next one ends it.
+    const Outcome one_came = run_captured([] {
+        catch_interrupts();
+        count_interrupts();
+        raise(SIGINT);
+        stop_counting_interrupts();
+        std::printf("%d ", interrupt_count());
+        std::fflush(stdout);
+        raise(SIGINT);
+        std::printf("still here");
+    });
+    EXPECT_EQ(SIGINT, one_came.signal_number);
+    EXPECT_EQ("1 ", one_came.out);
+}

@@ -167,4 +167,5 @@ void save_results(const RunResults& results, FileCalls& calls) {
         std::printf("Vectoren bewaard in %s\n", (base + ".vec").c_str());
         std::printf("Resultaten bewaard in %s\n", (base + ".log").c_str());
     }
+    stop_counting_interrupts();
 }
