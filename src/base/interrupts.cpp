@@ -1,14 +1,19 @@
 #include "base/interrupts.h"
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
 
-// The one piece of state a handler may touch: the signal it was called for.
+// The only state a handler may touch: the signals it was called for.
 volatile sig_atomic_t noted_signal = 0;
+volatile sig_atomic_t last_signal = 0;
+volatile sig_atomic_t noted_count = 0;
 
 extern "C" void note_signal(int signal_number) {
-    noted_signal = signal_number;
+    if (noted_signal == 0) noted_signal = signal_number;
+    last_signal = signal_number;
+    noted_count = noted_count + 1;
 }
 
 constexpr int interrupt_signals[] = {SIGINT, SIGTERM};
@@ -19,23 +24,56 @@ bool ignored(int signal_number) {
     return current.sa_handler == SIG_IGN;
 }
 
-}  // namespace
-
-void catch_interrupts() {
+void install_handler(int flags) {
     for (int signal_number : interrupt_signals) {
         if (ignored(signal_number)) continue;
         struct sigaction action = {};
         action.sa_handler = note_signal;
+        // Neither signal interrupts the handler of the other.
         sigemptyset(&action.sa_mask);
-        // One noted signal; after it the default action. Reads and writes
-        // under way go on rather than failing with EINTR.
-        action.sa_flags = SA_RESETHAND | SA_RESTART;
+        for (int held : interrupt_signals)
+            sigaddset(&action.sa_mask, held);
+        // Reads and writes under way go on rather than failing with EINTR.
+        action.sa_flags = flags | SA_RESTART;
         sigaction(signal_number, &action, nullptr);
     }
 }
 
+}  // namespace
+
+void catch_interrupts() {
+    // One noted signal; after it the default action.
+    install_handler(SA_RESETHAND);
+}
+
 int interrupt_signal() {
     return noted_signal;
+}
+
+void count_interrupts() {
+    install_handler(0);
+}
+
+void stop_counting_interrupts() {
+    // Held while the handler changes, so that a signal coming meanwhile meets
+    // the new one.
+    const sigset_t before = hold_interrupts();
+    if (noted_count == 0) {
+        install_handler(SA_RESETHAND);
+    } else {
+        for (int signal_number : interrupt_signals) {
+            if (!ignored(signal_number)) std::signal(signal_number, SIG_DFL);
+        }
+    }
+    release_interrupts(before);
+}
+
+int interrupt_count() {
+    return noted_count;
+}
+
+int last_interrupt_signal() {
+    return last_signal;
 }
 
 sigset_t hold_interrupts() {
