@@ -384,9 +384,10 @@ TEST(VectorsTable, EveryComponentReadsBackAsTheFileHoldsIt) {
     EXPECT_EQ("Tabel bewaard in " + dir.path("uit-vectoren.tsv") + "\n", two.err);
     const Rows both = table_rows(dir.read("uit-vectoren.tsv"));
     ASSERT_EQ(1u + 4 + 2, both.size());
-    EXPECT_EQ((std::vector<std::string>{"run", "word", "v1", "v2", "v3"}), both[0]);
-    EXPECT_EQ((std::vector<std::string>{"2", "jongen", "1", "2", "3"}), both[6]);
-    EXPECT_EQ("1", both[3][0]);
+    EXPECT_EQ((std::vector<std::string>{"run", "seed", "word", "v1", "v2", "v3"}), both[0]);
+    EXPECT_EQ((std::vector<std::string>{dir.path("twee"), "geen log", "jongen", "1", "2", "3"}),
+              both[6]);
+    EXPECT_EQ(dir.path("een"), both[3][0]);
 
     // One table has one set of columns.
     dir.write("kort.vec", "2\n!NILL\n0.05\n0.05\n");
