@@ -20,10 +20,11 @@ std::string table_cell(const std::string& text);
 void append_to(std::string& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // The shortest decimal numeral (at most nine significant digits) that reads
-// back as exactly `value`.
+// back as exactly `value`; a whole number below 10^15 without an exponent.
 std::string table_number(float value);
 
-// The shortest "%.*g" numeral (at most 17 digits) that reads back as `value`.
+// The shortest "%.*g" numeral (at most 17 digits) that reads back as
+// `value`; a whole number below 10^15 without an exponent.
 std::string exact_number(double value);
 
 // Writes `text` to the table file <base>-<table>.tsv of -o and says "Tabel
