@@ -28,8 +28,8 @@
 #include "analyse/linkage.h"
 #include "analyse/run_log.h"
 
-// The rows of the tables, gathered over the runs. `run_cells`: empty, or the
-// cells naming the run ("base\tseed\t").
+// The rows of the tables, gathered over the runs. `row_start`: empty, or the
+// cells naming the run and a tab (run_cells() of tables.h).
 struct ClusterTables {
     std::string linkage;
     std::string clusters;
@@ -38,10 +38,10 @@ struct ClusterTables {
     std::vector<long> words;  // per scored run: the words clustered
 };
 void add_header_rows(ClusterTables& tables, bool with_run, bool with_category);
-void add_linkage_rows(ClusterTables& tables, const Dendrogram& tree, const std::string& run_cells);
+void add_linkage_rows(ClusterTables& tables, const Dendrogram& tree, const std::string& row_start);
 // cut[i] is the cluster of tree.names[i]; categories empty or one per word.
 void add_cluster_rows(ClusterTables& tables, const Dendrogram& tree, const std::vector<long>& cut,
-                      const std::vector<std::string>& categories, const std::string& run_cells);
+                      const std::vector<std::string>& categories, const std::string& row_start);
 void add_scores_row(ClusterTables& tables, const RunName& name, const RunScores& scores,
                     long words);
 

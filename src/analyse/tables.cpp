@@ -22,6 +22,10 @@ std::string table_cell(const std::string& text) {
     return cell;
 }
 
+std::string run_cells(const RunName& name) {
+    return table_cell(name.base) + "\t" + name.seed_text;
+}
+
 void append_to(std::string& text, const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);

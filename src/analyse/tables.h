@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analyse/analyse_options.h"
+#include "analyse/run_log.h"
 
 // "<base>-<table>.tsv".
 std::string table_file_name(const std::string& base, const char* table);
@@ -15,6 +16,10 @@ std::string table_file_name(const std::string& base, const char* table);
 // Text fit for one cell: a tab or a line end (which a file name may hold)
 // would start another cell or row, so each becomes a blank.
 std::string table_cell(const std::string& text);
+
+// The cells naming a run at the start of a row, under the columns "run" and
+// "seed": its result base and its seed, "base\tseed".
+std::string run_cells(const RunName& name);
 
 // Appends printf-formatted text to `text`.
 void append_to(std::string& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
