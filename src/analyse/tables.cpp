@@ -22,10 +22,6 @@ std::string table_cell(const std::string& text) {
     return cell;
 }
 
-std::string run_cells(const RunName& name) {
-    return table_cell(name.base) + "\t" + name.seed_text;
-}
-
 void append_to(std::string& text, const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
@@ -43,6 +39,10 @@ void append_to(std::string& text, const char* format, ...) {
     va_end(arguments);
     piece.pop_back();
     text += piece;
+}
+
+std::string run_cells(const RunName& name) {
+    return table_cell(name.base) + "\t" + name.seed_text;
 }
 
 namespace {
