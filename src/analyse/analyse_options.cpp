@@ -189,7 +189,7 @@ std::vector<std::string> files_to_write(const AnalyseSettings& settings) {
             tables = {"slots", "woorden", "runs"};
             break;
         case Job::cluster:
-            tables = {"linkage", "clusters"};
+            tables = {"linkage", "clusters", "neighbours"};
             if (settings.categories_file) tables.push_back("scores");
             break;
         case Job::curve:

@@ -76,7 +76,9 @@ void run_cluster_job(const AnalyseSettings& settings) {
                         seed_phrase(name).c_str(), linkage_name(settings.linkage));
         }
         std::printf("%s", dendrogram_text(tree).c_str());
-        print_neighbours(words, nearest_neighbours(words.points, settings.neighbours));
+        const std::vector<std::vector<Neighbour>> neighbours =
+            nearest_neighbours(words.points, settings.neighbours);
+        print_neighbours(words, neighbours);
 
         const long category_count = static_cast<long>(words.category_names.size());
         const long cut_size = settings.clusters != 0 ? settings.clusters
@@ -96,6 +98,7 @@ void run_cluster_job(const AnalyseSettings& settings) {
             for (long c : words.category)
                 leaf_categories.push_back(c >= 0 ? words.category_names[c] : "");
             add_cluster_rows(tables, tree, cut, leaf_categories, row_start);
+            add_neighbour_rows(tables, words.names, neighbours, row_start);
         }
         if (settings.picture_file) {
             const std::string picture = runs > 1
@@ -116,6 +119,7 @@ void run_cluster_job(const AnalyseSettings& settings) {
     if (settings.table_base) {
         put_table(settings, "linkage", tables.linkage, false);
         put_table(settings, "clusters", tables.clusters, false);
+        put_table(settings, "neighbours", tables.neighbours, false);
         if (categories)
             put_table(settings, "scores", scores_table(tables, settings.linkage), false);
     }
