@@ -71,6 +71,8 @@ TEST(ProjectionJobProgram, SnapshotPathsOfTwoRuns) {
     TempDir dir;
     write_snapshots(dir, "rolle000", first_run);
     write_snapshots(dir, "rolle001", second_run);
+    // The first run's log gives its seed; the second has none.
+    dir.write("rolle000.log", "# symprop -p rollen.pat -u 10\n# 20 epochs\n# begintoestand 31\n");
     dir.write("rollen.cat", categories);
     const Outcome outcome = analyse({"-j", "-u", "rolle000", "-u", "rolle001", "-K", "rollen.cat",
                                      "-o", "rollen", "-g", "paden.svg"},
@@ -83,7 +85,8 @@ TEST(ProjectionJobProgram, SnapshotPathsOfTwoRuns) {
     // The rectangle's variances 0.25 and 0.0625 along x and y; soep on the
     // positive side of both axes.
     EXPECT_EQ(0u, outcome.out.find(
-                      "Projectie van 4 woorden uit rolle000 (3 tussenstanden, epoch 0 tot 20) op "
+                      "Projectie van 4 woorden uit rolle000 (begintoestand 31) (3 tussenstanden, "
+                      "epoch 0 tot 20) op "
                       "de hoofdcomponenten:\n"
                       "  as 1: 80.00% van de variantie, as 2: 20.00%\n"
                       "  de assen van epoch 20, de eerdere tussenstanden erop geplaatst\n"
@@ -91,17 +94,17 @@ TEST(ProjectionJobProgram, SnapshotPathsOfTwoRuns) {
                       "  pasta    -0.2500     0.1250  voedsel\n"
                       "  vork     -0.2500    -0.1250  bestek\n"
                       "  lepel     0.2500    -0.1250  bestek\n"
-                      "\nProjectie van 4 woorden uit rolle001"))
+                      "\nProjectie van 4 woorden uit rolle001 (geen log)"))
         << outcome.out;
     // Run 2's own fit puts soep at (0.25, 0.125) too (the sign rule) and
     // pasta and vork on the other side of y; no turn brings them back (a turn
     // by 180 degrees or a reflection is no nearer), so it stays as fitted,
     // pasta and vork 0.25 from their places in run 1.
-    EXPECT_NE(std::string::npos, outcome.out.find("  gedraaid op run 1 (Procrustes), rest 0.125\n"
+    EXPECT_NE(std::string::npos, outcome.out.find("  gedraaid op run rolle000 (Procrustes), rest 0.125\n"
                                                   "  soep      0.2500     0.1250  voedsel\n"
                                                   "  pasta    -0.2500    -0.1250  voedsel\n"))
         << outcome.out;
-    std::string expected = "run\tepoch\tword\tcategory\tx\ty\n";
+    std::string expected = "run\tseed\tepoch\tword\tcategory\tx\ty\n";
     const double reach[] = {0, 0.5, 1};
     const long epochs[] = {0, 10, 20};
     const Place* fitted[2][4] = {{&first_run[0], &first_run[1], &first_run[2], &first_run[3]},
@@ -113,7 +116,8 @@ TEST(ProjectionJobProgram, SnapshotPathsOfTwoRuns) {
                 const Place& p = *fitted[run][w];
                 // Run 2's axes: its fitted y turned round by the sign rule.
                 const double y = run == 0 ? p.y : -p.y;
-                expected += std::to_string(run + 1) + "\t" + std::to_string(epochs[f]) + "\t" +
+                expected += std::string(run == 0 ? "rolle000\t31" : "rolle001\tgeen log") + "\t" +
+                            std::to_string(epochs[f]) + "\t" +
                             p.word + "\t" + category[w] + "\t" +
                             printed("%g", reach[f] * p.x + 0.0) + "\t" +
                             printed("%g", reach[f] * y + 0.0) + "\n";
@@ -122,9 +126,9 @@ TEST(ProjectionJobProgram, SnapshotPathsOfTwoRuns) {
     }
     EXPECT_EQ(expected, dir.read("rollen-projectie.tsv"));
     EXPECT_EQ(
-        "run\tsource\tmethod\tepoch\tshare_x\tshare_y\tprocrustes_residual\n"
-        "1\trolle000\tpca\t20\t0.8\t0.2\t0\n"
-        "2\trolle001\tpca\t20\t0.8\t0.2\t0.125\n",
+        "run\tseed\tsource\tmethod\tepoch\tshare_x\tshare_y\tprocrustes_residual\n"
+        "rolle000\t31\trolle000\tpca\t20\t0.8\t0.2\t0\n"
+        "rolle001\tgeen log\trolle001\tpca\t20\t0.8\t0.2\t0.125\n",
         dir.read("rollen-assen.tsv"));
 
     // The picture: a path per word and run, each label once, the legend.
@@ -152,7 +156,8 @@ TEST(ProjectionJobProgram, OneFileByClassicalScaling) {
         analyse({"-j", "-Y", "mds", "-l", "rolle000.vec", "-o", "mds"}, dir.path());
     ASSERT_EQ(0, outcome.status) << outcome.err;
     EXPECT_NE(std::string::npos,
-              outcome.out.find("Projectie van 4 woorden uit rolle000.vec met klassieke schaling:\n"
+              outcome.out.find("Projectie van 4 woorden uit rolle000.vec (geen log) met klassieke "
+                               "schaling:\n"
                                "  as 1: 80.00% van de variantie, as 2: 20.00%\n"
                                "  soep      0.2500     0.1250\n"))
         << outcome.out;
@@ -237,15 +242,16 @@ TEST(ProjectionJobProgram, RunsFollowTheFirstRunsWordOrder) {
     ASSERT_EQ(0, outcome.status) << outcome.err;
     const Rows rows = table_rows(dir.read("twee-projectie.tsv"));
     ASSERT_EQ(9u, rows.size());
-    EXPECT_EQ((std::vector<std::string>{"run", "word", "x", "y"}), rows[0]);
+    EXPECT_EQ((std::vector<std::string>{"run", "seed", "word", "x", "y"}), rows[0]);
     for (int w = 0; w < 4; ++w) {
-        EXPECT_EQ(first_run[w].word, rows[5 + w][1]);
-        EXPECT_EQ(rows[1 + w][2], rows[5 + w][2]);
+        EXPECT_EQ("run2", rows[5 + w][0]);
+        EXPECT_EQ(first_run[w].word, rows[5 + w][2]);
         EXPECT_EQ(rows[1 + w][3], rows[5 + w][3]);
+        EXPECT_EQ(rows[1 + w][4], rows[5 + w][4]);
     }
     EXPECT_EQ(
-        "run\tsource\tmethod\tshare_x\tshare_y\tprocrustes_residual\n"
-        "1\trun1.vec\tpca\t0.8\t0.2\t0\n"
-        "2\trun2.vec\tpca\t0.8\t0.2\t0\n",
+        "run\tseed\tsource\tmethod\tshare_x\tshare_y\tprocrustes_residual\n"
+        "run1\tgeen log\trun1.vec\tpca\t0.8\t0.2\t0\n"
+        "run2\tgeen log\trun2.vec\tpca\t0.8\t0.2\t0\n",
         dir.read("twee-assen.tsv"));
 }

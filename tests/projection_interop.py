@@ -57,13 +57,13 @@ def run(arguments, cwd):
         sys.exit(1)
 
 
-def coordinates(rows, header, epoch=None, run_number=None):
+def coordinates(rows, header, epoch=None, run_name=None):
     x, y = header.index("x"), header.index("y")
     keep = []
     for row in rows:
         if epoch is not None and row[header.index("epoch")] != str(epoch):
             continue
-        if run_number is not None and row[header.index("run")] != str(run_number):
+        if run_name is not None and row[header.index("run")] != run_name:
             continue
         keep.append([float(row[x]), float(row[y])])
     return numpy.array(keep)
@@ -149,8 +149,8 @@ with tempfile.TemporaryDirectory() as work:
         early, late = last[1]
         places, mean, axes, _ = principal_components(late)
         scale = numpy.abs(places).max()
-        check(close(coordinates(rows, header, 500, 1), places, scale), method + " last snapshot")
-        check(close(coordinates(rows, header, 0, 1), (early - mean) @ axes.T, scale),
+        check(close(coordinates(rows, header, 500, "rolle000"), places, scale), method + " last snapshot")
+        check(close(coordinates(rows, header, 0, "rolle000"), (early - mean) @ axes.T, scale),
               method + " earlier snapshot on the last one's axes")
         # The second run: its own fit, then the orthogonal Procrustes solution.
         early2, late2 = last[2]
@@ -161,9 +161,9 @@ with tempfile.TemporaryDirectory() as work:
         turn = u @ vt
         turned = a @ turn + places.mean(axis=0)
         residual = ((turned - places) ** 2).sum()
-        check(close(coordinates(rows, header, 500, 2), turned, scale), method + " procrustes")
+        check(close(coordinates(rows, header, 500, "rolle001"), turned, scale), method + " procrustes")
         earlier2 = ((early2 - mean2) @ axes2.T - places2.mean(axis=0)) @ turn + places.mean(axis=0)
-        check(close(coordinates(rows, header, 0, 2), earlier2, scale),
+        check(close(coordinates(rows, header, 0, "rolle001"), earlier2, scale),
               method + " procrustes on the earlier snapshot")
         header, rows = read_table(os.path.join(work, "p%s-assen.tsv" % method))
         got = float(rows[1][header.index("procrustes_residual")])

@@ -74,6 +74,7 @@ TEST(RunName, NamesARunByItsBaseAndTheSeedOfItsLog) {
         {dir.path("rolle000.vec"), dir.path("rolle000"), "31337", 31337u},
         {dir.path("rolle000.wt"), dir.path("rolle000"), "31337", 31337u},
         {dir.path("rolle000"), dir.path("rolle000"), "31337", 31337u},
+        {dir.path("rolle000/"), dir.path("rolle000"), "31337", 31337u},
         {dir.path("rolle001.vec"), dir.path("rolle001"), "onbekend", std::nullopt},
         {dir.path("rolle002.vec"), dir.path("rolle002"), "geen log", std::nullopt},
         {dir.path("hidden.tsv"), dir.path("hidden.tsv"), "geen log", std::nullopt},

@@ -22,6 +22,7 @@ namespace {
 // every word's place in each, in the words' order of the first run.
 struct ProjectedRun {
     std::string source;                           // the -l file or the -u directory
+    RunName name;                                 // its result base and seed
     std::vector<long> epochs;                     // of the frames; empty for a -l file
     Projection fit;                               // fitted on the last frame
     std::vector<std::vector<PlanePoint>> places;  // places[f][w]
@@ -66,10 +67,11 @@ const char* method_name(ProjectionMethod method) {
 }
 
 void print_run(const AnalyseSettings& settings, const ProjectedRun& run, std::size_t number,
-               const Reference& reference) {
+               const ProjectedRun& first, const Reference& reference) {
     const std::vector<std::string>& names = reference.words.names;
     if (number > 0) std::printf("\n");
-    std::printf("Projectie van %zu woorden uit %s", names.size(), run.source.c_str());
+    std::printf("Projectie van %zu woorden uit %s (%s)", names.size(), run.source.c_str(),
+                seed_phrase(run.name).c_str());
     if (!run.epochs.empty())
         std::printf(" (%zu tussenstanden, epoch %li tot %li)", run.epochs.size(),
                     run.epochs.front(), run.epochs.back());
@@ -81,7 +83,9 @@ void print_run(const AnalyseSettings& settings, const ProjectedRun& run, std::si
     if (!run.epochs.empty())
         std::printf("  de assen van epoch %li, de eerdere tussenstanden erop geplaatst\n",
                     run.epochs.back());
-    if (number > 0) std::printf("  gedraaid op run 1 (Procrustes), rest %.6g\n", run.residual);
+    if (number > 0)
+        std::printf("  gedraaid op run %s (Procrustes), rest %.6g\n", first.name.base.c_str(),
+                    run.residual);
     std::size_t width = 0;
     for (const std::string& name : names)
         width = std::max(width, name.size());
@@ -98,13 +102,13 @@ void print_run(const AnalyseSettings& settings, const ProjectedRun& run, std::si
 std::string coordinates_table(const std::vector<ProjectedRun>& runs, const Reference& reference) {
     const bool several = runs.size() > 1, snapshots = !runs.front().epochs.empty();
     const bool categories = !reference.words.category_names.empty();
-    std::string text = several ? "run\t" : "";
+    std::string text = several ? "run\tseed\t" : "";
     if (snapshots) text += "epoch\t";
     text += categories ? "word\tcategory\tx\ty\n" : "word\tx\ty\n";
     for (std::size_t r = 0; r < runs.size(); ++r) {
         for (std::size_t f = 0; f < runs[r].places.size(); ++f) {
             for (std::size_t w = 0; w < reference.words.names.size(); ++w) {
-                if (several) append_to(text, "%zu\t", r + 1);
+                if (several) text += run_cells(runs[r].name) + "\t";
                 if (snapshots) append_to(text, "%li\t", runs[r].epochs[f]);
                 text += table_cell(reference.words.names[w]);
                 if (categories)
@@ -120,14 +124,14 @@ std::string coordinates_table(const std::vector<ProjectedRun>& runs, const Refer
 
 std::string axes_table(const AnalyseSettings& settings, const std::vector<ProjectedRun>& runs) {
     const bool several = runs.size() > 1, snapshots = !runs.front().epochs.empty();
-    std::string text = several ? "run\t" : "";
+    std::string text = several ? "run\tseed\t" : "";
     text += "source\tmethod";
     if (snapshots) text += "\tepoch";
     text += "\tshare_x\tshare_y";
     text += several ? "\tprocrustes_residual\n" : "\n";
     for (std::size_t r = 0; r < runs.size(); ++r) {
         const ProjectedRun& run = runs[r];
-        if (several) append_to(text, "%zu\t", r + 1);
+        if (several) text += run_cells(run.name) + "\t";
         text += table_cell(run.source) + "\t" + method_name(settings.projection);
         if (snapshots) append_to(text, "\t%li", run.epochs.back());
         text += "\t" + table_number(static_cast<float>(run.fit.shares[0])) + "\t" +
@@ -194,6 +198,7 @@ void run_projection_job(const AnalyseSettings& settings) {
     for (const Frames& source : sources) {
         ProjectedRun run;
         run.source = source.source;
+        run.name = name_run(source.source);
         const Snapshot& last = source.snapshots.back();
         const Selection fitted = select_words(settings, last.vectors_file, word_list, categories);
         if (runs.empty()) {
@@ -239,7 +244,7 @@ void run_projection_job(const AnalyseSettings& settings) {
     }
 
     for (std::size_t r = 0; r < runs.size(); ++r)
-        print_run(settings, runs[r], r, reference);
+        print_run(settings, runs[r], r, runs.front(), reference);
     if (settings.table_base) {
         put_table(settings, "projectie", coordinates_table(runs, reference), false);
         put_table(settings, "assen", axes_table(settings, runs), false);

@@ -133,13 +133,15 @@ std::optional<std::string> logged_option(const RunLog& log, char letter) {
 }
 
 std::string result_base_of(const std::string& result_file) {
-    for (const char* extension : {".wt", ".vec", ".log"}) {
-        const std::string_view e = extension;
-        if (result_file.size() > e.size() &&
-            std::string_view(result_file).substr(result_file.size() - e.size()) == e)
-            return result_file.substr(0, result_file.size() - e.size());
+    // A snapshot directory named with a trailing slash is its base all the same.
+    std::string_view file = result_file;
+    while (file.size() > 1 && file.back() == '/') file.remove_suffix(1);
+    for (const std::string_view extension : {".wt", ".vec", ".log"}) {
+        if (file.size() > extension.size() &&
+            file.substr(file.size() - extension.size()) == extension)
+            return std::string(file.substr(0, file.size() - extension.size()));
     }
-    return result_file;
+    return std::string(file);
 }
 
 RunName name_run(const std::string& result_file) {
