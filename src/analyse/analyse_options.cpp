@@ -31,7 +31,7 @@ struct OptionUse {
 constexpr OptionUse option_uses[] = {
     {'p', "t"},    {'w', "t"},    {'l', "tcd"}, {'i', "k"}, {'g', "ck"}, {'T', "ck"},
     {'o', "tckd"}, {'f', "tckd"}, {'q', "t"},   {'b', "c"}, {'a', "c"},  {'L', "k"},
-    {'M', "c"},    {'W', "c"},    {'K', "c"},   {'C', "c"},
+    {'M', "c"},    {'W', "c"},    {'K', "c"},   {'C', "c"}, {'P', "c"}, {'S', "c"},
 };
 
 char job_letter(Job job) {
@@ -67,6 +67,18 @@ Linkage linkage_named(const std::string& name) {
     if (name == "single") return Linkage::single;
     if (name == "ward") return Linkage::ward;
     fatal("Ongeldige waarde voor -M");
+}
+
+// -S: a state of the random source, digits only, 0 to 4294967295.
+std::uint32_t seed_digits(const char* text) {
+    if (*text == '\0') fatal("Ongeldige waarde voor -S");
+    unsigned long long value = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9') fatal("Ongeldige waarde voor -S");
+        value = value * 10 + static_cast<unsigned long long>(*c - '0');
+        if (value > 0xFFFFFFFFull) fatal("Ongeldige waarde voor -S");
+    }
+    return static_cast<std::uint32_t>(value);
 }
 
 }  // namespace
@@ -120,6 +132,13 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
             case 'C':
                 settings.clusters = integer_value(option_argument(argc, argv, position), "-C");
                 if (settings.clusters < 1) fatal("Ongeldige waarde voor -C");
+                break;
+            case 'P':
+                settings.permutations = integer_value(option_argument(argc, argv, position), "-P");
+                if (settings.permutations < 0) fatal("Ongeldige waarde voor -P");
+                break;
+            case 'S':
+                settings.permutation_seed = seed_digits(option_argument(argc, argv, position));
                 break;
             case 'g':
                 settings.picture_file = option_argument(argc, argv, position);
@@ -216,7 +235,7 @@ void print_analyse_usage() {
     std::fprintf(stderr,
                  "Syntax:\t%s -t -p string -w string -l string [-q float] [-o string] [-f]\n"
                  "\t%s -c -l string [-a] [-b int] [-M string] [-W string] [-K string] [-C int]\n"
-                 "\t\t[-g string] [-T string] [-o string] [-f]\n"
+                 "\t\t[-P int] [-S int] [-g string] [-T string] [-o string] [-f]\n"
                  "\t%s -k -i string [-g string] [-T string] [-L] [-o string] [-f]\n"
                  "\t%s -d -l string [-o string] [-f]\n"
                  "\n"
@@ -235,6 +254,8 @@ void print_analyse_usage() {
                  "-W : naam bestand met de te clusteren woorden, een per regel\n"
                  "-K : naam bestand met regels woord<TAB>categorie\n"
                  "-C : aantal clusters (standaard het aantal categorieen)\n"
+                 "-P : aantal permutaties per toets (standaard 999; 0: geen)\n"
+                 "-S : beginstand van de toevalsgenerator van de toetsen (standaard 1)\n"
                  "-i : naam bestand met de uitvoer van symprop (meer -i: meer runs)\n"
                  "-g : naam van het SVG-bestand voor de figuur\n"
                  "-T : titel van de figuur\n"
