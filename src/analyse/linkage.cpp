@@ -176,6 +176,20 @@ const char* linkage_name(Linkage method) {
     return "methode van Ward";
 }
 
+const char* linkage_keyword(Linkage method) {
+    switch (method) {
+        case Linkage::average:
+            return "average";
+        case Linkage::complete:
+            return "complete";
+        case Linkage::single:
+            return "single";
+        case Linkage::ward:
+            break;
+    }
+    return "ward";
+}
+
 long double linkage_bytes(long points) {
     const long double n = points;
     return n * (n - 1) / 2 * sizeof(double) + n * 64;

@@ -67,3 +67,6 @@ Dendrogram average_linkage(const std::vector<std::string>& names,
 // "gemiddelde koppeling", "volledige koppeling", "enkelvoudige koppeling",
 // "methode van Ward".
 const char* linkage_name(Linkage method);
+
+// The word -M gives a linkage by: "average", "complete", "single", "ward".
+const char* linkage_keyword(Linkage method);
