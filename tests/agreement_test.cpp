@@ -49,8 +49,10 @@ TEST(Agreement, CopheneticCorrelationOfASmallTree) {
     // Sxy = 83/6, Sxx = 161/6, Syy = 53/6.
     const std::vector<std::vector<double>> points = line_points({0, 1, 3, 7});
     const Dendrogram tree = build_dendrogram({"a", "b", "c", "d"}, points, Linkage::single);
-    EXPECT_EQ((std::vector<double>{1, 2, 4, 2, 4, 4}), cophenetic_distances(tree));
     EXPECT_NEAR(83 / std::sqrt(161.0 * 53), cophenetic_correlation(tree, points), 1e-15);
+    // A tree of two points has one pair: no correlation.
+    const Dendrogram two = build_dendrogram({"a", "b"}, line_points({0, 1}), Linkage::single);
+    EXPECT_TRUE(std::isnan(cophenetic_correlation(two, line_points({0, 1}))));
 }
 
 TEST(Agreement, WorkedPairOfRuns) {

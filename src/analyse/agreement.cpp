@@ -37,27 +37,47 @@ std::vector<double> condensed_distances(const std::vector<std::vector<double>>& 
     return distances;
 }
 
-std::vector<double> cophenetic_distances(const Dendrogram& tree) {
-    const std::size_t n = tree.names.size();
-    std::vector<double> distances(n < 2 ? 0 : n * (n - 1) / 2);
-    for (std::size_t m = 0; m < tree.merges.size(); ++m) {
-        const Merge& merge = tree.merges[m];
+namespace {
+
+// Calls visit(a, b, height) for every pair of leaves a, b, with the height
+// of the merge that joins them.
+template <typename Visit>
+void for_each_joined_pair(const Dendrogram& tree, Visit visit) {
+    for (const Merge& merge : tree.merges) {
         const std::vector<long> left = cluster_members(tree, merge.left);
         const std::vector<long> right = cluster_members(tree, merge.right);
         for (long a : left) {
-            for (long b : right) {
-                const auto i = static_cast<std::size_t>(std::min(a, b));
-                const auto j = static_cast<std::size_t>(std::max(a, b));
-                distances[pair_index(n, i, j)] = merge.distance;
-            }
+            for (long b : right)
+                visit(a, b, merge.distance);
         }
     }
-    return distances;
 }
+
+}  // namespace
 
 double cophenetic_correlation(const Dendrogram& tree,
                               const std::vector<std::vector<double>>& points) {
-    return pearson_correlation(condensed_distances(points), cophenetic_distances(tree));
+    const auto distance = [&](long a, long b) {
+        return euclidean_distance(points[static_cast<std::size_t>(a)],
+                                  points[static_cast<std::size_t>(b)]);
+    };
+    long double pairs = 0, sum_d = 0, sum_c = 0;
+    for_each_joined_pair(tree, [&](long a, long b, double height) {
+        pairs += 1;
+        sum_d += distance(a, b);
+        sum_c += height;
+    });
+    if (pairs < 2) return std::numeric_limits<double>::quiet_NaN();
+    const long double mean_d = sum_d / pairs, mean_c = sum_c / pairs;
+    long double products = 0, squares_d = 0, squares_c = 0;
+    for_each_joined_pair(tree, [&](long a, long b, double height) {
+        const long double dd = distance(a, b) - mean_d, dc = height - mean_c;
+        products += dd * dc;
+        squares_d += dd * dd;
+        squares_c += dc * dc;
+    });
+    if (squares_d == 0 || squares_c == 0) return std::numeric_limits<double>::quiet_NaN();
+    return static_cast<double>(products / std::sqrt(static_cast<double>(squares_d * squares_c)));
 }
 
 double pearson_correlation(const std::vector<double>& x, const std::vector<double>& y) {
@@ -114,16 +134,25 @@ double mantel_p_value(const std::vector<double>& x, const std::vector<double>& y
         centred[k] = x[k] - mean_x;
         sizes += std::fabs(centred[k] * y[k]);
     }
-    // sum (x - mean x) y_perm over the pairs, y's words taken in `order`.
+    // sum (x - mean x) y_perm over the pairs, y's words taken in `order`;
+    // four partial sums, so that the additions need not wait on each other.
     const auto products = [&](const std::vector<long>& order) {
-        long double sum = 0;
-        std::size_t k = 0;
+        long double sum[4] = {0, 0, 0, 0};
+        const long double* c = centred.data();
         for (std::size_t i = 0; i < n; ++i) {
             const double* row = &square[static_cast<std::size_t>(order[i]) * n];
-            for (std::size_t j = i + 1; j < n; ++j, ++k)
-                sum += centred[k] * row[order[j]];
+            const long* column = order.data();
+            std::size_t j = i + 1;
+            for (; j + 4 <= n; j += 4, c += 4) {
+                sum[0] += c[0] * row[column[j]];
+                sum[1] += c[1] * row[column[j + 1]];
+                sum[2] += c[2] * row[column[j + 2]];
+                sum[3] += c[3] * row[column[j + 3]];
+            }
+            for (; j < n; ++j, ++c)
+                sum[0] += *c * row[column[j]];
         }
-        return sum;
+        return (sum[0] + sum[1]) + (sum[2] + sum[3]);
     };
     std::vector<long> order(n);
     std::iota(order.begin(), order.end(), 0L);
@@ -150,6 +179,11 @@ SharedWords shared_words(const std::vector<std::string>& first,
         shared.second.push_back(found->second);
     }
     return shared;
+}
+
+long double agreement_bytes(long words) {
+    const long double pairs = static_cast<long double>(words) * (words - 1) / 2;
+    return 48 * pairs;
 }
 
 RunAgreement agree(const RunView& first, const RunView& second, long permutations,

@@ -17,12 +17,12 @@
 // The distances (distance.h's) between every pair of points, condensed.
 std::vector<double> condensed_distances(const std::vector<std::vector<double>>& points);
 
-// The cophenetic distances of a tree, condensed: for each pair of leaves the
-// height of the merge that first puts them in one cluster.
-std::vector<double> cophenetic_distances(const Dendrogram& tree);
-
 // The cophenetic correlation of a tree built on `points`: Pearson's
-// correlation of the points' distances with their cophenetic distances.
+// correlation, over every pair of points, of their distance with their
+// cophenetic distance, the height of the merge that first puts them in one
+// cluster. The pairs are visited merge by merge and their distances
+// recomputed, in two passes (the means, then the sums about them), so that
+// no matrix is kept beside the tree.
 double cophenetic_correlation(const Dendrogram& tree,
                               const std::vector<std::vector<double>>& points);
 
@@ -75,5 +75,10 @@ struct RunAgreement {
     double spearman = 0;
     double mantel_p = 1;  // mantel_p_value of the Pearson correlation
 };
+// Bytes agree() takes for a pair of runs sharing `words` words: the two
+// condensed matrices, their ranks and, with permutations, the square matrix
+// and the centred distances of the Mantel test; 48 per pair of words.
+long double agreement_bytes(long words);
+
 RunAgreement agree(const RunView& first, const RunView& second, long permutations,
                    std::uint32_t seed);

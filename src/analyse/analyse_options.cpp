@@ -208,8 +208,8 @@ std::vector<std::string> files_to_write(const AnalyseSettings& settings) {
             tables = {"slots", "woorden", "runs"};
             break;
         case Job::cluster:
-            tables = {"linkage", "clusters"};
-            if (settings.categories_file) tables.push_back("scores");
+            tables = {"linkage", "clusters", "scores"};
+            if (settings.vectors_files.size() > 1) tables.push_back("overeenstemming");
             break;
         case Job::curve:
             tables = {"curve"};

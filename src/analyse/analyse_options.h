@@ -34,7 +34,8 @@ struct AnalyseSettings {
     std::optional<std::string> word_list;     // -W, the words to cluster, one per line
     std::optional<std::string> categories_file;  // -K, word<TAB>category lines
     long clusters = 0;  // -C, clusters of the cut; 0 = as many as there are categories
-    long permutations = 999;             // -P, shuffles of each permutation test
+    // The permutation tests of the cluster job (permutation_test.h).
+    long permutations = 999;             // -P, shuffles of each test
     std::uint32_t permutation_seed = 1;  // -S, the random source's state before each test
 };
 
