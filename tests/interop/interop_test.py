@@ -91,6 +91,16 @@ COMMANDS = [
         "tables": {"curve": {}},
     },
     {
+        "name": "curve job, two captures",
+        "args": ["-k", "-i", "run.txt", "-i", "run2.txt", "-o", "{base}"],
+        "tables": {"curve": {"capture": "text"}},
+    },
+    {
+        "name": "vectors job, two runs",
+        "args": ["-d", "-l", "vreem000.vec", "-l", "vreem001.vec", "-o", "{base}"],
+        "tables": {"vectoren": {"run": "text", "word": "word"}},
+    },
+    {
         "name": "vectors job",
         "args": ["-d", "-l", "vreem000.vec", "-o", "{base}"],
         "tables": {"vectoren": {"word": "word"}},
@@ -160,6 +170,8 @@ def make_corpus(work, symprop):
         run([symprop, "-p", "vreemd.pat", "-m", "1500", "-S", str(seed), "-z"], work)
     with open(os.path.join(work, "run.txt"), "wb") as out:
         run([symprop, "-p", "vreemd.pat", "-m", "200", "-s", "50", "-S", "4"], work, stdout=out)
+    with open(os.path.join(work, "run2.txt"), "wb") as out:
+        run([symprop, "-p", "vreemd.pat", "-m", "300", "-s", "100", "-S", "5"], work, stdout=out)
 
 
 # ---------------------------------------------------------------------------
@@ -394,7 +406,7 @@ def close(a, b, relative=1e-12):
 
 
 def same_partition(one, two):
-    from sklearn.metrics import adjusted_rand_score
+    """Whether two labellings make the same partition."""
     pairs = set(zip(one, two))
     return len(pairs) == len(set(one)) == len(set(two))
 
