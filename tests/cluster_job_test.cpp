@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "analyse/cluster_scores.h"
+#include "analyse/colours.h"
 #include "analyse/word_lists.h"
 #include "support/capture.h"
 #include "support/tables.h"
@@ -388,4 +389,40 @@ TEST(ClusterJob, ThePictureColoursEachWordByItsCategoryWithALegend) {
             << name;
     }
     EXPECT_NE(std::string::npos, svg.find(">afstand (methode van Ward)</text>"));
+    // The cut into the three categories, across the tree between the last
+    // merge it keeps and the first it undoes, and labelled.
+    EXPECT_NE(std::string::npos, svg.find(">3 clusters</text>"));
+}
+
+TEST(ClusterJob, WordsWithoutACategoryAreDrawnInTheNeutralColourAndTheCutIsMarked) {
+    TempDir dir;
+    dir.write("net.vec", vectors_file({std::begin(groups), std::end(groups)}));
+    dir.write("k.cat", "a1\ta\na2\ta\nb1\tb\nb2\tb\n");  // no category for the c's
+    AnalyseSettings settings = cluster_settings(dir);
+    settings.categories_file = dir.path("k.cat");
+    settings.picture_file = dir.path("boom.svg");
+    settings.clusters = 3;
+    const Outcome outcome = run_captured([&] { run_cluster_job(settings); });
+    ASSERT_EQ(0, outcome.status) << outcome.err;
+    const std::string svg = dir.read("boom.svg");
+    for (const char* word : {"c1", "c2", "c3"}) {
+        EXPECT_NE(std::string::npos,
+                  svg.find(" fill=\"" + neutral_colour() + "\">" + std::string(word) + "</text>"))
+            << word;
+    }
+    EXPECT_NE(std::string::npos,
+              svg.find(" fill=\"" + neutral_colour() + "\">(geen categorie)</text>"));
+    EXPECT_EQ(std::string::npos, svg.find(" fill=\"" + neutral_colour() + "\">a1</text>"));
+    // The cut into three: its line halfway between the heights of merges 6
+    // and 7 (the sixth kept, the seventh undone), on the scale of the tree:
+    // x = 140 + height / top * 440.
+    const Dendrogram tree =
+        build_dendrogram(names_of({std::begin(groups), std::end(groups)}),
+                         points_of({std::begin(groups), std::end(groups)}), Linkage::average);
+    const double at =
+        140 + (tree.merges[5].distance + tree.merges[6].distance) / 2 / tree.merges[7].distance * 440;
+    EXPECT_NE(std::string::npos,
+              svg.find(printed("<line x1=\"%.1f\"", at) + printed(" y1=\"52.0\" x2=\"%.1f\"", at)))
+        << svg;
+    EXPECT_NE(std::string::npos, svg.find(">3 clusters</text>"));
 }

@@ -339,6 +339,22 @@ TEST(TestTables, WithCategoriesTheDecodedWordsCategoryIsCountedPerRun) {
     EXPECT_DOUBLE_EQ(100.0 * same / 8, number(runs[1][column("same_category_pct")]));
 }
 
+TEST(TableNumbers, TheShortestNumeralThatReadsBackAndWholeNumbersWithoutExponent) {
+    const struct {
+        double value;
+        const char* numeral;
+    } doubles[] = {{100, "100"}, {0.5, "0.5"}, {1.0 / 3, "0.3333333333333333"}, {-20, "-20"},
+                   {1e20, "1e+20"}, {0.0001, "0.0001"}, {1.5e-7, "1.5e-07"}, {0, "0"}};
+    for (const auto& c : doubles)
+        EXPECT_EQ(c.numeral, exact_number(c.value)) << c.value;
+    const struct {
+        float value;
+        const char* numeral;
+    } floats[] = {{100.0f, "100"}, {0.05f, "0.05"}, {3000000.0f, "3000000"}, {1e30f, "1e+30"}};
+    for (const auto& c : floats)
+        EXPECT_EQ(c.numeral, table_number(c.value)) << c.value;
+}
+
 TEST(RunSpread, MeanAndSampleDeviation) {
     const RunSpread three = spread_across_runs({2, 4, 9});
     EXPECT_DOUBLE_EQ(5, three.mean);
@@ -384,9 +400,10 @@ TEST(VectorsTable, EveryComponentReadsBackAsTheFileHoldsIt) {
     EXPECT_EQ("Tabel bewaard in " + dir.path("uit-vectoren.tsv") + "\n", two.err);
     const Rows both = table_rows(dir.read("uit-vectoren.tsv"));
     ASSERT_EQ(1u + 4 + 2, both.size());
-    EXPECT_EQ((std::vector<std::string>{"run", "word", "v1", "v2", "v3"}), both[0]);
-    EXPECT_EQ((std::vector<std::string>{"2", "jongen", "1", "2", "3"}), both[6]);
-    EXPECT_EQ("1", both[3][0]);
+    EXPECT_EQ((std::vector<std::string>{"run", "seed", "word", "v1", "v2", "v3"}), both[0]);
+    EXPECT_EQ((std::vector<std::string>{dir.path("twee"), "geen log", "jongen", "1", "2", "3"}),
+              both[6]);
+    EXPECT_EQ(dir.path("een"), both[3][0]);
 
     // One table has one set of columns.
     dir.write("kort.vec", "2\n!NILL\n0.05\n0.05\n");

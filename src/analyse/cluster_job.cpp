@@ -93,8 +93,7 @@ void run_cluster_job(const AnalyseSettings& settings) {
         const std::string& vectors_file = settings.vectors_files[run];
         names.push_back(name_run(vectors_file));
         const RunName& name = names.back();
-        const std::string run_cells =
-            runs > 1 ? table_cell(name.base) + "\t" + name.seed_text + "\t" : "";
+        const std::string row_start = runs > 1 ? run_cells(name) + "\t" : "";
         const Selection words = select_words(settings, vectors_file, word_list, categories);
         const long n = static_cast<long>(words.names.size());
         if (n < 2) fatal("Te weinig symbolen om te clusteren in %s", vectors_file.c_str());
@@ -136,11 +135,11 @@ void run_cluster_job(const AnalyseSettings& settings) {
         if (runs > 1) kept.push_back({words.names, words.points, cut});
 
         if (settings.table_base) {
-            add_linkage_rows(tables, tree, run_cells);
+            add_linkage_rows(tables, tree, row_start);
             std::vector<std::string> leaf_categories;
             for (long c : words.category)
                 leaf_categories.push_back(c >= 0 ? words.category_names[c] : "");
-            add_cluster_rows(tables, tree, cut, leaf_categories, run_cells);
+            add_cluster_rows(tables, tree, cut, leaf_categories, row_start);
         }
         if (settings.picture_file) {
             const std::string picture = runs > 1

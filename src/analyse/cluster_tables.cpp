@@ -12,24 +12,24 @@ void add_header_rows(ClusterTables& tables, bool with_run, bool with_category) {
     tables.clusters += run + "word\tcluster" + (with_category ? "\tcategory\n" : "\n");
 }
 
-void add_linkage_rows(ClusterTables& tables, const Dendrogram& tree, const std::string& run_cells) {
+void add_linkage_rows(ClusterTables& tables, const Dendrogram& tree, const std::string& row_start) {
     for (const Merge& merge : tree.merges) {
-        tables.linkage += run_cells + std::to_string(std::min(merge.left, merge.right)) + "\t" +
+        tables.linkage += row_start + std::to_string(std::min(merge.left, merge.right)) + "\t" +
                           std::to_string(std::max(merge.left, merge.right)) + "\t" +
                           exact_number(merge.distance) + "\t" + std::to_string(merge.size) + "\n";
     }
 }
 
 void add_cluster_rows(ClusterTables& tables, const Dendrogram& tree, const std::vector<long>& cut,
-                      const std::vector<std::string>& categories, const std::string& run_cells) {
+                      const std::vector<std::string>& categories, const std::string& row_start) {
     for (std::size_t leaf = 0; leaf < tree.names.size(); ++leaf) {
-        tables.clusters += run_cells + tree.names[leaf] + "\t" + std::to_string(cut[leaf]) +
+        tables.clusters += row_start + tree.names[leaf] + "\t" + std::to_string(cut[leaf]) +
                            (categories.empty() ? "" : "\t" + categories[leaf]) + "\n";
     }
 }
 
 void add_run_row(ClusterTables& tables, const RunName& name, long words, double cophenetic) {
-    tables.score_names.push_back(table_cell(name.base) + "\t" + name.seed_text);
+    tables.score_names.push_back(run_cells(name));
     tables.words.push_back(words);
     tables.cophenetic.push_back(cophenetic);
 }
@@ -92,8 +92,7 @@ std::string agreement_table(const std::vector<RunName>& names, const std::vector
     for (const RunPair& pair : pairs) {
         const RunName& a = names[pair.first];
         const RunName& b = names[pair.second];
-        table.leading.push_back(table_cell(a.base) + "\t" + a.seed_text + "\t" +
-                                table_cell(b.base) + "\t" + b.seed_text);
+        table.leading.push_back(run_cells(a) + "\t" + run_cells(b));
         const RunAgreement& agreement = pair.agreement;
         table.figures.push_back({static_cast<double>(agreement.words), figure(agreement.rand_index),
                                  figure(agreement.pearson), figure(agreement.spearman),

@@ -38,8 +38,8 @@
 #include "analyse/permutation_test.h"
 #include "analyse/run_log.h"
 
-// The rows of the tables, gathered over the runs. `run_cells`: empty, or the
-// cells naming the run ("base\tseed\t").
+// The rows of the tables, gathered over the runs. `row_start`: empty, or the
+// cells naming the run and a tab (run_cells() of tables.h).
 struct ClusterTables {
     std::string linkage;
     std::string clusters;
@@ -52,10 +52,10 @@ struct ClusterTables {
     std::vector<ScoreSignificance> significance;
 };
 void add_header_rows(ClusterTables& tables, bool with_run, bool with_category);
-void add_linkage_rows(ClusterTables& tables, const Dendrogram& tree, const std::string& run_cells);
+void add_linkage_rows(ClusterTables& tables, const Dendrogram& tree, const std::string& row_start);
 // cut[i] is the cluster of tree.names[i]; categories empty or one per word.
 void add_cluster_rows(ClusterTables& tables, const Dendrogram& tree, const std::vector<long>& cut,
-                      const std::vector<std::string>& categories, const std::string& run_cells);
+                      const std::vector<std::string>& categories, const std::string& row_start);
 void add_run_row(ClusterTables& tables, const RunName& name, long words, double cophenetic);
 // The category scores of the run added last.
 void add_scores_row(ClusterTables& tables, const RunScores& scores,

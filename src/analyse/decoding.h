@@ -33,9 +33,9 @@ struct TestTables {
 };
 
 // Tests run `run` (the run-th -w and -l): prints every pattern when
-// `listing`, adds its rows to the tables, each starting with `run_cells`
+// `listing`, adds its rows to the tables, each starting with `row_start`
 // (empty, or the cells naming the run), and returns its figures. With
 // `categories`, counts how often the decoded word has the target's category.
 TestSummary test_run(const AnalyseSettings& settings, std::size_t run, bool listing,
-                     const std::string& run_cells, const std::optional<CategoryList>& categories,
+                     const std::string& row_start, const std::optional<CategoryList>& categories,
                      TestTables& tables);

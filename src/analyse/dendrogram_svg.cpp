@@ -22,7 +22,9 @@ void write_dendrogram_svg(const Dendrogram& tree, OutputFile& file, const std::s
         top = std::max(top, merge.distance);
     }
     if (top <= 0) top = 1;
-    const double label_width = 140, plot_width = 440, line = 18, margin = 40;
+    // Room above the tree for the cut's label, when there is one.
+    const bool cut_drawn = cut > 1 && cut <= n;
+    const double label_width = 140, plot_width = 440, line = 18, margin = cut_drawn ? 56 : 40;
     // The legend, with categories, right of the tree: a swatch and a name a
     // line, and last the words without a category when there are any.
     std::vector<std::string> legend = categories.names;
@@ -65,7 +67,7 @@ void write_dendrogram_svg(const Dendrogram& tree, OutputFile& file, const std::s
     end_group(file);
     // The cut into `cut` clusters: between the last merge it keeps and the
     // first it undoes.
-    if (cut > 1 && cut <= n) {
+    if (cut_drawn) {
         const double kept = cut < n ? tree.merges[n - cut - 1].distance : 0;
         const double at = x((kept + tree.merges[n - cut].distance) / 2);
         draw_line(file, at, margin - 4, at, margin + n * line, "#595959", 1, "6 4");

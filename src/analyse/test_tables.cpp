@@ -1,6 +1,7 @@
 #include "analyse/test_tables.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "analyse/tables.h"
 #include "analyse/test_summary.h"
@@ -13,10 +14,6 @@ std::string slots_header(bool with_run) {
 
 std::string words_header(bool with_run) {
     return std::string(with_run ? "run\tseed\t" : "") + "word\ttarget_count\tright_count\n";
-}
-
-std::string run_cells(const RunName& name) {
-    return table_cell(name.base) + "\t" + name.seed_text + "\t";
 }
 
 std::string runs_table(const std::vector<TestSummary>& summaries, const std::vector<RunName>& names,
@@ -64,9 +61,10 @@ std::string runs_table(const std::vector<TestSummary>& summaries, const std::vec
         }
         row.emplace_back(mean_error(summary));
         row.emplace_back(summary.largest_error);
-        row.emplace_back(static_cast<double>(tolerance));
+        // The tolerance as the numeral of -q gives it, not as the float holds it.
+        row.emplace_back(std::strtod(table_number(tolerance).c_str(), nullptr));
         row.emplace_back(static_cast<double>(summary.above));
-        table.leading.push_back(table_cell(names[r].base) + "\t" + names[r].seed_text);
+        table.leading.push_back(run_cells(names[r]));
         table.figures.push_back(row);
     }
     table.mean_leading = "gemiddelde\t";

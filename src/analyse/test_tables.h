@@ -23,9 +23,6 @@
 std::string slots_header(bool with_run);
 std::string words_header(bool with_run);
 
-// The cells naming a run at the start of a row: "base\tseed\t".
-std::string run_cells(const RunName& name);
-
 // The runs table: a row per run with every figure of its summary.
 std::string runs_table(const std::vector<TestSummary>& summaries, const std::vector<RunName>& names,
                        float tolerance, bool categories);

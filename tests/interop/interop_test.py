@@ -98,7 +98,7 @@ COMMANDS = [
     {
         "name": "vectors job, two runs",
         "args": ["-d", "-l", "vreem000.vec", "-l", "vreem001.vec", "-o", "{base}"],
-        "tables": {"vectoren": {"run": "text", "word": "word"}},
+        "tables": {"vectoren": {**RUN_CELLS, "word": "word"}},
     },
     {
         "name": "vectors job",
