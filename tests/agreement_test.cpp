@@ -79,6 +79,25 @@ TEST(Agreement, WorkedPairOfRuns) {
     EXPECT_EQ(1.0, agreement.mantel_p);
 }
 
+TEST(Agreement, RunsSharingTooFewWordsOrSpreadHaveNoFigures) {
+    const std::vector<std::string> one = {"a", "b", "c"}, two = {"c", "b", "x"};
+    const auto points = line_points({0, 1, 3});
+    const std::vector<long> cut = {1, 1, 2};
+    const RunAgreement apart = agree({&one, &points, &cut}, {&two, &points, &cut}, 99, 1);
+    EXPECT_EQ(2, apart.words);
+    EXPECT_TRUE(std::isnan(apart.rand_index));
+    EXPECT_TRUE(std::isnan(apart.pearson));
+    EXPECT_TRUE(std::isnan(apart.mantel_p));
+    // Three points at one place: no spread in the second run's distances.
+    const auto together = line_points({2, 2, 2});
+    const RunAgreement flat = agree({&one, &points, &cut}, {&one, &together, &cut}, 99, 1);
+    EXPECT_EQ(3, flat.words);
+    EXPECT_DOUBLE_EQ(1.0, flat.rand_index);
+    EXPECT_TRUE(std::isnan(flat.pearson));
+    EXPECT_TRUE(std::isnan(flat.spearman));
+    EXPECT_TRUE(std::isnan(flat.mantel_p));
+}
+
 TEST(Agreement, MantelMatchesEveryPermutation) {
     // Six words in the plane: the exact p-value is the share of the 720
     // orders of the second run's words whose distances correlate with the

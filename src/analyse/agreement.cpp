@@ -203,7 +203,8 @@ RunAgreement agree(const RunView& first, const RunView& second, long permutation
     }
     const double not_a_number = std::numeric_limits<double>::quiet_NaN();
     if (agreement.words < 3) {
-        agreement.rand_index = agreement.pearson = agreement.spearman = not_a_number;
+        agreement.rand_index = agreement.pearson = agreement.spearman = agreement.mantel_p =
+            not_a_number;
         return agreement;
     }
     agreement.rand_index = adjusted_rand_index(cut_first, cut_second);
@@ -211,6 +212,9 @@ RunAgreement agree(const RunView& first, const RunView& second, long permutation
     const std::vector<double> y = condensed_distances(points_second);
     agreement.pearson = pearson_correlation(x, y);
     agreement.spearman = spearman_correlation(x, y);
-    agreement.mantel_p = mantel_p_value(x, y, agreement.words, permutations, seed);
+    // Without a correlation there is nothing to test.
+    agreement.mantel_p = std::isnan(agreement.pearson)
+                             ? not_a_number
+                             : mantel_p_value(x, y, agreement.words, permutations, seed);
     return agreement;
 }

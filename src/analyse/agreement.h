@@ -67,7 +67,8 @@ struct RunView {
 };
 
 // The agreement of two runs over the words they share; the figures are not
-// a number (see pearson_correlation) when they share fewer than three words.
+// a number when they share fewer than three words, and the correlations and
+// the Mantel p-value when either run's distances have no spread.
 struct RunAgreement {
     long words = 0;         // words both runs cluster
     double rand_index = 0;  // adjusted Rand index of their cuts on those words
