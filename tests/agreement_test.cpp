@@ -69,6 +69,10 @@ TEST(Agreement, WorkedPairOfRuns) {
     const SharedWords shared = shared_words(names_one, names_two);
     EXPECT_EQ((std::vector<long>{0, 1, 2, 3}), shared.first);
     EXPECT_EQ((std::vector<long>{3, 2, 1, 0}), shared.second);
+    // A-Z regardless of case, every other byte exact.
+    const SharedWords folded = shared_words({"Kaas", "café", "x"}, {"CAFÉ", "kaas", "café"});
+    EXPECT_EQ((std::vector<long>{0, 1}), folded.first);
+    EXPECT_EQ((std::vector<long>{1, 2}), folded.second);
     const RunAgreement agreement =
         agree({&names_one, &points_one, &cut_one}, {&names_two, &points_two, &cut_two}, 0, 1);
     EXPECT_EQ(4, agreement.words);

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
-#include <unordered_map>
 
 #include "analyse/cluster_scores.h"
 #include "analyse/dendrogram.h"
 #include "analyse/distance.h"
 #include "analyse/permutation_test.h"
+#include "data/symbols.h"
 
 namespace {
 
@@ -168,15 +168,15 @@ double mantel_p_value(const std::vector<double>& x, const std::vector<double>& y
 
 SharedWords shared_words(const std::vector<std::string>& first,
                          const std::vector<std::string>& second) {
-    std::unordered_map<std::string, long> position;
-    for (std::size_t k = 0; k < second.size(); ++k)
-        position.emplace(second[k], static_cast<long>(k));
+    SymbolTable table;  // the second run's words, matched as the corpus matches names
+    for (const std::string& word : second)
+        intern_symbol(table, word);
     SharedWords shared;
     for (std::size_t k = 0; k < first.size(); ++k) {
-        const auto found = position.find(first[k]);
-        if (found == position.end()) continue;
+        const long found = find_symbol(table, first[k]);
+        if (found < 0) continue;
         shared.first.push_back(static_cast<long>(k));
-        shared.second.push_back(found->second);
+        shared.second.push_back(found);
     }
     return shared;
 }

@@ -50,7 +50,8 @@ double mantel_p_value(const std::vector<double>& x, const std::vector<double>& y
                       long permutations, std::uint32_t seed);
 
 // The positions of the words that two runs share: first[k] in the first
-// run's words and second[k] in the second's, in the first run's order.
+// run's words and second[k] in the second's, in the first run's order. As
+// in a corpus, the letters A-Z match regardless of case.
 struct SharedWords {
     std::vector<long> first;
     std::vector<long> second;
