@@ -822,6 +822,7 @@ TEST(Analyse, AStudyOfTwoRunsNamesEachRunByItsSeedInEveryTable) {
     }
     expect_named_rows("uit-linkage.tsv", 0);
     expect_named_rows("uit-clusters.tsv", 0);
+    expect_named_rows("uit-neighbours.tsv", 0);
     expect_named_rows("uit-scores.tsv", 2);
     const std::string scores = dir.read("uit-scores.tsv");
     EXPECT_NE(std::string::npos, scores.find("\nzinne000\t11\taverage\t7\t5\t3\t"));

@@ -208,7 +208,7 @@ std::vector<std::string> files_to_write(const AnalyseSettings& settings) {
             tables = {"slots", "woorden", "runs"};
             break;
         case Job::cluster:
-            tables = {"linkage", "clusters", "scores"};
+            tables = {"linkage", "clusters", "neighbours", "scores"};
             if (settings.vectors_files.size() > 1) tables.push_back("overeenstemming");
             break;
         case Job::curve:

@@ -114,7 +114,9 @@ void run_cluster_job(const AnalyseSettings& settings) {
                         seed_phrase(name).c_str(), linkage_name(settings.linkage));
         }
         std::printf("%s", dendrogram_text(tree).c_str());
-        print_neighbours(words, nearest_neighbours(words.points, settings.neighbours));
+        const std::vector<std::vector<Neighbour>> neighbours =
+            nearest_neighbours(words.points, settings.neighbours);
+        print_neighbours(words, neighbours);
         const double cophenetic = cophenetic_correlation(tree, words.points);
         print_cophenetic(cophenetic);
         add_run_row(tables, name, n, cophenetic);
@@ -140,6 +142,7 @@ void run_cluster_job(const AnalyseSettings& settings) {
             for (long c : words.category)
                 leaf_categories.push_back(c >= 0 ? words.category_names[c] : "");
             add_cluster_rows(tables, tree, cut, leaf_categories, row_start);
+            add_neighbour_rows(tables, words.names, neighbours, row_start);
         }
         if (settings.picture_file) {
             const std::string picture = runs > 1
@@ -165,6 +168,7 @@ void run_cluster_job(const AnalyseSettings& settings) {
     if (settings.table_base) {
         put_table(settings, "linkage", tables.linkage, false);
         put_table(settings, "clusters", tables.clusters, false);
+        put_table(settings, "neighbours", tables.neighbours, false);
         put_table(settings, "scores", scores_table(tables, settings.linkage), false);
         if (runs > 1) put_table(settings, "overeenstemming", agreement_table(names, pairs), false);
     }

@@ -10,6 +10,9 @@
 //       the cut of the tree into a number of clusters, numbered from 1 in
 //       order of first appearance; the category with -K (empty for a word
 //       the -K file gives none).
+//   <base>-neighbours.tsv  [run seed] word rank neighbour distance
+//       each word's nearest neighbours as the printout lists them (-b of
+//       them), nearest first, ranked from 1.
 //   <base>-scores.tsv    run seed linkage words scored categories purity
 //                        chance_purity rand_index chance_rand_index
 //                        neighbour_share chance_neighbour_share purity_p
@@ -24,7 +27,7 @@
 //       several pairs the rows "gemiddelde" and "standaardafwijking"; a
 //       figure the pair's shared words do not give is an empty cell.
 //
-// With several runs the first two tables start with the columns run (the
+// With several runs the first three tables start with the columns run (the
 // result base) and seed.
 #pragma once
 
@@ -35,6 +38,7 @@
 #include "analyse/analyse_options.h"
 #include "analyse/cluster_scores.h"
 #include "analyse/linkage.h"
+#include "analyse/neighbours.h"
 #include "analyse/permutation_test.h"
 #include "analyse/run_log.h"
 
@@ -43,6 +47,7 @@
 struct ClusterTables {
     std::string linkage;
     std::string clusters;
+    std::string neighbours;
     // Per run: "base\tseed", the words clustered, the cophenetic correlation.
     std::vector<std::string> score_names;
     std::vector<long> words;
@@ -56,6 +61,9 @@ void add_linkage_rows(ClusterTables& tables, const Dendrogram& tree, const std::
 // cut[i] is the cluster of tree.names[i]; categories empty or one per word.
 void add_cluster_rows(ClusterTables& tables, const Dendrogram& tree, const std::vector<long>& cut,
                       const std::vector<std::string>& categories, const std::string& row_start);
+void add_neighbour_rows(ClusterTables& tables, const std::vector<std::string>& names,
+                        const std::vector<std::vector<Neighbour>>& neighbours,
+                        const std::string& row_start);
 void add_run_row(ClusterTables& tables, const RunName& name, long words, double cophenetic);
 // The category scores of the run added last.
 void add_scores_row(ClusterTables& tables, const RunScores& scores,

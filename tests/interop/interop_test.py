@@ -51,6 +51,7 @@ COMMANDS = [
         "tables": {
             "linkage": RUN_CELLS,
             "clusters": {**RUN_CELLS, "word": "word", "category": "category"},
+            "neighbours": {**RUN_CELLS, "word": "word", "neighbour": "word"},
             "scores": {**RUN_CELLS, "linkage": "text"},
             "overeenstemming": {"run_a": "text", "seed_a": "text", "run_b": "text",
                                 "seed_b": "text"},
@@ -62,6 +63,7 @@ COMMANDS = [
         "tables": {
             "linkage": {},
             "clusters": {"word": "word"},
+            "neighbours": {"word": "word", "neighbour": "word"},
             "scores": {**RUN_CELLS, "linkage": "text"},
         },
     },
