@@ -413,22 +413,42 @@ def same_partition(one, two):
     return len(pairs) == len(set(one)) == len(set(two))
 
 
-def check_linkage(work, analyse, label, vectors_file, clusters):
+def vectors_file_words(work, analyse, vectors_file):
+    """The words the cluster job clusters by default: all but the reserved ones."""
+    base = "vec-" + os.path.basename(vectors_file)
+    run([analyse, "-d", "-l", vectors_file, "-o", base, "-f"], work)
+    frame = read_table(os.path.join(work, base + "-vectoren.tsv"), ["word"])
+    return [w for w in frame["word"] if w not in RESERVED]
+
+
+def untied_cut(tree, wanted):
+    """The number of clusters nearest `wanted` whose cut falls between two
+    merges of different heights, where fcluster(maxclust) cuts the same."""
+    n = len(tree) + 1
+    for k in sorted(range(2, n - 1), key=lambda k: (abs(k - wanted), k)):
+        if tree[n - k - 1, 2] < tree[n - k, 2] and not close(tree[n - k - 1, 2], tree[n - k, 2]):
+            return k
+    return wanted
+
+
+def check_linkage(work, analyse, label, vectors_file, wanted):
     """Every method's linkage table, cut and cophenetic correlation."""
     import numpy
     from scipy.cluster.hierarchy import cophenet, fcluster, linkage
     from scipy.spatial.distance import pdist
     notes = []
+    words = vectors_file_words(work, analyse, vectors_file)
+    n = len(words)
+    points = vectors_as_read(work, analyse, vectors_file, words)
     for method in METHODS:
+        theirs = linkage(points, method=method)
+        clusters = untied_cut(theirs, wanted)
         base = "lk-%s-%s" % (label, method)
         run([analyse, "-c", "-l", vectors_file, "-M", method, "-C", str(clusters), "-b", "1",
              "-P", "0", "-o", base, "-f"], work)
         ours = read_table(os.path.join(work, base + "-linkage.tsv")).to_numpy(dtype=float)
         cut = read_table(os.path.join(work, base + "-clusters.tsv"), ["word"])
-        words = list(cut["word"])
-        n = len(words)
-        points = vectors_as_read(work, analyse, vectors_file, words)
-        theirs = linkage(points, method=method)
+        check(list(cut["word"]) == words, "%s, %s: other words clustered" % (label, method))
         where = "%s, %s" % (label, method)
         # Merges identical up to the first step a tie decides; heights to
         # 1e-12 relative up to there.
@@ -451,15 +471,18 @@ def check_linkage(work, analyse, label, vectors_file, clusters):
             count("merges and heights against scipy's linkage")
         if diverged is not None:
             notes.append("%s: a tie decides merge %d of %d" % (where, diverged, n - 1))
-        # The cut against fcluster(maxclust), where the cut falls in no tie.
-        cut_height, next_height = theirs[n - clusters - 1, 2], theirs[n - clusters, 2]
+        # The cut against fcluster(maxclust): of scipy's tree, or of ours
+        # where a tie parts the two before the cut.
+        reference = theirs
         if diverged is not None and diverged <= n - clusters:
-            notes.append("%s: cut not compared (the trees part at a tie before it)" % where)
-        elif close(cut_height, next_height):
-            notes.append("%s: cut not compared (it falls in a tie of heights)" % where)
+            reference = ours
+            notes.append("%s: cut compared with fcluster of our tree (a tie parts the trees "
+                         "before it)" % where)
+        if close(reference[n - clusters - 1, 2], reference[n - clusters, 2]):
+            notes.append("%s: cut not compared (every cut falls in a tie of heights)" % where)
         else:
             check(same_partition(list(cut["cluster"]),
-                                 list(fcluster(theirs, clusters, criterion="maxclust"))),
+                                 list(fcluster(reference, clusters, criterion="maxclust"))),
                   "%s: the cut into %d differs from fcluster's" % (where, clusters))
             count("cuts against fcluster(maxclust)")
         # The cophenetic correlation of our tree against scipy's cophenet.
