@@ -433,7 +433,6 @@ def untied_cut(tree, wanted):
 
 def check_linkage(work, analyse, label, vectors_file, wanted):
     """Every method's linkage table, cut and cophenetic correlation."""
-    import numpy
     from scipy.cluster.hierarchy import cophenet, fcluster, linkage
     from scipy.spatial.distance import pdist
     notes = []
