@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/capture.h"
+#include "support/tables.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -54,7 +55,7 @@ TEST(ClusterJobProgram, TwoRunsWithCategoriesAndTables) {
         "Figuur bewaard in boom-run1.svg\nFiguur bewaard in boom-run2.svg\n"
         "Tabel bewaard in rollen-linkage.tsv\nTabel bewaard in rollen-clusters.tsv\n"
         "Tabel bewaard in rollen-neighbours.tsv\n"
-        "Tabel bewaard in rollen-scores.tsv\n",
+        "Tabel bewaard in rollen-scores.tsv\nTabel bewaard in rollen-overeenstemming.tsv\n",
         outcome.err);
     // A picture per run, named after it, its title naming the run's seed,
     // the cut into the two categories drawn across it.
@@ -100,33 +101,83 @@ TEST(ClusterJobProgram, TwoRunsWithCategoriesAndTables) {
         "run2\t31337\t3\t5\t0.5\t4\n",
         dir.read("rollen-linkage.tsv"));
     // The scores, exact, and their mean and sample deviation.
-    const std::string scores = dir.read("rollen-scores.tsv");
-    const std::string head =
-        "run\tseed\tlinkage\twords\tscored\tcategories\tpurity\tchance_purity\trand_index\t"
-        "chance_rand_index\tneighbour_share\tchance_neighbour_share\n"
-        "run1\t7\tsingle\t4\t4\t2\t1\t" + exact_number(2.0 / 3) + "\t1\t0\t1\t" +
-        exact_number(1.0 / 3) + "\n"
-        "run2\t31337\tsingle\t4\t4\t2\t0.75\t0.75\t0\t0\t0.75\t" + exact_number(1.0 / 3) +
-        "\n";
-    ASSERT_EQ(head, scores.substr(0, head.size()));
-    const double spread_rows[2][9] = {
-        {4, 4, 2, 0.875, (2.0 / 3 + 0.75) / 2, 0.5, 0, 0.875, 1.0 / 3},
-        {0, 0, 0, std::sqrt(0.03125), std::sqrt((0.75 - 2.0 / 3) * (0.75 - 2.0 / 3) / 2),
-         std::sqrt(0.5), 0, std::sqrt(0.03125), 0}};
-    std::size_t at = head.size();
-    for (int row = 0; row < 2; ++row) {
-        const std::string label = row == 0 ? "gemiddelde\t\tsingle" : "standaardafwijking\t\tsingle";
-        ASSERT_EQ(label, scores.substr(at, label.size()));
-        at += label.size();
-        for (double expected : spread_rows[row]) {
-            ASSERT_EQ('\t', scores[at]);
-            char* end = nullptr;
-            EXPECT_NEAR(expected, std::strtod(scores.c_str() + at + 1, &end), 1e-15) << row;
-            at = static_cast<std::size_t>(end - scores.c_str());
-        }
-        ASSERT_EQ('\n', scores[at++]);
+    const Rows scores = table_rows(dir.read("rollen-scores.tsv"));
+    ASSERT_EQ(5u, scores.size());
+    EXPECT_EQ(
+        (std::vector<std::string>{"run", "seed", "linkage", "words", "scored", "categories",
+                                  "purity", "chance_purity", "rand_index", "chance_rand_index",
+                                  "neighbour_share", "chance_neighbour_share", "purity_p",
+                                  "rand_index_p", "neighbour_share_p", "cophenetic"}),
+        scores[0]);
+    EXPECT_EQ(
+        (std::vector<std::string>{"run1", "7", "single", "4", "4", "2", "1", exact_number(2.0 / 3),
+                                  "1", "0", "1", exact_number(1.0 / 3)}),
+        std::vector<std::string>(scores[1].begin(), scores[1].begin() + 12));
+    EXPECT_EQ((std::vector<std::string>{"run2", "31337", "single", "4", "4", "2", "0.75", "0.75",
+                                        "0", "0", "0.75", exact_number(1.0 / 3)}),
+              std::vector<std::string>(scores[2].begin(), scores[2].begin() + 12));
+    // The p-values against every arrangement of the two categories over the
+    // four words (six): run 1 is perfect in two of them, so each of its
+    // scores has 1/3; run 2's purity and index are the same in all six (1),
+    // its neighbour share as high in two (1/3). Estimates from 999 shuffles
+    // lie within four standard deviations (0.06) of a third.
+    const auto near_third = [](const std::string& cell) {
+        EXPECT_NEAR(1.0 / 3, std::strtod(cell.c_str(), nullptr), 0.06) << cell;
+    };
+    near_third(scores[1][12]);
+    near_third(scores[1][13]);
+    near_third(scores[1][14]);
+    EXPECT_EQ("1", scores[2][12]);
+    EXPECT_EQ("1", scores[2][13]);
+    near_third(scores[2][14]);
+    // Both trees have the cophenetic correlation of 0 1 3 7 under single
+    // linkage, scaled: Sxy = 83/6, Sxx = 161/6, Syy = 53/6.
+    EXPECT_NEAR(83 / std::sqrt(161.0 * 53), std::strtod(scores[1][15].c_str(), nullptr), 1e-15);
+    EXPECT_NEAR(83 / std::sqrt(161.0 * 53), std::strtod(scores[2][15].c_str(), nullptr), 1e-15);
+    EXPECT_EQ((std::vector<std::string>{"gemiddelde", "", "single"}),
+              std::vector<std::string>(scores[3].begin(), scores[3].begin() + 3));
+    EXPECT_EQ((std::vector<std::string>{"standaardafwijking", "", "single"}),
+              std::vector<std::string>(scores[4].begin(), scores[4].begin() + 3));
+    ASSERT_EQ(16u, scores[3].size());
+    ASSERT_EQ(16u, scores[4].size());
+    for (std::size_t c = 3; c < 16; ++c) {
+        const double one = std::strtod(scores[1][c].c_str(), nullptr);
+        const double two = std::strtod(scores[2][c].c_str(), nullptr);
+        EXPECT_NEAR((one + two) / 2, std::strtod(scores[3][c].c_str(), nullptr), 1e-15) << c;
+        EXPECT_NEAR(std::fabs(one - two) / std::sqrt(2.0),
+                    std::strtod(scores[4][c].c_str(), nullptr), 1e-15)
+            << c;
     }
-    EXPECT_EQ(scores.size(), at);
+
+    // The agreement of the two runs over their four words: the cuts
+    // {soep pasta} {vork lepel} and {soep pasta vork} {lepel} have the index
+    // 0 (as run 2's against the categories); the distances
+    // 0.125 0.625 0.875 0.5 0.75 0.25 and 0.125 0.375 0.875 0.25 0.75 0.5
+    // correlate with Sxy = 127/384 and Sxx = Syy = 161/384 (about their
+    // means 25/48 and 23/48), their ranks 1 4 6 3 5 2 and
+    // 1 3 6 2 5 4 with 29/35; of the 24 orders of run 2's words only its own
+    // correlates as highly, so the Mantel p-value is near 1/24.
+    const Rows agreement = table_rows(dir.read("rollen-overeenstemming.tsv"));
+    ASSERT_EQ(2u, agreement.size());
+    EXPECT_EQ((std::vector<std::string>{"run_a", "seed_a", "run_b", "seed_b", "words", "rand_index",
+                                        "pearson", "spearman", "mantel_p"}),
+              agreement[0]);
+    ASSERT_EQ(9u, agreement[1].size());
+    EXPECT_EQ((std::vector<std::string>{"run1", "7", "run2", "31337", "4", "0"}),
+              std::vector<std::string>(agreement[1].begin(), agreement[1].begin() + 6));
+    EXPECT_NEAR(127.0 / 161, std::strtod(agreement[1][6].c_str(), nullptr), 1e-15);
+    EXPECT_NEAR(29.0 / 35, std::strtod(agreement[1][7].c_str(), nullptr), 1e-15);
+    EXPECT_NEAR(1.0 / 24, std::strtod(agreement[1][8].c_str(), nullptr), 0.03);
+    EXPECT_NE(
+        std::string::npos,
+        outcome.out.find("\nOvereenstemming tussen de runs, over de woorden die beide "
+                         "clusteren\n(Mantel-toets met 999 permutaties):\n"
+                         "  run a         run b         woorden  aangepaste Rand  Pearson  "
+                         "Spearman  p (Mantel)\n"
+                         "  run1 (7)      run2 (31337)        4           0.0000  " +
+                         printed("%7.4f", 127.0 / 161) + "    0.8286  " +
+                         printed("%10.4f", std::strtod(agreement[1][8].c_str(), nullptr)) + "\n"))
+        << outcome.out;
 
     // Again without -f: refused before any output, the tables untouched.
     const Outcome again = analyse(arguments, dir.path());
@@ -135,4 +186,33 @@ TEST(ClusterJobProgram, TwoRunsWithCategoriesAndTables) {
         "\nError symprop-analyse: Bestand boom-run1.svg bestaat al (-f vervangt het)\n\n",
         again.err);
     EXPECT_EQ("", again.out);
+}
+
+TEST(ClusterJobProgram, PermutationsAndTheirSeedAreTheUsers) {
+    // -P 0: no shuffles, every p-value 1. -P 99 with a seed: the p-values
+    // are counts out of 100, the same on every call with that seed.
+    TempDir dir;
+    dir.write("run1.vec", vectors("0.75"));
+    dir.write("run2.vec", vectors("0.5"));
+    dir.write("rollen.cat", "soep\tvoedsel\npasta\tvoedsel\nvork\tbestek\nlepel\tbestek\n");
+    const auto p_values = [&](const std::vector<std::string>& options) {
+        std::vector<std::string> arguments = {"-c", "-l",         "run1.vec", "-l",  "run2.vec",
+                                              "-K", "rollen.cat", "-o",       "uit", "-f"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        const Outcome outcome = analyse(arguments, dir.path());
+        EXPECT_EQ(0, outcome.status) << outcome.err;
+        const Rows scores = table_rows(dir.read("uit-scores.tsv"));
+        const Rows agreement = table_rows(dir.read("uit-overeenstemming.tsv"));
+        return std::vector<std::string>{scores[1][12], scores[1][13], scores[1][14], scores[2][14],
+                                        agreement[1][8]};
+    };
+    EXPECT_EQ((std::vector<std::string>{"1", "1", "1", "1", "1"}), p_values({"-P", "0"}));
+    const std::vector<std::string> first = p_values({"-P", "99", "-S", "4294967295"});
+    EXPECT_EQ(first, p_values({"-P", "99", "-S", "4294967295"}));
+    for (const std::string& cell : first) {
+        const double hundredths = std::strtod(cell.c_str(), nullptr) * 100;
+        EXPECT_NEAR(std::round(hundredths), hundredths, 1e-9) << cell;
+        EXPECT_GE(hundredths, 1);
+    }
+    EXPECT_NE(first, p_values({"-P", "99", "-S", "0"}));
 }

@@ -150,14 +150,16 @@ TEST(ClusterTables, ReadBackAsTheNumbersPrintedInScipysNumbering) {
     EXPECT_NE(std::string::npos,
               outcome.out.find("\nVergelijking met de 3 categorieen uit " + dir.path("k.cat") +
                                " (de boom in 3 clusters):\n"
-                               "                      score  toeval\n"
+                               "                      score  toeval  p (999 permutaties)\n"
                                "  zuiverheid         1.0000  " +
                                printed("%.4f", chance_purity({1, 1, 1, 2, 2, 2, 3, 3, 3},
                                                            {0, 0, 0, 1, 1, 1, 2, 2, 2})) +
-                               "\n"
-                               "  aangepaste Rand    1.0000  0.0000\n"
-                               "  naaste buur        1.0000  0.2500\n"))
+                               "  0.00"))
         << outcome.out;
+    // Six of the 1680 arrangements of the labels are perfect: each p-value
+    // is small, and printed as the table gives it.
+    EXPECT_NE(std::string::npos, outcome.out.find("  aangepaste Rand    1.0000  0.0000  0.00"));
+    EXPECT_NE(std::string::npos, outcome.out.find("  naaste buur        1.0000  0.2500  0.00"));
     // The scores table: the same figures, exact, the run named by its
     // result base and, without a log, "geen log".
     const auto scores = table_rows(dir.read("uit-scores.tsv"));
@@ -165,13 +167,19 @@ TEST(ClusterTables, ReadBackAsTheNumbersPrintedInScipysNumbering) {
     EXPECT_EQ((std::vector<std::string>{"run", "seed", "linkage", "words", "scored", "categories",
                                         "purity", "chance_purity", "rand_index",
                                         "chance_rand_index", "neighbour_share",
-                                        "chance_neighbour_share"}),
+                                        "chance_neighbour_share", "purity_p", "rand_index_p",
+                                        "neighbour_share_p", "cophenetic"}),
               scores[0]);
     EXPECT_EQ((std::vector<std::string>{
                   dir.path("net"), "geen log", "complete", "9", "9", "3", "1",
                   exact_number(chance_purity({1, 1, 1, 2, 2, 2, 3, 3, 3}, {0, 0, 0, 1, 1, 1, 2, 2, 2})),
                   "1", "0", "1", "0.25"}),
-              scores[1]);
+              std::vector<std::string>(scores[1].begin(), scores[1].begin() + 12));
+    for (std::size_t c = 12; c < 15; ++c) {
+        const double p = std::strtod(scores[1][c].c_str(), nullptr);
+        EXPECT_LT(p, 0.01) << scores[1][c];
+        EXPECT_NE(std::string::npos, outcome.out.find(printed("%.4f", p)));
+    }
 
     // Without -f the tables are not replaced, and nothing is done first (the
     // program checks its files before it starts the job).

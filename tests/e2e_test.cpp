@@ -582,6 +582,17 @@ TEST(Analyse, WithoutArgumentsPrintsTheUsageAndOptionFaultsAreReported) {
         {{"-c", "-l", "x.vec", "rolle000.log"}, "Illegal argument"},
         {{"-R", "rolle000.log", "-l", "x.vec"}, "Optie -l hoort niet bij -R"},
         {{"-R", "rolle000.log", "-d"}, "Kies een van -t, -c, -k, -d, -j en -R"},
+        // The permutation tests: a count from 0, a seed of digits only up to 2^32 - 1.
+        {{"-c", "-P", "-1", "-l", "x.vec"}, "Ongeldige waarde voor -P"},
+        {{"-c", "-P", "40000", "-l", "x.vec"}, "Ongeldige waarde voor -P"},
+        {{"-c", "-S", "4294967296", "-l", "x.vec"}, "Ongeldige waarde voor -S"},
+        {{"-c", "-S", "+5", "-l", "x.vec"}, "Ongeldige waarde voor -S"},
+        {{"-c", "-S", "12x", "-l", "x.vec"}, "Ongeldige waarde voor -S"},
+        {{"-c", "-S", "", "-l", "x.vec"}, "Ongeldige waarde voor -S"},
+        {{"-c", "-S", "-1", "-l", "x.vec"}, "Ongeldige waarde voor -S"},
+        {{"-t", "-P", "9", "-p", "x.pat", "-w", "x.wt", "-l", "x.vec"},
+         "Optie -P hoort niet bij -t"},
+        {{"-d", "-S", "9", "-l", "x.vec"}, "Optie -S hoort niet bij -d"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = analyse(c.arguments);

@@ -37,6 +37,7 @@ constexpr OptionUse option_uses[] = {
     {'p', "t"},      {'w', "t"},      {'l', "tcdj"}, {'i', "kR"}, {'g', "ckj"}, {'T', "ckj"},
     {'o', "tckdjR"}, {'f', "tckdjR"}, {'q', "t"},    {'b', "c"},  {'a', "cj"},  {'L', "k"},
     {'M', "c"},      {'W', "cj"},     {'K', "tcj"},  {'C', "c"},  {'u', "j"},   {'Y', "j"},
+    {'P', "c"},      {'S', "c"},
 };
 
 char job_letter(Job job) {
@@ -81,6 +82,18 @@ ProjectionMethod projection_named(const std::string& name) {
     if (name == "pca") return ProjectionMethod::principal_components;
     if (name == "mds") return ProjectionMethod::classical_scaling;
     fatal("Ongeldige waarde voor -Y");
+}
+
+// -S: a state of the random source, digits only, 0 to 4294967295.
+std::uint32_t seed_digits(const char* text) {
+    if (*text == '\0') fatal("Ongeldige waarde voor -S");
+    unsigned long long value = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9') fatal("Ongeldige waarde voor -S");
+        value = value * 10 + static_cast<unsigned long long>(*c - '0');
+        if (value > 0xFFFFFFFFull) fatal("Ongeldige waarde voor -S");
+    }
+    return static_cast<std::uint32_t>(value);
 }
 
 }  // namespace
@@ -150,6 +163,13 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
             case 'C':
                 settings.clusters = integer_value(option_argument(argc, argv, position), "-C");
                 if (settings.clusters < 1) fatal("Ongeldige waarde voor -C");
+                break;
+            case 'P':
+                settings.permutations = integer_value(option_argument(argc, argv, position), "-P");
+                if (settings.permutations < 0) fatal("Ongeldige waarde voor -P");
+                break;
+            case 'S':
+                settings.permutation_seed = seed_digits(option_argument(argc, argv, position));
                 break;
             case 'g':
                 settings.picture_file = option_argument(argc, argv, position);
@@ -227,8 +247,8 @@ std::vector<std::string> files_to_write(const AnalyseSettings& settings) {
             tables = {"slots", "woorden", "runs"};
             break;
         case Job::cluster:
-            tables = {"linkage", "clusters", "neighbours"};
-            if (settings.categories_file) tables.push_back("scores");
+            tables = {"linkage", "clusters", "neighbours", "scores"};
+            if (settings.vectors_files.size() > 1) tables.push_back("overeenstemming");
             break;
         case Job::curve:
             tables = {"curve"};
@@ -254,10 +274,9 @@ std::string run_picture_name(const std::string& picture_file, const std::string&
     std::string run = result_base_of(vectors_file);
     run.erase(0, run.rfind('/') + 1);
     const std::string extension = ".svg";
-    const bool has_extension =
-        picture_file.size() > extension.size() &&
-        picture_file.compare(picture_file.size() - extension.size(), extension.size(), extension) ==
-            0;
+    const bool has_extension = picture_file.size() > extension.size() &&
+                               picture_file.compare(picture_file.size() - extension.size(),
+                                                    extension.size(), extension) == 0;
     return has_extension ? picture_file.substr(0, picture_file.size() - extension.size()) + "-" +
                                run + extension
                          : picture_file + "-" + run;
@@ -295,7 +314,7 @@ void print_analyse_usage() {
                  "Syntax:\t%s -t -p string -w string -l string [-q float] [-K string] [-o string]\n"
                  "\t\t[-f]\n"
                  "\t%s -c -l string [-a] [-b int] [-M string] [-W string] [-K string] [-C int]\n"
-                 "\t\t[-g string] [-T string] [-o string] [-f]\n"
+                 "\t\t[-P int] [-S int] [-g string] [-T string] [-o string] [-f]\n"
                  "\t%s -k -i string [-g string] [-T string] [-L] [-o string] [-f]\n"
                  "\t%s -d -l string [-o string] [-f]\n"
                  "\t%s -j -l string | -u string [-Y string] [-a] [-W string] [-K string]\n"
@@ -322,6 +341,8 @@ void print_analyse_usage() {
                  "-C : aantal clusters (standaard het aantal categorieen)\n"
                  "-u : naam map met tussenstanden van een run (meer -u: meer runs)\n"
                  "-Y : projectie: pca (hoofdcomponenten, standaard) of mds (klassieke schaling)\n"
+                 "-P : aantal permutaties per toets (standaard 999; 0: geen)\n"
+                 "-S : beginstand van de toevalsgenerator van de toetsen (standaard 1)\n"
                  "-i : naam bestand met de uitvoer van symprop (meer -i: meer runs)\n"
                  "-g : naam van het SVG-bestand voor de figuur\n"
                  "-T : titel van de figuur\n"

@@ -4,6 +4,7 @@
 // the analyser's own options use letters symprop leaves free.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +42,9 @@ struct AnalyseSettings {
     std::optional<std::string> categories_file;  // -K, word<TAB>category lines
     long clusters = 0;  // -C, clusters of the cut; 0 = as many as there are categories
     ProjectionMethod projection = ProjectionMethod::principal_components;  // -Y pca|mds
+    // The permutation tests of the cluster job (permutation_test.h).
+    long permutations = 999;             // -P, shuffles of each test
+    std::uint32_t permutation_seed = 1;  // -S, the random source's state before each test
 };
 
 // Fills the settings from argv[1..argc-1]; checks that the job has its files.

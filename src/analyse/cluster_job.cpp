@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "analyse/agreement.h"
 #include "analyse/cluster_report.h"
 #include "analyse/cluster_scores.h"
 #include "analyse/cluster_tables.h"
@@ -11,6 +12,7 @@
 #include "analyse/dendrogram_text.h"
 #include "analyse/linkage.h"
 #include "analyse/neighbours.h"
+#include "analyse/permutation_test.h"
 #include "analyse/run_log.h"
 #include "analyse/tables.h"
 #include "analyse/word_lists.h"
@@ -21,8 +23,10 @@ namespace {
 
 // The scores of a run over its words that have a category (two or more):
 // the cut of the whole tree into as many clusters as those words have
-// categories, and the nearest scored word of each.
-RunScores score_words(const Dendrogram& tree, const Selection& words) {
+// categories, and the nearest scored word of each; their p-values by
+// shuffling the categories over those words.
+RunScores score_words(const Dendrogram& tree, const Selection& words,
+                      const AnalyseSettings& settings, ScoreSignificance& significance) {
     const std::vector<long> scored = scored_words(words);
     const std::vector<long> cut = cut_tree(tree, static_cast<long>(words.category_names.size()));
     std::vector<long> clusters, labels;
@@ -35,7 +39,40 @@ RunScores score_words(const Dendrogram& tree, const Selection& words) {
     std::vector<long> nearest;
     for (const std::vector<Neighbour>& word : nearest_neighbours(points, 1))
         nearest.push_back(word.front().word);
+    significance = score_significance(clusters, nearest, labels, settings.permutations,
+                                      settings.permutation_seed);
     return score_run(clusters, nearest, labels);
+}
+
+// What the agreement between runs is computed from, kept per run.
+struct KeptRun {
+    std::vector<std::string> names;
+    std::vector<std::vector<double>> points;
+    std::vector<long> cut;
+};
+
+// The agreement of every pair of runs, in the order of the options.
+std::vector<RunPair> agree_pairwise(const std::vector<KeptRun>& runs,
+                                    const AnalyseSettings& settings) {
+    std::vector<RunPair> pairs;
+    for (std::size_t a = 0; a < runs.size(); ++a) {
+        for (std::size_t b = a + 1; b < runs.size(); ++b) {
+            const long shared =
+                static_cast<long>(shared_words(runs[a].names, runs[b].names).first.size());
+            const long double bytes = agreement_bytes(shared);
+            const unsigned long available = memory_for_linkage();
+            if (available != 0 && bytes > available)
+                fatal(
+                    "Te veel gedeelde woorden om runs te vergelijken: %li woorden vragen %.0Lf MB, "
+                    "er is %.0Lf MB vrij",
+                    shared, bytes / 1e6L, static_cast<long double>(available) / 1e6L);
+            const RunView first{&runs[a].names, &runs[a].points, &runs[a].cut};
+            const RunView second{&runs[b].names, &runs[b].points, &runs[b].cut};
+            pairs.push_back(
+                {a, b, agree(first, second, settings.permutations, settings.permutation_seed)});
+        }
+    }
+    return pairs;
 }
 
 }  // namespace
@@ -51,6 +88,7 @@ void run_cluster_job(const AnalyseSettings& settings) {
     add_header_rows(tables, runs > 1, categories.has_value());
     std::vector<RunScores> scores;
     std::vector<RunName> names;
+    std::vector<KeptRun> kept;
     for (std::size_t run = 0; run < runs; ++run) {
         const std::string& vectors_file = settings.vectors_files[run];
         names.push_back(name_run(vectors_file));
@@ -79,6 +117,9 @@ void run_cluster_job(const AnalyseSettings& settings) {
         const std::vector<std::vector<Neighbour>> neighbours =
             nearest_neighbours(words.points, settings.neighbours);
         print_neighbours(words, neighbours);
+        const double cophenetic = cophenetic_correlation(tree, words.points);
+        print_cophenetic(cophenetic);
+        add_run_row(tables, name, n, cophenetic);
 
         const long category_count = static_cast<long>(words.category_names.size());
         const long cut_size = settings.clusters != 0 ? settings.clusters
@@ -87,10 +128,13 @@ void run_cluster_job(const AnalyseSettings& settings) {
         const std::vector<long> cut = cut_tree(tree, cut_size);
         if (settings.clusters != 0 || categories) print_cut(words, cut, cut_size);
         if (categories) {
-            scores.push_back(score_words(tree, words));
-            print_scores(scores.back(), *settings.categories_file, n);
-            add_scores_row(tables, name, scores.back(), n);
+            ScoreSignificance significance;
+            scores.push_back(score_words(tree, words, settings, significance));
+            print_scores(scores.back(), significance, settings.permutations,
+                         *settings.categories_file, n);
+            add_scores_row(tables, scores.back(), significance);
         }
+        if (runs > 1) kept.push_back({words.names, words.points, cut});
 
         if (settings.table_base) {
             add_linkage_rows(tables, tree, row_start);
@@ -116,11 +160,16 @@ void run_cluster_job(const AnalyseSettings& settings) {
         }
     }
     if (scores.size() > 1) print_score_spread(scores, names);
+    std::vector<RunPair> pairs;
+    if (runs > 1) {
+        pairs = agree_pairwise(kept, settings);
+        print_run_agreement(names, pairs, settings.permutations);
+    }
     if (settings.table_base) {
         put_table(settings, "linkage", tables.linkage, false);
         put_table(settings, "clusters", tables.clusters, false);
         put_table(settings, "neighbours", tables.neighbours, false);
-        if (categories)
-            put_table(settings, "scores", scores_table(tables, settings.linkage), false);
+        put_table(settings, "scores", scores_table(tables, settings.linkage), false);
+        if (runs > 1) put_table(settings, "overeenstemming", agreement_table(names, pairs), false);
     }
 }

@@ -1,15 +1,19 @@
 // The cluster job: hierarchical clustering of the learned vectors (average,
 // complete, single or Ward linkage, linkage.h), shown as a dendrogram, each
 // symbol's nearest neighbours, and with categories the scores of the cut
-// against them (cluster_scores.h). Its tables are written by cluster_tables.h.
+// against them (cluster_scores.h) with their p-values (permutation_test.h);
+// each tree's cophenetic correlation and the agreement between runs
+// (agreement.h). Its tables are written by cluster_tables.h.
 #pragma once
 
 #include "analyse/analyse_options.h"
 
-// Runs the cluster job on every -l in turn: dendrogram, merges, neighbours
-// and, with -K, the scores of the words that have a category on standard
-// output; then, for several runs with -K, the scores of each run and their
-// mean and standard deviation, every run named by its result base and seed.
+// Runs the cluster job on every -l in turn: dendrogram, merges, neighbours,
+// the cophenetic correlation and, with -K, the scores of the words that have
+// a category with their p-values on standard output; then, for several runs
+// with -K, the scores of each run and their mean and standard deviation, and
+// for several runs the agreement of every pair, every run named by its
+// result base and seed.
 // The picture when -g names one (a picture per run with several runs), the
 // tables when -o gives their base name. Files that exist already are refused
 // (without -f) before any work.

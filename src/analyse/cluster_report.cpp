@@ -1,6 +1,7 @@
 #include "analyse/cluster_report.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "analyse/run_statistics.h"
@@ -32,18 +33,21 @@ void print_cut(const Selection& words, const std::vector<long>& cut, long cluste
     }
 }
 
-void print_scores(const RunScores& score, const std::string& file, long words) {
+void print_scores(const RunScores& score, const ScoreSignificance& significance, long permutations,
+                  const std::string& file, long words) {
     std::printf("\nVergelijking met de %li categorieen uit %s (de boom in %li clusters):\n",
                 score.categories, file.c_str(), score.categories);
     if (score.scored < words) {
         std::printf("  %li van de %li woorden hebben een categorie; de andere tellen niet mee\n",
                     score.scored, words);
     }
-    std::printf("                      score  toeval\n");
-    std::printf("  zuiverheid         %.4f  %.4f\n", score.purity, score.chance_purity);
-    std::printf("  aangepaste Rand    %.4f  %.4f\n", score.rand_index, 0.0);
-    std::printf("  naaste buur        %.4f  %.4f\n", score.neighbour_share,
-                score.chance_neighbour_share);
+    std::printf("                      score  toeval  p (%li permutaties)\n", permutations);
+    std::printf("  zuiverheid         %.4f  %.4f  %.4f\n", score.purity, score.chance_purity,
+                significance.purity);
+    std::printf("  aangepaste Rand    %.4f  %.4f  %.4f\n", score.rand_index, 0.0,
+                significance.rand_index);
+    std::printf("  naaste buur        %.4f  %.4f  %.4f\n", score.neighbour_share,
+                score.chance_neighbour_share, significance.neighbour_share);
 }
 
 void print_score_spread(const std::vector<RunScores>& scores, const std::vector<RunName>& names) {
@@ -75,4 +79,42 @@ void print_score_spread(const std::vector<RunScores>& scores, const std::vector<
                 n.mean, spread_across_runs(chance_share).mean);
     std::printf("  %-*s  %-*s  %.4f             %.4f             %.4f\n", name_width,
                 "standaardafwijking", seed_width, "", p.deviation, r.deviation, n.deviation);
+}
+
+void print_cophenetic(double correlation) {
+    std::printf("\nCofenetische correlatie (afstanden tegen de boom): %.4f\n", correlation);
+}
+
+void print_run_agreement(const std::vector<RunName>& names, const std::vector<RunPair>& pairs,
+                         long permutations) {
+    std::vector<std::string> labels;
+    int width = 5;
+    for (const RunName& name : names) {
+        labels.push_back(name.base + " (" + name.seed_text + ")");
+        width = std::max(width, static_cast<int>(labels.back().size()));
+    }
+    std::printf(
+        "\nOvereenstemming tussen de runs, over de woorden die beide clusteren\n"
+        "(Mantel-toets met %li permutaties):\n",
+        permutations);
+    std::printf("  %-*s  %-*s  woorden  aangepaste Rand  Pearson  Spearman  p (Mantel)\n", width,
+                "run a", width, "run b");
+    std::vector<double> rand_index, pearson, spearman;
+    for (const RunPair& pair : pairs) {
+        const RunAgreement& a = pair.agreement;
+        std::printf("  %-*s  %-*s  %7li  %15.4f  %7.4f  %8.4f  %10.4f\n", width,
+                    labels[pair.first].c_str(), width, labels[pair.second].c_str(), a.words,
+                    a.rand_index, a.pearson, a.spearman, a.mantel_p);
+        // A figure the shared words do not give is left out of the spread.
+        if (!std::isnan(a.rand_index)) rand_index.push_back(a.rand_index);
+        if (!std::isnan(a.pearson)) pearson.push_back(a.pearson);
+        if (!std::isnan(a.spearman)) spearman.push_back(a.spearman);
+    }
+    if (pairs.size() < 2) return;
+    const RunSpread r = spread_across_runs(rand_index), p = spread_across_runs(pearson),
+                    s = spread_across_runs(spearman);
+    std::printf("  %-*s  %15.4f  %7.4f  %8.4f\n", 2 * width + 11, "gemiddelde", r.mean, p.mean,
+                s.mean);
+    std::printf("  %-*s  %15.4f  %7.4f  %8.4f\n", 2 * width + 11, "standaardafwijking", r.deviation,
+                p.deviation, s.deviation);
 }

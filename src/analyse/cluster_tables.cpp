@@ -1,6 +1,8 @@
 #include "analyse/cluster_tables.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include "analyse/tables.h"
 
@@ -39,29 +41,77 @@ void add_neighbour_rows(ClusterTables& tables, const std::vector<std::string>& n
     }
 }
 
-void add_scores_row(ClusterTables& tables, const RunName& name, const RunScores& scores,
-                    long words) {
+void add_run_row(ClusterTables& tables, const RunName& name, long words, double cophenetic) {
     tables.score_names.push_back(run_cells(name));
-    tables.scores.push_back(scores);
     tables.words.push_back(words);
+    tables.cophenetic.push_back(cophenetic);
 }
 
+void add_scores_row(ClusterTables& tables, const RunScores& scores,
+                    const ScoreSignificance& significance) {
+    tables.scores.push_back(scores);
+    tables.significance.push_back(significance);
+}
+
+namespace {
+
+// A figure that may be missing: not a number (a correlation without spread)
+// is an empty cell.
+std::optional<double> figure(double value) {
+    if (std::isnan(value)) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
 std::string scores_table(const ClusterTables& tables, Linkage method) {
+    const bool with_categories = !tables.scores.empty();
     FigureTable table;
-    table.header =
-        "run\tseed\tlinkage\twords\tscored\tcategories\tpurity\tchance_purity\trand_index\t"
-        "chance_rand_index\tneighbour_share\tchance_neighbour_share";
-    table.count = {true, true, true, false, false, false, false, false, false};
+    if (with_categories) {
+        table.header =
+            "run\tseed\tlinkage\twords\tscored\tcategories\tpurity\tchance_purity\trand_index\t"
+            "chance_rand_index\tneighbour_share\tchance_neighbour_share\tpurity_p\trand_index_p\t"
+            "neighbour_share_p\tcophenetic";
+        table.count = {true,  true,  true,  false, false, false, false,
+                       false, false, false, false, false, false};
+    } else {
+        table.header = "run\tseed\tlinkage\twords\tcophenetic";
+        table.count = {true, false};
+    }
     const std::string linkage = linkage_keyword(method);
-    for (std::size_t r = 0; r < tables.scores.size(); ++r) {
-        const RunScores& s = tables.scores[r];
+    for (std::size_t r = 0; r < tables.score_names.size(); ++r) {
         table.leading.push_back(tables.score_names[r] + "\t" + linkage);
-        table.figures.push_back({static_cast<double>(tables.words[r]),
-                                 static_cast<double>(s.scored), static_cast<double>(s.categories),
-                                 s.purity, s.chance_purity, s.rand_index, 0.0, s.neighbour_share,
-                                 s.chance_neighbour_share});
+        const auto words = static_cast<double>(tables.words[r]);
+        if (!with_categories) {
+            table.figures.push_back({words, figure(tables.cophenetic[r])});
+            continue;
+        }
+        const RunScores& s = tables.scores[r];
+        const ScoreSignificance& p = tables.significance[r];
+        table.figures.push_back(
+            {words, static_cast<double>(s.scored), static_cast<double>(s.categories), s.purity,
+             s.chance_purity, s.rand_index, 0.0, s.neighbour_share, s.chance_neighbour_share,
+             p.purity, p.rand_index, p.neighbour_share, figure(tables.cophenetic[r])});
     }
     table.mean_leading = "gemiddelde\t\t" + linkage;
     table.deviation_leading = "standaardafwijking\t\t" + linkage;
+    return figure_table_text(table);
+}
+
+std::string agreement_table(const std::vector<RunName>& names, const std::vector<RunPair>& pairs) {
+    FigureTable table;
+    table.header = "run_a\tseed_a\trun_b\tseed_b\twords\trand_index\tpearson\tspearman\tmantel_p";
+    table.count = {true, false, false, false, false};
+    for (const RunPair& pair : pairs) {
+        const RunName& a = names[pair.first];
+        const RunName& b = names[pair.second];
+        table.leading.push_back(run_cells(a) + "\t" + run_cells(b));
+        const RunAgreement& agreement = pair.agreement;
+        table.figures.push_back({static_cast<double>(agreement.words), figure(agreement.rand_index),
+                                 figure(agreement.pearson), figure(agreement.spearman),
+                                 figure(agreement.mantel_p)});
+    }
+    table.mean_leading = "gemiddelde\t\t\t";
+    table.deviation_leading = "standaardafwijking\t\t\t";
     return figure_table_text(table);
 }

@@ -15,9 +15,17 @@
 //       them), nearest first, ranked from 1.
 //   <base>-scores.tsv    run seed linkage words scored categories purity
 //                        chance_purity rand_index chance_rand_index
-//                        neighbour_share chance_neighbour_share
-//       with -K: a row per run, then with several runs the rows
-//       "gemiddelde" and "standaardafwijking".
+//                        neighbour_share chance_neighbour_share purity_p
+//                        rand_index_p neighbour_share_p cophenetic
+//       a row per run, then with several runs the rows "gemiddelde" and
+//       "standaardafwijking"; without -K only run seed linkage words
+//       cophenetic. The p-values are permutation_test.h's, the cophenetic
+//       correlation agreement.h's.
+//   <base>-overeenstemming.tsv  run_a seed_a run_b seed_b words rand_index
+//                               pearson spearman mantel_p
+//       with several runs: a row per pair of runs (agreement.h), then with
+//       several pairs the rows "gemiddelde" and "standaardafwijking"; a
+//       figure the pair's shared words do not give is an empty cell.
 //
 // With several runs the first three tables start with the columns run (the
 // result base) and seed.
@@ -26,10 +34,12 @@
 #include <string>
 #include <vector>
 
+#include "analyse/agreement.h"
 #include "analyse/analyse_options.h"
 #include "analyse/cluster_scores.h"
 #include "analyse/linkage.h"
 #include "analyse/neighbours.h"
+#include "analyse/permutation_test.h"
 #include "analyse/run_log.h"
 
 // The rows of the tables, gathered over the runs. `row_start`: empty, or the
@@ -38,9 +48,13 @@ struct ClusterTables {
     std::string linkage;
     std::string clusters;
     std::string neighbours;
-    std::vector<std::string> score_names;  // per scored run: "base\tseed"
+    // Per run: "base\tseed", the words clustered, the cophenetic correlation.
+    std::vector<std::string> score_names;
+    std::vector<long> words;
+    std::vector<double> cophenetic;
+    // Per run, with -K: the category scores and their p-values.
     std::vector<RunScores> scores;
-    std::vector<long> words;  // per scored run: the words clustered
+    std::vector<ScoreSignificance> significance;
 };
 void add_header_rows(ClusterTables& tables, bool with_run, bool with_category);
 void add_linkage_rows(ClusterTables& tables, const Dendrogram& tree, const std::string& row_start);
@@ -50,8 +64,19 @@ void add_cluster_rows(ClusterTables& tables, const Dendrogram& tree, const std::
 void add_neighbour_rows(ClusterTables& tables, const std::vector<std::string>& names,
                         const std::vector<std::vector<Neighbour>>& neighbours,
                         const std::string& row_start);
-void add_scores_row(ClusterTables& tables, const RunName& name, const RunScores& scores,
-                    long words);
+void add_run_row(ClusterTables& tables, const RunName& name, long words, double cophenetic);
+// The category scores of the run added last.
+void add_scores_row(ClusterTables& tables, const RunScores& scores,
+                    const ScoreSignificance& significance);
 
 // The text of the scores table.
 std::string scores_table(const ClusterTables& tables, Linkage method);
+
+// A pair of runs, by their index in `names`, and their agreement.
+struct RunPair {
+    std::size_t first = 0;
+    std::size_t second = 0;
+    RunAgreement agreement;
+};
+// The text of the agreement table.
+std::string agreement_table(const std::vector<RunName>& names, const std::vector<RunPair>& pairs);
