@@ -255,3 +255,18 @@ TEST(ProjectionJobProgram, RunsFollowTheFirstRunsWordOrder) {
         "run2\tgeen log\trun2.vec\tpca\t0.8\t0.2\t0\n",
         dir.read("twee-assen.tsv"));
 }
+
+TEST(ProjectionJobProgram, AWordWithoutACategoryIsProjectedAndDrawnInGrey) {
+    TempDir dir;
+    dir.write("rolle000.vec", vectors(first_run, 1));
+    dir.write("deels.cat", "soep\tvoedsel\npasta\tvoedsel\nvork\tbestek\n");
+    const Outcome outcome = analyse(
+        {"-j", "-l", "rolle000.vec", "-K", "deels.cat", "-o", "deels", "-g", "deels.svg"},
+        dir.path());
+    ASSERT_EQ(0, outcome.status) << outcome.err;
+    EXPECT_NE(std::string::npos, outcome.out.find("  lepel     0.2500    -0.1250\n")) << outcome.out;
+    const Rows rows = table_rows(dir.read("deels-projectie.tsv"));
+    ASSERT_EQ(5u, rows.size());
+    EXPECT_EQ((std::vector<std::string>{"lepel", "", "0.25", "-0.125"}), rows[4]);
+    EXPECT_NE(std::string::npos, dir.read("deels.svg").find("fill=\"#767676\">lepel<"));
+}

@@ -57,6 +57,14 @@ std::vector<std::vector<double>> in_reference_order(const Reference& reference,
     return points;
 }
 
+// The category of word w, empty for a word the -K file gives none (and
+// for every word without -K).
+std::string category_of(const Selection& words, std::size_t w) {
+    if (w >= words.category.size()) return "";
+    const long category = words.category[w];
+    return category >= 0 ? words.category_names[static_cast<std::size_t>(category)] : "";
+}
+
 // A coordinate as a table holds it: the float, without a sign on zero.
 std::string coordinate_cell(double value) {
     return table_number(static_cast<float>(value) + 0.0f);
@@ -92,9 +100,8 @@ void print_run(const AnalyseSettings& settings, const ProjectedRun& run, std::si
     for (std::size_t w = 0; w < names.size(); ++w) {
         const PlanePoint& p = run.places.back()[w];
         std::printf("  %-*s %10.4f %10.4f", static_cast<int>(width), names[w].c_str(), p.x, p.y);
-        if (!reference.words.category_names.empty())
-            std::printf("  %s",
-                        reference.words.category_names[reference.words.category[w]].c_str());
+        const std::string category = category_of(reference.words, w);
+        if (!category.empty()) std::printf("  %s", category.c_str());
         std::printf("\n");
     }
 }
@@ -112,8 +119,7 @@ std::string coordinates_table(const std::vector<ProjectedRun>& runs, const Refer
                 if (snapshots) append_to(text, "%li\t", runs[r].epochs[f]);
                 text += table_cell(reference.words.names[w]);
                 if (categories)
-                    text += "\t" +
-                            table_cell(reference.words.category_names[reference.words.category[w]]);
+                    text += "\t" + table_cell(category_of(reference.words, w));
                 const PlanePoint& p = runs[r].places[f][w];
                 text += "\t" + coordinate_cell(p.x) + "\t" + coordinate_cell(p.y) + "\n";
             }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "analyse/category_palette.h"
+#include "analyse/colours.h"
 #include "analyse/svg.h"
 
 namespace {
@@ -37,10 +38,12 @@ void write_projection_svg(OutputFile& file, const ProjectionPicture& picture) {
     const std::size_t words = picture.words.size();
     const bool coloured = !picture.category_names.empty();
     const auto colour = [&](std::size_t w) {
-        return coloured ? category_colour_safe(picture.category[w]) : std::string("#1f4e9a");
+        if (!coloured) return std::string("#1f4e9a");
+        return picture.category[w] >= 0 ? category_colour_safe(picture.category[w])
+                                        : neutral_colour();
     };
     const auto marker = [&](std::size_t w) {
-        return coloured ? category_marker(picture.category[w]) : 0;
+        return coloured && picture.category[w] >= 0 ? category_marker(picture.category[w]) : 0;
     };
 
     // One scale for both axes: the larger of the two ranges, centred on each.

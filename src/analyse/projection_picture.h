@@ -14,7 +14,8 @@ struct ProjectionPicture {
     std::string title;
     std::string x_label, y_label;
     std::vector<std::string> words;
-    // category[w]: an index into category_names; both empty without categories.
+    // category[w]: an index into category_names, -1 for a word without one;
+    // both empty without categories.
     std::vector<long> category;
     std::vector<std::string> category_names;
     // places[r][f][w]: word w in frame f (a snapshot, oldest first) of run r.

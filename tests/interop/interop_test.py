@@ -107,6 +107,26 @@ COMMANDS = [
         "args": ["-d", "-l", "vreem000.vec", "-o", "{base}"],
         "tables": {"vectoren": {"word": "word"}},
     },
+    {
+        "name": "projection job, two runs with categories",
+        "args": ["-j", "-K", "vreemd.cat", "-l", "vreem000.vec", "-l", "vreem001.vec",
+                 "-o", "{base}"],
+        "tables": {
+            "projectie": {**RUN_CELLS, "word": "word", "category": "category"},
+            "assen": {**RUN_CELLS, "source": "text", "method": "text"},
+        },
+    },
+    {
+        "name": "projection job by classical scaling",
+        "args": ["-j", "-Y", "mds", "-l", "vreem002.vec", "-o", "{base}"],
+        "tables": {"projectie": {"word": "word"}, "assen": {"source": "text", "method": "text"}},
+    },
+    {
+        "name": "runs table of three runs",
+        "args": ["-R", "vreem000.log", "vreem001.log", "vreem002.log", "-o", "{base}"],
+        "tables": {"runs": {**RUN_CELLS, "p": "text", "w": "text", "l": "text",
+                            "einde": "text"}},
+    },
 ]
 
 # The corpus: words that readers like to turn into something else.
