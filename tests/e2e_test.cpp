@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/capture.h"
+#include "support/corpora.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -214,18 +215,6 @@ void limit_file_size(rlim_t bytes) {
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{bytes, bytes};
     setrlimit(RLIMIT_FSIZE, &limit);
-}
-
-// Forty sentences that a run with -q 0 goes on learning until its -m.
-std::string long_corpus() {
-    const char* const people[] = {"jan", "piet", "marie", "els", "kees"};
-    const char* const foods[] = {"soep", "brood", "kaas", "vis", "appel", "peer", "rijst", "taart"};
-    std::string text;
-    for (int n = 0; n < 40; ++n) {
-        const std::string agent = people[n % 5], patient = foods[n % 8];
-        text += agent + " eet de " + patient + " / " + agent + " eet " + patient + "\n";
-    }
-    return text;
 }
 
 // Starts symprop with `arguments` in `dir`, waits for its first statistics

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -132,6 +134,60 @@ TEST(RunEpochs, AnInterruptEndsTrainingAfterThePresentationUnderWay) {
     EXPECT_EQ(end, outcome.out.substr(outcome.out.size() - end.size()));
     EXPECT_EQ(2, std::count(outcome.out.begin(), outcome.out.end(), '\n'));
     EXPECT_EQ(std::string::npos, outcome.out.find('\a'));
+}
+
+TEST(RunEpochs, SnapshotsComeAtEveryUthBoundaryFromEpochZeroOnTheLastOneIncluded) {
+    TempDir dir;
+    for (const long max_epochs : {7L, 6L}) {
+        RunState run = small_run(dir, "a / b\nb / a\n", 2);
+        run.settings.max_epochs = max_epochs;
+        run.settings.quit_error = 0.0f;
+        run.settings.snapshot_interval = 3;
+        const std::string snapshots = "u" + std::to_string(max_epochs);
+        run.claimed_base = dir.path(snapshots);
+        std::filesystem::create_directory(*run.claimed_base);
+        const Outcome outcome = loop(run);
+        EXPECT_EQ("|" + std::to_string(max_epochs), outcome.out);
+        EXPECT_EQ("", outcome.err);
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(*run.claimed_base))
+            names.insert(entry.path().filename().string());
+        EXPECT_EQ((std::set<std::string>{"00000000.wt", "00000000.vec", "00000003.wt",
+                                         "00000003.vec", "00000006.wt", "00000006.vec"}),
+                  names);
+    }
+}
+
+TEST(RunEpochs, AnInterruptNotedByTheTimeASnapshotIsWholeEndsTrainingThere) {
+    TempDir dir;
+    for (const bool snapshots : {true, false}) {
+        RunState run = small_run(dir, "a / b\nb / a\nb / b\n", 2);
+        run.settings.max_epochs = 30000;
+        run.settings.quit_error = 0.0f;
+        if (snapshots) {
+            run.settings.snapshot_interval = 1;
+            run.claimed_base = dir.path("u");
+            std::filesystem::create_directory(*run.claimed_base);
+        }
+        const std::vector<float> before = run.network.W1.cells;
+        const Outcome outcome = run_captured([&] {
+            catch_interrupts();
+            // Noted, as a signal held back while the snapshot was written is
+            // once it is whole.
+            raise(SIGTERM);
+            evaluate_all(run);
+            run_epochs(run);
+            std::printf("|%li %li %d", run.epoch, run.snapshots,
+                        static_cast<int>(run.network.W1.cells == before));
+        });
+        // With a snapshot the run stops before its first presentation, the
+        // snapshot its last state; without, after the presentation.
+        EXPECT_EQ(snapshots ? "|0 1 1" : "|0 0 0", outcome.out);
+        if (snapshots) {
+            EXPECT_TRUE(dir.exists("u/00000000.wt"));
+            EXPECT_TRUE(dir.exists("u/00000000.vec"));
+        }
+    }
 }
 
 TEST(ShuffleOrder, ExchangesEachPlaceFromTheTopWithARandomOneBelow) {

@@ -65,6 +65,26 @@ TEST(Options, RefusedArgumentsGiveTheirMessage) {
         {{"-S", "4294967296"}, "Ongeldige waarde voor -S"},
         {{"-S", "-1"}, "Ongeldige waarde voor -S"},
         {{"-S99999999999999999999"}, "Ongeldige waarde voor -S"},
+        // -u: digits only, 1 to 2147483647.
+        {{"-u", "0"}, "Ongeldige waarde voor -u"},
+        {{"-u", "-1"}, "Ongeldige waarde voor -u"},
+        {{"-u", "+5"}, "Ongeldige waarde voor -u"},
+        {{"-u", " 5"}, "Ongeldige waarde voor -u"},
+        {{"-u", "5 "}, "Ongeldige waarde voor -u"},
+        {{"-u5x"}, "Ongeldige waarde voor -u"},
+        {{"-u", "1e3"}, "Ongeldige waarde voor -u"},
+        {{"-u", ""}, "Ongeldige waarde voor -u"},
+        {{"-u", "abc"}, "Ongeldige waarde voor -u"},
+        {{"-u", "2147483648"}, "Ongeldige waarde voor -u"},
+        {{"-u99999999999999999999999"}, "Ongeldige waarde voor -u"},
+        {{"-p", "x.pat", "-u"}, "Argument voor optie '-u' ontbreekt"},
+        // Snapshots without a result set, whatever the order; found once all
+        // options are read, before the missing pattern file.
+        {{"-u", "5", "-x"}, "Optie -u hoort niet bij -x"},
+        {{"-x", "-u5", "-p", "/nonexistent/x.pat"}, "Optie -u hoort niet bij -x"},
+        {{"-xz", "-u", "1", "-z"}, "Optie -u hoort niet bij -x"},
+        {{"-u", "0", "-x"}, "Ongeldige waarde voor -u"},
+        {{"-u", "5", "-x", "-a"}, "Illegal option '-a'"},
         {{"-p", "x.pat", "-h"}, "Argument voor optie '-h' ontbreekt"},
         {{"x.pat"}, "Illegal argument"},
         {{""}, "Illegal argument"},
@@ -105,6 +125,11 @@ TEST(Options, ValuesAttachedOrSeparateAndLaterOnesWin) {
     EXPECT_EQ(0u, parsed({"-S-0"}).random_seed);
     EXPECT_EQ(2u, parsed({"-S1", "-S", "2"}).random_seed);
 
+    EXPECT_EQ(2147483647, parsed({"-u", "2147483647"}).snapshot_interval);
+    EXPECT_EQ(1, parsed({"-u1"}).snapshot_interval);
+    EXPECT_EQ(10, parsed({"-u", "0010"}).snapshot_interval);
+    EXPECT_EQ(4, parsed({"-u3", "-u", "4"}).snapshot_interval);
+
     const RunSettings flags = parsed({"-xz"});
     EXPECT_TRUE(flags.no_save);
     EXPECT_EQ(1, flags.verbosity);  // characters after the letter are ignored
@@ -126,6 +151,7 @@ TEST(Options, DefaultsHoldWithoutOptions) {
     EXPECT_FALSE(settings.no_save);
     EXPECT_EQ(1, settings.verbosity);
     EXPECT_FALSE(settings.random_seed);
+    EXPECT_EQ(0, settings.snapshot_interval);
 }
 
 // -S 12345 gives the run a clock whose low 16 bits are 12345 would give,
@@ -162,7 +188,7 @@ TEST(Usage, WithoutArgumentsTheUsageTextGoesToStandardError) {
         "Syntax:\tsymprop -p string [-h int] [-v int] [-e float]\n"
         "\t[-w string] [-l string ]\n"
         "\t[-r float] [-n float] [-m int] [-s int]\n"
-        "\t[-q float] [-S int] [-x] [-z | -V]\n"
+        "\t[-q float] [-S int] [-u int] [-x] [-z | -V]\n"
         "\n"
         "-p : naam bestand met patronen\n"
         "-h : aantal verborgen cellen\n"
@@ -176,6 +202,7 @@ TEST(Usage, WithoutArgumentsTheUsageTextGoesToStandardError) {
         "-s : aantal epochs tussen uitvoer naar het scherm\n"
         "-q : quit wanneer grootste fout onder deze waarde komt\n"
         "-S : begintoestand van de toevalsgenerator (standaard: de klok)\n"
+        "-u : aantal epochs tussen tussenstanden van gewichten en vectoren\n"
         "-x : resultaten na training van netwerk niet bewaren\n"
         "-z : stil\n"
         "-V : verbose\n",

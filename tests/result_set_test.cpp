@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "base/interrupts.h"
@@ -78,6 +79,29 @@ TEST(ResultSet, TheCounterSkipsEveryNameOfWhichAnyFileExists) {
     EXPECT_EQ(report("Geen vrije naam voor de resultaten van " + taken), outcome.err);
 }
 
+TEST(ResultSet, ADirectoryNamedLikeTheBaseTakesItAndARunGivenUClaimsOneSo) {
+    TempDir dir;
+    const std::string pattern_file = dir.path("zinnen.txt");
+    std::filesystem::create_directory(dir.path("zinne000"));  // another run's claim
+    EXPECT_EQ(dir.path("zinne001"), choose_result_base(pattern_file));
+    dir.write("zinne001.log", "");
+    const Outcome outcome = run_captured([&] {
+        std::printf("%s|", claim_result_base(pattern_file).c_str());
+        std::printf("%s|", claim_result_base(pattern_file).c_str());
+        std::printf("%s", choose_result_base(pattern_file).c_str());
+    });
+    EXPECT_EQ("", outcome.err);
+    EXPECT_EQ(dir.path("zinne002") + "|" + dir.path("zinne003") + "|" + dir.path("zinne004"),
+              outcome.out);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path("zinne002")));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path("zinne003")));
+
+    const Outcome unmade = run_captured([] { claim_result_base("/proc/self/fd/x"); });
+    EXPECT_EQ(1, unmade.status);
+    EXPECT_EQ(0u, unmade.err.find("\nError symprop: Kan map /proc/self/fd/x0000000 niet maken: "))
+        << unmade.err;
+}
+
 TEST(ResultLog, SummarisesTheErrorTable) {
     TempDir dir;
     EXPECT_EQ(
@@ -100,6 +124,14 @@ TEST(ResultLog, SummarisesTheErrorTable) {
         "  Standaarddeviatie s(n-1): 0.552427\n"
         "  Aantal groter dan 0.05:   1\n",
         log_of(finished(dir, "a / b\nb / c\n", 1, {0.78125f, 0.0f})));
+    // A run given -u names its snapshots after the starting state.
+    RunState snapshotted = finished(dir, "a / b\n", 1, {0.125f});
+    snapshotted.claimed_base = "data/x0000000";
+    snapshotted.snapshots = 3;
+    EXPECT_EQ(0u, log_of(snapshotted)
+                      .find("# symprop -p x.pat -m 7\n# 7 epochs\n# begintoestand 4294967295\n"
+                            "# 3 tussenstanden in data/x0000000\nFouten over 1 patronen * 1 "
+                            "uitvoercel:\n"));
     // A single error has no spread.
     const std::string single = log_of(finished(dir, "a / b\n", 1, {0.125f}));
     EXPECT_NE(std::string::npos, single.find("Standaarddeviatie s(n-1): 0\n"));
@@ -127,6 +159,34 @@ TEST(SaveResults, WritesWeightsVectorsAndLogWithNotices) {
     const Outcome none = run_captured([&] { save_results(run, 1, argv); });
     EXPECT_EQ("", none.out);
     EXPECT_FALSE(dir.exists("zinne001.wt"));
+}
+
+TEST(SaveResults, ARunGivenUSavesUnderTheBaseItClaimedUnlessAnotherProgramTookIt) {
+    TempDir dir;
+    RunState run = small_run(dir, "a / b\n", 2, 2);
+    run.settings.pattern_file = dir.path("zinnen.txt");
+    run.claimed_base = dir.path("zinne001");
+    std::filesystem::create_directory(*run.claimed_base);
+    char program[] = "symprop";
+    char* argv[] = {program, nullptr};
+    const Outcome own = run_captured([&] { save_results(run, 1, argv); });
+    EXPECT_EQ(0, own.status) << own.err;
+    EXPECT_EQ((std::set<std::string>{"patterns.txt", "zinne001", "zinne001.wt", "zinne001.vec",
+                                     "zinne001.log"}),
+              dir.entries());
+
+    // Its files taken by a program that knows nothing of the directory: the
+    // set goes to the next free base, and its log still names the snapshots.
+    run.claimed_base = dir.path("zinne002");
+    std::filesystem::create_directory(*run.claimed_base);
+    dir.write("zinne002.vec", "van een ander");
+    const Outcome moved = run_captured([&] { save_results(run, 1, argv); });
+    EXPECT_EQ(0, moved.status) << moved.err;
+    EXPECT_EQ("van een ander", dir.read("zinne002.vec"));
+    EXPECT_FALSE(dir.exists("zinne002.wt"));
+    EXPECT_NE(std::string::npos,
+              dir.read("zinne003.log").find("# 0 tussenstanden in " + dir.path("zinne002") + "\n"));
+    EXPECT_TRUE(dir.exists("zinne003.vec"));
 }
 
 TEST(SaveResults, AResultFileThatCannotBeCreatedEndsTheRun) {

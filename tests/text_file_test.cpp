@@ -177,6 +177,63 @@ TEST(FileBatch, AFailureWhilePublishingRemovesWhatWasPublishedAndEveryTemporary)
     EXPECT_TRUE(dir.entries().empty());
 }
 
+TEST(FileBatch, AClaimOnTheNamesFoundAfterTheFirstFileCountsAsATakenName) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.path("x001"));  // another run's claim
+    const Outcome outcome = run_captured([&] {
+        FileBatch batch;
+        for (const char* extension : {".wt", ".vec"}) {
+            OutputFile file(dir.path(std::string("x001") + extension), batch);
+            file.print("%s", extension);
+            file.close();
+        }
+        const auto names = [&](const char* base) {
+            return std::vector<std::string>{dir.path(std::string(base) + ".wt"),
+                                            dir.path(std::string(base) + ".vec")};
+        };
+        const bool claimed = batch.publish(names("x001"), dir.path("x001"));
+        std::printf("%d %zu|", claimed, dir.entries().size());
+        // A claim that names nothing stops nothing.
+        std::printf("%d", batch.publish(names("x002"), dir.path("x002")));
+    });
+    EXPECT_EQ("", outcome.err);
+    // The claim and the two temporaries, then the pair under x002.
+    EXPECT_EQ("0 3|1", outcome.out);
+    EXPECT_EQ((std::set<std::string>{"x001", "x002.wt", "x002.vec"}), dir.entries());
+    EXPECT_EQ(".wt", dir.read("x002.wt"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path("x001")));
+}
+
+TEST(FileBatch, ADirectoryMadeForTheBatchGoesWithAFailureAndStaysOnceItIsPublished) {
+    TempDir dir;
+    const std::string made = dir.path("x000");
+    for (const bool fail : {true, false}) {
+        std::filesystem::create_directory(made);
+        const Outcome outcome = run_captured([&] {
+            FileBatch batch(made);
+            OutputFile first(made + "/a.wt", batch);
+            first.close();
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{4096, 4096};  // room for the captured report
+            setrlimit(RLIMIT_FSIZE, &limit);
+            OutputFile second(made + "/a.vec", batch);
+            second.print("%0*d", fail ? 5000 : 10, 0);
+            second.close();
+            batch.publish({made + "/a.wt", made + "/a.vec"});
+        });
+        if (fail) {
+            EXPECT_EQ(report("Kan bestand " + made + "/a.vec niet schrijven: File too large"),
+                      outcome.err);
+            EXPECT_TRUE(dir.entries().empty());
+        } else {
+            EXPECT_EQ(0, outcome.status) << outcome.err;
+            EXPECT_EQ(std::set<std::string>{"x000"}, dir.entries());
+            EXPECT_EQ(std::string(10, '0'), dir.read("x000/a.vec"));
+            EXPECT_TRUE(dir.exists("x000/a.wt"));
+        }
+    }
+}
+
 TEST(CheckWritable, ADirectoryThatTakesNoFileIsReportedForTheNameAsked) {
     TempDir dir;
     const Outcome fine = run_captured([&] { check_writable(dir.path("x.wt")); });

@@ -170,20 +170,14 @@ FileBatch::~FileBatch() {
     discard();
 }
 
-bool FileBatch::publish(const std::vector<std::string>& final_names) {
+bool FileBatch::publish(const std::vector<std::string>& final_names, const std::string& claim) {
+    const auto claimed = [&] { return !claim.empty() && name_taken(claim); };
+    if (claimed()) return false;
     for (std::size_t n = 0; n < members_.size(); ++n) {
         const int error = publish_new(members_[n].temporary, final_names[n]);
         if (error == EEXIST) {
             // Another process has this name: take back what this call published.
-            for (std::size_t m = 0; m < n; ++m) {
-                if (std::rename(members_[m].published.c_str(), members_[m].temporary.c_str()) !=
-                    0) {
-                    const int back_error = errno;
-                    discard();
-                    cannot_write(final_names[m], back_error);
-                }
-                members_[m].published.clear();
-            }
+            take_back(n, final_names);
             return false;
         }
         if (error != 0) {
@@ -191,15 +185,33 @@ bool FileBatch::publish(const std::vector<std::string>& final_names) {
             cannot_write(final_names[n], error);
         }
         members_[n].published = final_names[n];
+        if (n == 0 && claimed()) {
+            take_back(1, final_names);
+            return false;
+        }
     }
     members_.clear();
+    directory_.clear();
     return true;
+}
+
+void FileBatch::take_back(std::size_t count, const std::vector<std::string>& final_names) {
+    for (std::size_t m = 0; m < count; ++m) {
+        if (std::rename(members_[m].published.c_str(), members_[m].temporary.c_str()) != 0) {
+            const int back_error = errno;
+            discard();
+            cannot_write(final_names[m], back_error);
+        }
+        members_[m].published.clear();
+    }
 }
 
 void FileBatch::discard() {
     for (const Member& member : members_)
         unlink((member.published.empty() ? member.temporary : member.published).c_str());
     members_.clear();
+    if (!directory_.empty()) rmdir(directory_.c_str());
+    directory_.clear();
 }
 
 void check_writable(const std::string& name) {

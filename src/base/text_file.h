@@ -100,6 +100,9 @@ class OutputFile {
 class FileBatch {
   public:
     FileBatch() = default;
+    // A batch whose files go into `directory`, made for them just before:
+    // until publish() succeeds, a failure removes the directory too.
+    explicit FileBatch(std::string directory) : directory_(std::move(directory)) {}
     // Removes whatever the batch still holds (only reached when a failure is
     // thrown rather than ending the process, as in the fuzzing build).
     ~FileBatch();
@@ -111,7 +114,12 @@ class FileBatch {
     // files this call published already go back to their temporary names and
     // the answer is false, so that the caller can try other names. Any other
     // failure removes everything and is reported for the name it met.
-    bool publish(const std::vector<std::string>& final_names);
+    // An entry named `claim` (another process's claim on these names) counts
+    // as a taken name too. It is looked for before the first file is
+    // published and once more after it, so that of a claim made at the same
+    // moment and this publication one side always sees the other, and a
+    // claim made long before sees no file of the batch at all.
+    bool publish(const std::vector<std::string>& final_names, const std::string& claim = "");
 
     // Removes every temporary file of the batch and every name it has
     // published so far.
@@ -119,11 +127,15 @@ class FileBatch {
 
   private:
     friend class OutputFile;
+    // Gives the first `count` files back their temporary names.
+    void take_back(std::size_t count, const std::vector<std::string>& final_names);
+
     struct Member {
         std::string temporary;
         std::string published;  // the final name it holds now, or empty
     };
     std::vector<Member> members_;
+    std::string directory_;  // removed with the files until published; may be empty
 };
 
 // Creates and removes a temporary file beside `name`: the directory takes new

@@ -1,7 +1,14 @@
 #include "data/result_set.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <thread>
 
 #include "data/net_files.h"
 #include "base/extended.h"
@@ -18,13 +25,23 @@ std::string result_base(const std::string& stem, int n) {
     return stem.substr(0, stem.size() - 3) + digits;
 }
 
-// The first counter from `from` on none of whose three files exists, or 1000.
+// The counter of a base name: its last three characters.
+int counter_of(const std::string& base) {
+    return std::atoi(base.c_str() + base.size() - 3);
+}
+
+// Whether a file of the result set with this base exists.
+bool set_taken(const std::string& base) {
+    return name_taken(base + ".wt") || name_taken(base + ".log") || name_taken(base + ".vec");
+}
+
+// The first counter from `from` on none of whose three files exists, nor the
+// snapshot directory named like the base, or 1000.
 int free_counter(const std::string& stem, int from) {
     int n = from;
     while (n <= 999) {
         const std::string base = result_base(stem, n);
-        if (!name_taken(base + ".wt") && !name_taken(base + ".log") && !name_taken(base + ".vec"))
-            break;
+        if (!set_taken(base) && !name_taken(base)) break;
         ++n;
     }
     return n;
@@ -63,6 +80,23 @@ std::string choose_result_base(const std::string& pattern_file) {
     return result_base(stem, n);
 }
 
+std::string claim_result_base(const std::string& pattern_file) {
+    const std::string stem = result_stem(pattern_file);
+    for (int n = free_counter(stem, 0); n <= 999; n = free_counter(stem, n + 1)) {
+        std::string base = result_base(stem, n);
+        if (mkdir(base.c_str(), 0777) != 0) {
+            if (errno == EEXIST) continue;  // another run claimed it first
+            fatal("Kan map %s niet maken: %s", base.c_str(), std::strerror(errno));
+        }
+        // A run that chose this base before the directory was there may have
+        // published its set since; it looks for the directory again once its
+        // first file is published, so one of the two sees the other.
+        if (!set_taken(base)) return base;
+        rmdir(base.c_str());
+    }
+    no_free_name(pattern_file);
+}
+
 void check_result_directory(const std::string& pattern_file) {
     check_writable(choose_result_base(pattern_file) + ".wt");
 }
@@ -73,6 +107,8 @@ void write_log(OutputFile& file, const RunResults& results) {
         file.print(" %s", results.argv[a]);
     file.print("\n# %li epochs\n", results.epoch);
     file.print("# begintoestand %lu\n", static_cast<unsigned long>(results.starting_state));
+    if (results.claimed_base)
+        file.print("# %li tussenstanden in %s\n", results.snapshots, results.claimed_base->c_str());
 
     const Table<float>& errors = results.patterns.error_table;
     const long count = errors.rows * errors.columns;
@@ -115,7 +151,8 @@ void write_log(OutputFile& file, const RunResults& results) {
 void save_results(const RunResults& results) {
     const std::string& pattern_file = results.pattern_file;
     const std::string stem = result_stem(pattern_file);
-    int n = free_counter(stem, 0);
+    const std::optional<std::string>& claimed = results.claimed_base;
+    int n = claimed ? counter_of(*claimed) : free_counter(stem, 0);
     if (n > 999) no_free_name(pattern_file);
     std::string base = result_base(stem, n);
 
@@ -139,11 +176,21 @@ void save_results(const RunResults& results) {
         file.close();
     }
     // The names are claimed only now: a run finishing at the same time may
-    // have taken this base since it was chosen, and then the next free one is
-    // tried.
+    // have taken this base since it was chosen, or a run given -u claimed it
+    // with its directory, and then the next free one is tried. The base a
+    // run claimed itself is its own: a file of another run there stands only
+    // until that run sees the directory and takes the file back, so it is
+    // waited for; only files that stay (another program's) send the set on.
+    int waits = 0;
     while (true) {
         end_if_interrupted(batch);
-        if (batch.publish({base + ".wt", base + ".vec", base + ".log"})) break;
+        const bool own = claimed && base == *claimed;
+        if (batch.publish({base + ".wt", base + ".vec", base + ".log"}, own ? "" : base)) break;
+        if (own && waits < 100) {
+            ++waits;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
         n = free_counter(stem, n + 1);
         if (n > 999) {
             batch.discard();

@@ -4,15 +4,18 @@
 // The base name keeps the pattern file's directory and takes eight characters
 // from its file name: "." becomes "_", the name is cut or padded with "0" to
 // eight characters, and characters 6 to 8 become a counter 000..999, the first
-// for which no file with extension .wt, .vec or .log exists:
+// for which no file with extension .wt, .vec or .log exists, nor an entry named
+// like the base itself (the snapshot directory of a run given -u):
 //
 //     data/zinnen.txt  ->  data/zinne000.wt, data/zinne000.vec, data/zinne000.log
+//                          (and with -u data/zinne000/00000000.wt, ...)
 //
 // The log file:
 //
 //     # symprop -p data/zinnen.txt -m 500
 //     # 500 epochs
 //     # begintoestand 4711
+//     # 6 tussenstanden in data/zinne000         (only a run given -u)
 //     Fouten over 60 patronen * 24 uitvoercellen:
 //       Totaal:                   12.34
 //       Gemiddeld:                0.00857
@@ -21,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "base/text_file.h"
@@ -30,9 +34,16 @@
 // The base name before any counter is tried: "zinne000" for "zinnen.txt".
 std::string result_stem(const std::string& pattern_file);
 
-// The first base name none of whose three files exists; "Geen vrije naam voor
-// de resultaten van %s" when the counters are all taken.
+// The first base name none of whose three files exists, nor its directory;
+// "Geen vrije naam voor de resultaten van %s" when the counters are all taken.
 std::string choose_result_base(const std::string& pattern_file);
+
+// Claims the first free base name by creating the directory named like it,
+// where a run given -u keeps its snapshots, and returns the base. A base whose
+// files another run published in the meantime is given up for the next one.
+// "Geen vrije naam ..." as above; "Kan map %s niet maken: %s" when the
+// directory cannot be made for another reason than its name being taken.
+std::string claim_result_base(const std::string& pattern_file);
 
 // Before training: a free base name exists ("Geen vrije naam ...") and its
 // directory takes new files ("Kan bestand %s niet schrijven: %s" for the
@@ -52,14 +63,21 @@ struct RunResults {
     int verbosity;       // 0: no notices; 2: progress counters while the log is written
     int argc;            // the command line, copied into the log
     char** argv;
+    // A run given -u: the base it claimed (its snapshot directory), and the
+    // number of snapshots written there.
+    const std::optional<std::string>& claimed_base;
+    long snapshots;
 };
 
 // The log: the command line, the epochs trained, the random source's starting
-// state (so that -S with it repeats the run) and the error statistics.
+// state (so that -S with it repeats the run), the snapshots of a run given -u
+// and the error statistics.
 void write_log(OutputFile& file, const RunResults& results);
 
 // Writes the result set: the three files under temporary names first, then
-// published under the first base name none of whose files exists, the log
-// last. A failure or an interrupt on the way leaves neither a result file nor
-// a temporary one.
+// published under the first base name none of whose files exists (a run given
+// -u: under the base it claimed, waiting up to a second for a file another
+// run set there a moment before it saw the directory), the log last. A
+// failure or an interrupt on the way leaves neither a result file nor a
+// temporary one.
 void save_results(const RunResults& results);

@@ -35,10 +35,18 @@ void run_epochs(RunState& run) {
                 print_header_line(settings.quit_error);
                 ++lines_shown;
             }
+            // At the moment a run given -m equal to this epoch stops, so the
+            // snapshot equals the result files of that run.
+            const bool snapshot =
+                settings.snapshot_interval != 0 && run.epoch % settings.snapshot_interval == 0;
+            if (snapshot) save_snapshot(run);
             if (!trained || run.epoch == settings.max_epochs) {
                 if (settings.verbosity != 0) std::printf("\a");
                 break;
             }
+            // An interrupt while the snapshot was written took effect once it
+            // was whole: training ends here, the snapshot its last state.
+            if (snapshot && interrupt_signal() != 0) break;
             if (settings.verbosity != 0 && run.epoch % settings.stats_interval == 0) {
                 print_epoch_stats(run);
                 ++lines_shown;

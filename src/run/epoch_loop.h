@@ -5,8 +5,10 @@
 #include "run/run_state.h"
 
 // Trains to the end, printing the header, statistics lines, progress counters
-// and the closing bell as the verbosity asks. An interrupt (SIGINT, SIGTERM)
-// ends it after the presentation under way, without the bell.
+// and the closing bell as the verbosity asks; with -u it saves a snapshot at
+// every -u-th epoch boundary, epoch 0 included. An interrupt (SIGINT, SIGTERM)
+// ends it after the presentation under way, or after the snapshot under way,
+// without the bell.
 void run_epochs(RunState& run);
 
 // Permutes patterns.order in place: for n from pattern_count - 1 down to 1,

@@ -38,6 +38,20 @@ std::uint32_t seed_value(const char* text) {
     return static_cast<std::uint32_t>(value);
 }
 
+// -u takes a decimal numeral of digits only, 1 to 2147483647: no blanks, no
+// sign, nothing after the digits.
+long snapshot_interval_value(const char* text) {
+    long value = 0;
+    bool digits = *text != '\0';
+    for (const char* c = text; *c != '\0' && digits; ++c) {
+        digits = *c >= '0' && *c <= '9';
+        if (digits) value = value * 10 + (*c - '0');
+        if (value > 2147483647L) digits = false;
+    }
+    require(digits && value >= 1, "-u");
+    return value;
+}
+
 }  // namespace
 
 const char* option_argument(int argc, char** argv, int& position) {
@@ -97,6 +111,10 @@ void parse_options(RunSettings& settings, int argc, char** argv) {
             case 'S':
                 settings.random_seed = seed_value(option_argument(argc, argv, position));
                 break;
+            case 'u':
+                settings.snapshot_interval =
+                    snapshot_interval_value(option_argument(argc, argv, position));
+                break;
             case 'x':
                 settings.no_save = true;
                 break;
@@ -110,6 +128,8 @@ void parse_options(RunSettings& settings, int argc, char** argv) {
                 fatal("Illegal option '%s'", argument);
         }
     }
+    // Snapshots belong to a result set; -x saves none.
+    if (settings.snapshot_interval != 0 && settings.no_save) fatal("Optie -u hoort niet bij -x");
 }
 
 void print_usage() {
@@ -124,7 +144,7 @@ void print_usage() {
                  "Syntax:\t%s -p string [-h int] [-v int] [-e float]\n"
                  "\t[-w string] [-l string ]\n"
                  "\t[-r float] [-n float] [-m int] [-s int]\n"
-                 "\t[-q float] [-S int] [-x] [-z | -V]\n"
+                 "\t[-q float] [-S int] [-u int] [-x] [-z | -V]\n"
                  "\n"
                  "-p : naam bestand met patronen\n"
                  "-h : aantal verborgen cellen\n"
@@ -138,6 +158,7 @@ void print_usage() {
                  "-s : aantal epochs tussen uitvoer naar het scherm\n"
                  "-q : quit wanneer grootste fout onder deze waarde komt\n"
                  "-S : begintoestand van de toevalsgenerator (standaard: de klok)\n"
+                 "-u : aantal epochs tussen tussenstanden van gewichten en vectoren\n"
                  "-x : resultaten na training van netwerk niet bewaren\n"
                  "-z : stil\n"
                  "-V : verbose\n",

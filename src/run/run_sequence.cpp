@@ -23,6 +23,10 @@ int run_program(int argc, char** argv) {
     configure_run(run, argc, argv);
     if (!run.settings.no_save) check_result_directory(*run.settings.pattern_file);
     catch_interrupts();
+    // Snapshots go into a directory that claims the result base for the
+    // whole run; the final set is saved under the same base.
+    if (run.settings.snapshot_interval != 0)
+        run.claimed_base = claim_result_base(*run.settings.pattern_file);
     run_epochs(run);
     evaluate_all(run);  // the error table now reflects the final weights
     if (run.settings.verbosity != 0) print_epoch_stats(run);

@@ -12,6 +12,7 @@
 #include "base/random_source.h"
 #include "data/pattern_file.h"
 #include "data/result_set.h"
+#include "data/snapshots.h"
 #include "data/symbols.h"
 #include "net/network.h"
 
@@ -32,6 +33,7 @@ struct RunSettings {
     int verbosity = 1;                        // -z sets 0, -V sets 2
     // -S, the random source's starting state in place of the clock's
     std::optional<std::uint32_t> random_seed;
+    long snapshot_interval = 0;  // -u, epochs between snapshots; 0 = none
 };
 
 // The counter of pattern p that passes over the corpus show at verbosity 2.
@@ -51,6 +53,10 @@ struct RunState {
     // The random source's state before its first draw (the clock's or -S's),
     // which the log records so that -S can repeat the run.
     std::uint32_t starting_state = 0;
+    // A run given -u: the result base its snapshot directory claims, and the
+    // snapshots written there so far.
+    std::optional<std::string> claimed_base;
+    long snapshots = 0;
 };
 
 // The largest error of the error table, presenting every pattern again first
@@ -92,12 +98,20 @@ inline void load_patterns(RunState& run) {
 // the command line its log copies.
 inline RunResults results_of(const RunState& run, int argc, char** argv) {
     return {*run.settings.pattern_file, run.network, run.symbols, run.patterns, run.epoch,
-            run.starting_state, run.settings.quit_error, run.settings.verbosity, argc, argv};
+            run.starting_state, run.settings.quit_error, run.settings.verbosity, argc, argv,
+            run.claimed_base, run.snapshots};
 }
 
 // Saves the run's result set, unless -x.
 inline void save_results(const RunState& run, int argc, char** argv) {
     if (!run.settings.no_save) save_results(results_of(run, argc, argv));
+}
+
+// The snapshot of the epoch just completed (data/snapshots.h), in the
+// directory the run claimed.
+inline void save_snapshot(RunState& run) {
+    write_snapshot(*run.claimed_base, run.epoch, run.network, run.symbols, run.snapshots == 0);
+    ++run.snapshots;
 }
 
 // The first weights, drawn from the run's random source within -r.
