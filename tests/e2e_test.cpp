@@ -516,7 +516,7 @@ TEST(Analyse, WithoutArgumentsPrintsTheUsageAndOptionFaultsAreReported) {
     EXPECT_NE(
         std::string::npos,
         usage.err.find("\nSyntax:\tsymprop-analyse -t -p string -w string -l string [-q float] "
-                       "[-o string] [-f]\n"));
+                       "[-K string] [-o string]\n\t\t[-f]\n"));
     const struct {
         std::vector<std::string> arguments;
         const char* message;
@@ -571,7 +571,8 @@ TEST(Analyse, LooksAtWhatARunLearned) {
 
     const Outcome clusters = analyse({"-c", "-l", "zinne000.vec", "-g", "boom.svg"}, dir.path());
     ASSERT_EQ(0, clusters.status) << clusters.err;
-    EXPECT_NE(std::string::npos, clusters.out.find("Dendrogram van 7 symbolen uit zinne000.vec:"));
+    EXPECT_NE(std::string::npos,
+              clusters.out.find("Dendrogram van 7 symbolen uit zinne000.vec (begintoestand "));
     EXPECT_EQ("Figuur bewaard in boom.svg\n", clusters.err);
     EXPECT_TRUE(dir.exists("boom.svg"));
 
@@ -678,11 +679,23 @@ TEST(Analyse, TablesForOtherTools) {
         analyse({"-t", "-p", "zinnen.txt", "-w", "zinne000.wt", "-l", "zinne000.vec", "-o", "uit"},
                 dir.path());
     ASSERT_EQ(0, test.status) << test.err;
-    EXPECT_EQ("Tabel bewaard in uit-slots.tsv\nTabel bewaard in uit-woorden.tsv\n", test.err);
+    EXPECT_EQ(
+        "Tabel bewaard in uit-slots.tsv\nTabel bewaard in uit-woorden.tsv\nTabel bewaard in "
+        "uit-runs.tsv\n",
+        test.err);
     const std::string slots = dir.read("uit-slots.tsv");
     EXPECT_EQ(0u, slots.find("pattern\tslot\tinput\ttarget\tdecoded\tright\tdistance_decoded\t"
-                             "distance_target\n1\t1\tde jongen eet de soep\tjongen\t"));
+                             "distance_target\tmean_error\tlargest_error\n1\t1\t"
+                             "de jongen eet de soep\tjongen\t"));
     EXPECT_EQ(1 + 3 * 3, std::count(slots.begin(), slots.end(), '\n'));
+    // The run is named by its result base and the seed its log gives.
+    const std::string log = dir.read("zinne000.log");
+    const std::size_t seed_at = log.find("# begintoestand ") + 16;
+    const std::string seed = log.substr(seed_at, log.find('\n', seed_at) - seed_at);
+    EXPECT_NE(std::string::npos, test.out.find("Run zinne000 (begintoestand " + seed + "): "));
+    const std::string runs = dir.read("uit-runs.tsv");
+    EXPECT_EQ(0u, runs.find("run\tseed\tpatterns\tslots\t"));
+    EXPECT_NE(std::string::npos, runs.find("\nzinne000\t" + seed + "\t3\t3\t"));
 
     const Outcome vectors = analyse({"-d", "-l", "zinne000.vec"}, dir.path());
     ASSERT_EQ(0, vectors.status) << vectors.err;

@@ -1,9 +1,12 @@
 #include "analyse/analyse_options.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "analyse/linkage.h"
+#include "analyse/run_log.h"
 #include "analyse/tables.h"
 #include "base/report.h"
 #include "base/text_file.h"
@@ -31,7 +34,7 @@ struct OptionUse {
 constexpr OptionUse option_uses[] = {
     {'p', "t"},     {'w', "t"},     {'l', "tcdj"}, {'i', "k"},  {'g', "ckj"}, {'T', "ckj"},
     {'o', "tckdj"}, {'f', "tckdj"}, {'q', "t"},    {'b', "c"},  {'a', "cj"},  {'L', "k"},
-    {'M', "c"},     {'W', "cj"},    {'K', "cj"},   {'C', "c"},  {'u', "j"},   {'Y', "j"},
+    {'M', "c"},     {'W', "cj"},    {'K', "tcj"},  {'C', "c"},  {'u', "j"},   {'Y', "j"},
 };
 
 char job_letter(Job job) {
@@ -64,10 +67,9 @@ void check_options_apply(const AnalyseSettings& settings, const std::string& giv
 }
 
 Linkage linkage_named(const std::string& name) {
-    if (name == "average") return Linkage::average;
-    if (name == "complete") return Linkage::complete;
-    if (name == "single") return Linkage::single;
-    if (name == "ward") return Linkage::ward;
+    for (Linkage method : {Linkage::average, Linkage::complete, Linkage::single, Linkage::ward}) {
+        if (name == linkage_keyword(method)) return method;
+    }
     fatal("Ongeldige waarde voor -M");
 }
 
@@ -195,15 +197,23 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
 
 std::vector<std::string> files_to_write(const AnalyseSettings& settings) {
     std::vector<std::string> files;
-    if (settings.picture_file) files.push_back(*settings.picture_file);
+    if (settings.picture_file) {
+        if (settings.job == Job::cluster && settings.vectors_files.size() > 1) {
+            for (const std::string& vectors_file : settings.vectors_files)
+                files.push_back(run_picture_name(*settings.picture_file, vectors_file));
+        } else {
+            files.push_back(*settings.picture_file);
+        }
+    }
     if (!settings.table_base) return files;
     std::vector<const char*> tables;
     switch (settings.job) {
         case Job::test:
-            tables = {"slots", "woorden"};
+            tables = {"slots", "woorden", "runs"};
             break;
         case Job::cluster:
             tables = {"linkage", "clusters"};
+            if (settings.categories_file) tables.push_back("scores");
             break;
         case Job::curve:
             tables = {"curve"};
@@ -222,9 +232,29 @@ std::vector<std::string> files_to_write(const AnalyseSettings& settings) {
     return files;
 }
 
+std::string run_picture_name(const std::string& picture_file, const std::string& vectors_file) {
+    std::string run = result_base_of(vectors_file);
+    run.erase(0, run.rfind('/') + 1);
+    const std::string extension = ".svg";
+    const bool has_extension =
+        picture_file.size() > extension.size() &&
+        picture_file.compare(picture_file.size() - extension.size(), extension.size(), extension) ==
+            0;
+    return has_extension ? picture_file.substr(0, picture_file.size() - extension.size()) + "-" +
+                               run + extension
+                         : picture_file + "-" + run;
+}
+
 void check_files_free(const AnalyseSettings& settings) {
+    const std::vector<std::string> files = files_to_write(settings);
+    // Two runs of one name would draw into one picture.
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        if (std::find(files.begin(), files.begin() + static_cast<long>(f), files[f]) !=
+            files.begin() + static_cast<long>(f))
+            fatal("Twee runs zouden in figuur %s komen", files[f].c_str());
+    }
     if (settings.replace) return;
-    for (const std::string& name : files_to_write(settings)) {
+    for (const std::string& name : files) {
         if (name_taken(name))
             fatal("Bestand %s bestaat al (-f vervangt het)", name.c_str());
     }
@@ -240,7 +270,8 @@ void print_analyse_usage() {
                  "zet de vectoren in een tabel of projecteert ze op twee dimensies\n"
                  "\n");
     std::fprintf(stderr,
-                 "Syntax:\t%s -t -p string -w string -l string [-q float] [-o string] [-f]\n"
+                 "Syntax:\t%s -t -p string -w string -l string [-q float] [-K string] [-o string]\n"
+                 "\t\t[-f]\n"
                  "\t%s -c -l string [-a] [-b int] [-M string] [-W string] [-K string] [-C int]\n"
                  "\t\t[-g string] [-T string] [-o string] [-f]\n"
                  "\t%s -k -i string [-g string] [-T string] [-L] [-o string] [-f]\n"
@@ -263,6 +294,7 @@ void print_analyse_usage() {
                  "-M : koppeling: average (standaard), complete, single of ward\n"
                  "-W : naam bestand met de te clusteren woorden, een per regel\n"
                  "-K : naam bestand met regels woord<TAB>categorie\n"
+                 "     (bij -t: hoe vaak het gevonden woord de categorie van het doel heeft)\n"
                  "-C : aantal clusters (standaard het aantal categorieen)\n"
                  "-u : naam map met tussenstanden van een run (meer -u: meer runs)\n"
                  "-Y : projectie: pca (hoofdcomponenten, standaard) of mds (klassieke schaling)\n"

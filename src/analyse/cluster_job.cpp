@@ -11,14 +11,37 @@
 #include "analyse/dendrogram_text.h"
 #include "analyse/linkage.h"
 #include "analyse/neighbours.h"
+#include "analyse/run_log.h"
 #include "analyse/tables.h"
 #include "analyse/word_lists.h"
 #include "analyse/word_selection.h"
 #include "base/report.h"
 
+namespace {
+
+// The scores of a run over its words that have a category (two or more):
+// the cut of the whole tree into as many clusters as those words have
+// categories, and the nearest scored word of each.
+RunScores score_words(const Dendrogram& tree, const Selection& words) {
+    const std::vector<long> scored = scored_words(words);
+    const std::vector<long> cut = cut_tree(tree, static_cast<long>(words.category_names.size()));
+    std::vector<long> clusters, labels;
+    std::vector<std::vector<double>> points;
+    for (long w : scored) {
+        clusters.push_back(cut[w]);
+        labels.push_back(words.category[w]);
+        points.push_back(words.points[w]);
+    }
+    std::vector<long> nearest;
+    for (const std::vector<Neighbour>& word : nearest_neighbours(points, 1))
+        nearest.push_back(word.front().word);
+    return score_run(clusters, nearest, labels);
+}
+
+}  // namespace
+
 void run_cluster_job(const AnalyseSettings& settings) {
     const std::size_t runs = settings.vectors_files.size();
-    if (settings.picture_file && runs > 1) fatal("Een figuur (-g) hoort bij een enkele -l");
     std::optional<std::vector<std::string>> word_list;
     if (settings.word_list) word_list = read_word_list(*settings.word_list);
     std::optional<CategoryList> categories;
@@ -27,27 +50,34 @@ void run_cluster_job(const AnalyseSettings& settings) {
     ClusterTables tables;
     add_header_rows(tables, runs > 1, categories.has_value());
     std::vector<RunScores> scores;
+    std::vector<RunName> names;
     for (std::size_t run = 0; run < runs; ++run) {
         const std::string& vectors_file = settings.vectors_files[run];
+        names.push_back(name_run(vectors_file));
+        const RunName& name = names.back();
+        const std::string run_cells =
+            runs > 1 ? table_cell(name.base) + "\t" + name.seed_text + "\t" : "";
         const Selection words = select_words(settings, vectors_file, word_list, categories);
         const long n = static_cast<long>(words.names.size());
         if (n < 2) fatal("Te weinig symbolen om te clusteren in %s", vectors_file.c_str());
         if (settings.clusters > n)
             fatal("Meer clusters (-C %li) dan woorden (%li) in %s", settings.clusters, n,
                   vectors_file.c_str());
+        if (categories && scored_words(words).size() < 2)
+            fatal("Te weinig woorden met een categorie uit %s om te scoren",
+                  settings.categories_file->c_str());
         check_linkage_size(n, memory_for_linkage());
         const Dendrogram tree = build_dendrogram(words.names, words.points, settings.linkage);
         if (run > 0) std::printf("\n");
         if (settings.linkage == Linkage::average) {
-            std::printf("Dendrogram van %li symbolen uit %s:\n\n", n, vectors_file.c_str());
-        } else {
             std::printf("Dendrogram van %li symbolen uit %s (%s):\n\n", n, vectors_file.c_str(),
-                        linkage_name(settings.linkage));
+                        seed_phrase(name).c_str());
+        } else {
+            std::printf("Dendrogram van %li symbolen uit %s (%s, %s):\n\n", n, vectors_file.c_str(),
+                        seed_phrase(name).c_str(), linkage_name(settings.linkage));
         }
         std::printf("%s", dendrogram_text(tree).c_str());
-        const std::vector<std::vector<Neighbour>> neighbours =
-            nearest_neighbours(words.points, settings.neighbours);
-        print_neighbours(words, neighbours);
+        print_neighbours(words, nearest_neighbours(words.points, settings.neighbours));
 
         const long category_count = static_cast<long>(words.category_names.size());
         const long cut_size = settings.clusters != 0 ? settings.clusters
@@ -56,36 +86,38 @@ void run_cluster_job(const AnalyseSettings& settings) {
         const std::vector<long> cut = cut_tree(tree, cut_size);
         if (settings.clusters != 0 || categories) print_cut(words, cut, cut_size);
         if (categories) {
-            std::vector<long> nearest;
-            nearest.reserve(neighbours.size());
-            for (const std::vector<Neighbour>& word : neighbours)
-                nearest.push_back(word.front().word);
-            const RunScores score =
-                score_run(cut_tree(tree, category_count), nearest, words.category);
-            print_scores(score, category_count, *settings.categories_file);
-            scores.push_back(score);
+            scores.push_back(score_words(tree, words));
+            print_scores(scores.back(), *settings.categories_file, n);
+            add_scores_row(tables, name, scores.back(), n);
         }
 
         if (settings.table_base) {
-            add_linkage_rows(tables, tree, runs > 1 ? static_cast<long>(run) + 1 : 0);
+            add_linkage_rows(tables, tree, run_cells);
             std::vector<std::string> leaf_categories;
             for (long c : words.category)
-                leaf_categories.push_back(words.category_names[c]);
-            add_cluster_rows(tables, tree, cut, leaf_categories,
-                             runs > 1 ? static_cast<long>(run) + 1 : 0);
+                leaf_categories.push_back(c >= 0 ? words.category_names[c] : "");
+            add_cluster_rows(tables, tree, cut, leaf_categories, run_cells);
         }
         if (settings.picture_file) {
-            OutputFile file(*settings.picture_file, settings.replace);
-            write_dendrogram_svg(tree, file,
-                                 settings.title ? *settings.title : "Clusters van " + vectors_file,
-                                 settings.linkage, {words.category, words.category_names});
+            const std::string picture = runs > 1
+                                            ? run_picture_name(*settings.picture_file, vectors_file)
+                                            : *settings.picture_file;
+            OutputFile file(picture, settings.replace);
+            write_dendrogram_svg(
+                tree, file,
+                settings.title ? *settings.title
+                               : "Clusters van " + vectors_file + " (" + seed_phrase(name) + ")",
+                settings.linkage, {words.category, words.category_names},
+                settings.clusters != 0 || categories ? cut_size : 0);
             file.close();
-            std::fprintf(stderr, "Figuur bewaard in %s\n", settings.picture_file->c_str());
+            std::fprintf(stderr, "Figuur bewaard in %s\n", picture.c_str());
         }
     }
-    if (scores.size() > 1) print_score_spread(scores);
+    if (scores.size() > 1) print_score_spread(scores, names);
     if (settings.table_base) {
         put_table(settings, "linkage", tables.linkage, false);
         put_table(settings, "clusters", tables.clusters, false);
+        if (categories)
+            put_table(settings, "scores", scores_table(tables, settings.linkage), false);
     }
 }

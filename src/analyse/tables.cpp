@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "analyse/run_statistics.h"
 #include "base/numerals.h"
 #include "base/text_file.h"
 
@@ -70,4 +71,35 @@ void put_table(const AnalyseSettings& settings, const char* table, const std::st
     file.print("%s", text.c_str());
     file.close();
     std::fprintf(stderr, "Tabel bewaard in %s\n", name.c_str());
+}
+
+std::string figure_table_text(const FigureTable& table) {
+    std::string text = table.header + "\n";
+    const std::size_t columns = table.count.size();
+    for (std::size_t r = 0; r < table.figures.size(); ++r) {
+        text += table.leading[r];
+        for (std::size_t c = 0; c < columns; ++c) {
+            const std::optional<double>& value = table.figures[r][c];
+            text += "\t";
+            if (!value) continue;
+            text +=
+                table.count[c] ? std::to_string(static_cast<long>(*value)) : exact_number(*value);
+        }
+        text += "\n";
+    }
+    if (table.figures.size() < 2) return text;
+    std::string mean = table.mean_leading, deviation = table.deviation_leading;
+    for (std::size_t c = 0; c < columns; ++c) {
+        std::vector<double> values;
+        for (const auto& row : table.figures) {
+            if (row[c]) values.push_back(*row[c]);
+        }
+        mean += "\t";
+        deviation += "\t";
+        if (values.empty()) continue;
+        const RunSpread spread = spread_across_runs(values);
+        mean += exact_number(spread.mean);
+        deviation += exact_number(spread.deviation);
+    }
+    return text + mean + "\n" + deviation + "\n";
 }

@@ -3,6 +3,7 @@
 // named <base>-<table>.tsv after -o, and the numerals in their cells.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,3 +31,20 @@ std::string exact_number(double value);
 // output when `to_output` and nowhere otherwise.
 void put_table(const AnalyseSettings& settings, const char* table, const std::string& text,
                bool to_output);
+
+// A table of figures, a row per run, whose rows after the runs' own give
+// (with several runs) their mean, "gemiddelde", and their sample standard
+// deviation, "standaardafwijking", as the printouts do. Each row starts with
+// leading cells (the run's name and seed, say), then a cell per figure: a
+// whole number for a count, else the shortest numeral that reads back as
+// the value, and an empty cell where a run has no such figure.
+struct FigureTable {
+    std::string header;                // the header row without its line end
+    std::vector<bool> count;           // per figure: a count, written as a whole number
+    std::vector<std::string> leading;  // per run: its leading cells joined by tabs
+    std::vector<std::vector<std::optional<double>>> figures;  // per run, per figure
+    // The leading cells of the mean and the deviation row.
+    std::string mean_leading;
+    std::string deviation_leading;
+};
+std::string figure_table_text(const FigureTable& table);

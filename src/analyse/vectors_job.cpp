@@ -1,5 +1,6 @@
 #include "analyse/vectors_job.h"
 
+#include "analyse/run_log.h"
 #include "analyse/tables.h"
 #include "analyse/vectors_table.h"
 #include "base/report.h"
@@ -11,7 +12,8 @@ void run_vectors_job(const AnalyseSettings& settings) {
     long length = 0;
     for (std::size_t run = 0; run < settings.vectors_files.size(); ++run) {
         const std::string& name = settings.vectors_files[run];
-        const std::string number = std::to_string(run + 1);
+        const RunName run_name = name_run(name);
+        const std::string cells = table_cell(run_name.base) + "\t" + run_name.seed_text;
         const SymbolTable symbols = load_vector_table(name);
         // One table has one set of columns.
         if (text.empty()) {
@@ -20,7 +22,7 @@ void run_vectors_job(const AnalyseSettings& settings) {
             fatal("Vectorlengte %li van %s verschilt van %li van %s", symbols.vectors.columns,
                   name.c_str(), length, settings.vectors_files.front().c_str());
         }
-        text += vectors_table(symbols, several ? &number : nullptr, text.empty());
+        text += vectors_table(symbols, several ? &cells : nullptr, text.empty());
     }
     put_table(settings, "vectoren", text, true);
 }
