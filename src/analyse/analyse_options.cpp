@@ -32,9 +32,9 @@ struct OptionUse {
     const char* jobs;
 };
 constexpr OptionUse option_uses[] = {
-    {'p', "t"},     {'w', "t"},     {'l', "tcdj"}, {'i', "k"},  {'g', "ckj"}, {'T', "ckj"},
-    {'o', "tckdj"}, {'f', "tckdj"}, {'q', "t"},    {'b', "c"},  {'a', "cj"},  {'L', "k"},
-    {'M', "c"},     {'W', "cj"},    {'K', "tcj"},  {'C', "c"},  {'u', "j"},   {'Y', "j"},
+    {'p', "t"},     {'w', "t"},     {'l', "tcdj"}, {'i', "k"},  {'g', "tckj"}, {'T', "tckj"},
+    {'o', "tckdj"}, {'f', "tckdj"}, {'q', "t"},    {'b', "c"},  {'a', "cj"},   {'L', "k"},
+    {'M', "c"},     {'W', "cj"},    {'K', "tcj"},  {'C', "c"},  {'u', "tcj"},  {'Y', "j"},
 };
 
 char job_letter(Job job) {
@@ -174,12 +174,26 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
             break;
         case Job::test:
             require(settings.pattern_file, "-p");
+            if (!settings.snapshot_directories.empty()) {
+                if (!settings.weights_files.empty() || !settings.vectors_files.empty())
+                    fatal("Geef bij -t runs met -w en -l of met -u, niet beide");
+                break;
+            }
+            if (settings.picture_file) fatal("Optie -g vraagt bij -t om -u");
             require(settings.weights_files, "-w");
             require(settings.vectors_files, "-l");
             if (settings.weights_files.size() != settings.vectors_files.size())
                 fatal("Geef bij elke -w een -l");
             break;
         case Job::cluster:
+            if (!settings.snapshot_directories.empty()) {
+                if (!settings.vectors_files.empty())
+                    fatal("Geef bij -c runs met -l of met -u, niet beide");
+                if (!settings.categories_file) fatal("Optie -u vraagt bij -c om -K");
+                break;
+            }
+            require(settings.vectors_files, "-l");
+            break;
         case Job::vectors:
             require(settings.vectors_files, "-l");
             break;
@@ -198,7 +212,8 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
 std::vector<std::string> files_to_write(const AnalyseSettings& settings) {
     std::vector<std::string> files;
     if (settings.picture_file) {
-        if (settings.job == Job::cluster && settings.vectors_files.size() > 1) {
+        if (settings.job == Job::cluster && settings.vectors_files.size() > 1 &&
+            settings.snapshot_directories.empty()) {
             for (const std::string& vectors_file : settings.vectors_files)
                 files.push_back(run_picture_name(*settings.picture_file, vectors_file));
         } else {
@@ -210,9 +225,14 @@ std::vector<std::string> files_to_write(const AnalyseSettings& settings) {
     switch (settings.job) {
         case Job::test:
             tables = {"slots", "woorden", "runs"};
+            if (!settings.snapshot_directories.empty()) tables = {"tussenstanden"};
             break;
         case Job::cluster:
             tables = {"linkage", "clusters"};
+            if (!settings.snapshot_directories.empty()) {
+                tables = {"tussenstanden"};
+                break;
+            }
             if (settings.categories_file) tables.push_back("scores");
             break;
         case Job::curve:
@@ -272,8 +292,12 @@ void print_analyse_usage() {
     std::fprintf(stderr,
                  "Syntax:\t%s -t -p string -w string -l string [-q float] [-K string] [-o string]\n"
                  "\t\t[-f]\n"
+                 "\t%s -t -p string -u string [-q float] [-K string] [-g string] [-T string]\n"
+                 "\t\t[-o string] [-f]\n"
                  "\t%s -c -l string [-a] [-b int] [-M string] [-W string] [-K string] [-C int]\n"
                  "\t\t[-g string] [-T string] [-o string] [-f]\n"
+                 "\t%s -c -u string -K string [-a] [-M string] [-W string] [-g string]\n"
+                 "\t\t[-T string] [-o string] [-f]\n"
                  "\t%s -k -i string [-g string] [-T string] [-L] [-o string] [-f]\n"
                  "\t%s -d -l string [-o string] [-f]\n"
                  "\t%s -j -l string | -u string [-Y string] [-a] [-W string] [-K string]\n"
@@ -304,5 +328,5 @@ void print_analyse_usage() {
                  "-L : logaritmische schaal voor de fouten\n"
                  "-o : begin van de namen van de tabellen (<begin>-<tabel>.tsv)\n"
                  "-f : een bestaand SVG-bestand of een bestaande tabel vervangen\n",
-                 name, name, name, name, name);
+                 name, name, name, name, name, name, name);
 }

@@ -13,9 +13,9 @@
 
 #include "analyse/distance.h"
 #include "analyse/tables.h"
+#include "base/report.h"
 #include "data/net_files.h"
 #include "data/pattern_file.h"
-#include "base/report.h"
 
 namespace {
 
@@ -100,9 +100,8 @@ std::vector<long> categories_in_table(const SymbolTable& table,
     if (!categories) return category;
     std::map<std::string, long> number;
     for (std::size_t w = 0; w < categories->words.size(); ++w) {
-        const long c =
-            number.emplace(categories->categories[w], static_cast<long>(number.size()))
-                .first->second;
+        const long c = number.emplace(categories->categories[w], static_cast<long>(number.size()))
+                           .first->second;
         const long y = find_symbol(table, categories->words[w]);
         if (y >= 0) category[y] = c;
     }
@@ -111,12 +110,10 @@ std::vector<long> categories_in_table(const SymbolTable& table,
 
 }  // namespace
 
-TestSummary test_run(const AnalyseSettings& settings, std::size_t run, bool listing,
-                     const std::string& run_cells, const std::optional<CategoryList>& categories,
-                     TestTables& tables) {
+TestSummary test_run(const AnalyseSettings& settings, const std::string& weights_file,
+                     const std::string& vectors_file, bool listing, const std::string& run_cells,
+                     const std::optional<CategoryList>& categories, TestTables& tables) {
     const std::string& pattern_file = *settings.pattern_file;
-    const std::string& weights_file = settings.weights_files[run];
-    const std::string& vectors_file = settings.vectors_files[run];
     const SymbolTable table = load_vector_table(vectors_file);
     const long length = table.vectors.columns;
     Network net;

@@ -9,6 +9,7 @@
 #include "analyse/test_job.h"
 #include "analyse/vectors_job.h"
 #include "analyse/projection_job.h"
+#include "analyse/snapshot_test_job.h"
 #include "base/report.h"
 #include "base/text_file.h"
 
@@ -26,6 +27,10 @@ int main(int argc, char** argv) {
     check_files_free(settings);
     switch (settings.job) {
         case Job::test:
+            if (!settings.snapshot_directories.empty()) {
+                run_snapshot_test_job(settings);
+                break;
+            }
             run_test_job(settings);
             break;
         case Job::cluster:

@@ -19,13 +19,15 @@ std::string run_cells(const RunName& name) {
     return table_cell(name.base) + "\t" + name.seed_text + "\t";
 }
 
-std::string runs_table(const std::vector<TestSummary>& summaries, const std::vector<RunName>& names,
-                       float tolerance, bool categories) {
+FigureTable summary_figures(const std::vector<TestSummary>& summaries,
+                            const std::string& leading_header,
+                            const std::vector<std::string>& leading, float tolerance,
+                            bool categories) {
     long slots = 0;
     for (const TestSummary& summary : summaries)
         slots = std::max(slots, summary.output_slots);
     FigureTable table;
-    table.header = "run\tseed\tpatterns\tslots";
+    table.header = leading_header + "\tpatterns\tslots";
     table.count = {true, true};
     for (long s = 1; s <= slots; ++s) {
         append_to(table.header, "\tslot_%li_right\tslot_%li_right_pct", s, s);
@@ -66,9 +68,18 @@ std::string runs_table(const std::vector<TestSummary>& summaries, const std::vec
         row.emplace_back(summary.largest_error);
         row.emplace_back(static_cast<double>(tolerance));
         row.emplace_back(static_cast<double>(summary.above));
-        table.leading.push_back(table_cell(names[r].base) + "\t" + names[r].seed_text);
+        table.leading.push_back(leading[r]);
         table.figures.push_back(row);
     }
+    return table;
+}
+
+std::string runs_table(const std::vector<TestSummary>& summaries, const std::vector<RunName>& names,
+                       float tolerance, bool categories) {
+    std::vector<std::string> leading;
+    for (const RunName& name : names)
+        leading.push_back(table_cell(name.base) + "\t" + name.seed_text);
+    FigureTable table = summary_figures(summaries, "run\tseed", leading, tolerance, categories);
     table.mean_leading = "gemiddelde\t";
     table.deviation_leading = "standaardafwijking\t";
     return figure_table_text(table);
