@@ -34,16 +34,22 @@ const char* const categories =
     "jongen\tmens\nmeisje\tmens\nman\tmens\nhond\tdier\nsoep\tvoedsel\npasta\tvoedsel\n"
     "eet\tdoen\nziet\tdoen\nkookt\tdoen\n";
 
-// Two runs of the corpus: rolle000 with a snapshot every 2 epochs up to 6,
-// rolle001 every 3, so that they share epochs 0 and 6 only.
+// Two runs of the corpus: rolle000 (-S 2) with a snapshot every 20 epochs
+// up to 60, rolle001 (-S 3) every 30, so that they share epochs 0 and 60
+// only.
 void train_two_runs(const TempDir& dir) {
     dir.write("rollen.pat", corpus);
-    for (const char* snapshots : {"2", "3"}) {
-        const Outcome run = symprop({"-p", "rollen.pat", "-m", "6", "-s", "6", "-q", "0", "-S",
-                                     snapshots, "-u", snapshots, "-z"},
+    for (const char* seed : {"2", "3"}) {
+        const Outcome run = symprop({"-p", "rollen.pat", "-m", "60", "-s", "60", "-q", "0", "-S",
+                                     seed, "-u", seed == std::string("2") ? "20" : "30", "-z"},
                                     dir.path());
         ASSERT_EQ(0, run.status) << run.err;
     }
+}
+
+// The snapshot file of `run` at `epoch` with `extension`.
+std::string snapshot_file(const std::string& run, const std::string& epoch, const char* extension) {
+    return run + "/" + std::string(8 - epoch.size(), '0') + epoch + extension;
 }
 
 // The cells of table `rows` whose first three cells are run, seed and epoch.
@@ -81,7 +87,7 @@ TEST(SnapshotTestProgram, EverySnapshotAsTestedAloneAndTheMeanOfEachEpoch) {
     EXPECT_EQ((std::vector<std::string>{"run", "seed", "epoch"}),
               std::vector<std::string>(header.begin(), header.begin() + 3));
     // 4 + 3 snapshot rows, then a mean and a deviation row for each of the
-    // epochs 0, 2, 3, 4, 6.
+    // epochs 0, 20, 30, 40, 60.
     ASSERT_EQ(1u + 7 + 2 * 5, rows.size());
 
     // Each snapshot's row holds the figures of the runs table of that
@@ -91,15 +97,15 @@ TEST(SnapshotTestProgram, EverySnapshotAsTestedAloneAndTheMeanOfEachEpoch) {
         const char* seed;
         const char* epoch;
     } snapshots[] = {{"rolle000", "2", "0"},
-                     {"rolle000", "2", "2"},
-                     {"rolle000", "2", "6"},
-                     {"rolle001", "3", "3"},
-                     {"rolle001", "3", "6"}};
+                     {"rolle000", "2", "20"},
+                     {"rolle000", "2", "60"},
+                     {"rolle001", "3", "30"},
+                     {"rolle001", "3", "60"}};
     for (const auto& s : snapshots) {
-        const std::string base = std::string(s.run) + "/0000000" + s.epoch;
-        const Outcome alone = analyse({"-t", "-p", "rollen.pat", "-w", base + ".wt", "-l",
-                                       base + ".vec", "-K", "rollen.cat", "-o", "alleen", "-f"},
-                                      dir.path());
+        const Outcome alone = analyse(
+            {"-t", "-p", "rollen.pat", "-w", snapshot_file(s.run, s.epoch, ".wt"), "-l",
+             snapshot_file(s.run, s.epoch, ".vec"), "-K", "rollen.cat", "-o", "alleen", "-f"},
+            dir.path());
         ASSERT_EQ(0, alone.status) << alone.err;
         const Rows runs = table_rows(dir.read("alleen-runs.tsv"));
         ASSERT_EQ(2u, runs.size());
@@ -113,11 +119,16 @@ TEST(SnapshotTestProgram, EverySnapshotAsTestedAloneAndTheMeanOfEachEpoch) {
                   std::vector<std::string>(header.begin() + 3, header.end()));
     }
 
-    // The mean of an epoch is over the runs that have it: both at 0 and 6,
-    // one at 2, 3 and 4 (its deviation then 0).
     const long pct = std::find(header.begin(), header.end(), "words_right_pct") - header.begin();
     ASSERT_LT(static_cast<std::size_t>(pct), header.size());
-    for (const char* epoch : {"0", "2", "3", "4", "6"}) {
+    // Training moved the figures, so that the rows above were worth comparing.
+    ASSERT_NE(nullptr, row_of(rows, "rolle000", "0"));
+    ASSERT_NE(nullptr, row_of(rows, "rolle000", "60"));
+    EXPECT_NE((*row_of(rows, "rolle000", "0"))[pct], (*row_of(rows, "rolle000", "60"))[pct]);
+
+    // The mean of an epoch is over the runs that have it: both at 0 and 60,
+    // one at 20, 30 and 40 (its deviation then 0).
+    for (const char* epoch : {"0", "20", "30", "40", "60"}) {
         const std::vector<std::string>* mean = nullptr;
         const std::vector<std::string>* deviation = nullptr;
         for (const std::vector<std::string>& row : rows) {
@@ -132,7 +143,7 @@ TEST(SnapshotTestProgram, EverySnapshotAsTestedAloneAndTheMeanOfEachEpoch) {
             if (const std::vector<std::string>* row = row_of(rows, run, epoch))
                 values.push_back(std::stod((*row)[pct]));
         }
-        ASSERT_EQ(std::string(epoch) == "0" || std::string(epoch) == "6" ? 2u : 1u, values.size());
+        ASSERT_EQ(std::string(epoch) == "0" || std::string(epoch) == "60" ? 2u : 1u, values.size());
         double expected_mean = 0;
         for (double v : values)
             expected_mean += v / values.size();
@@ -172,6 +183,84 @@ TEST(SnapshotTestProgram, RefusalsOfSnapshotsWithTheTestJob) {
          "Optie -g vraagt bij -t om -u"},
         {{"-t", "-p", "x.pat", "-u", "nergens"},
          "Kan map nergens niet lezen: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = analyse(c.arguments, dir.path());
+        EXPECT_EQ(1, outcome.status) << c.message;
+        EXPECT_EQ(std::string("\nError symprop-analyse: ") + c.message + "\n\n", outcome.err);
+    }
+}
+
+TEST(SnapshotClusterProgram, EverySnapshotScoredAsAloneBesideItsChanceLevels) {
+    TempDir dir;
+    train_two_runs(dir);
+    dir.write("rollen.cat", categories);
+    const Outcome outcome = analyse({"-c", "-K", "rollen.cat", "-u", "rolle000", "-u", "rolle001",
+                                     "-M", "complete", "-o", "ontw", "-g", "scores.svg"},
+                                    dir.path());
+    ASSERT_EQ(0, outcome.status) << outcome.err;
+    EXPECT_EQ("Tabel bewaard in ontw-tussenstanden.tsv\nFiguur bewaard in scores.svg\n",
+              outcome.err);
+    EXPECT_EQ(0u, outcome.out.find("Run rolle000 (begintoestand 2): 4 tussenstanden in rolle000, "
+                                   "11 woorden, 9 met een categorie\n"
+                                   "Vergelijking met de 4 categorieen uit rollen.cat (toeval "
+                                   "tussen haakjes):\n"))
+        << outcome.out;
+
+    const Rows rows = table_rows(dir.read("ontw-tussenstanden.tsv"));
+    ASSERT_EQ(1u + 7 + 2 * 5, rows.size());
+    EXPECT_EQ((std::vector<std::string>{"run", "seed", "epoch", "linkage"}),
+              std::vector<std::string>(rows[0].begin(), rows[0].begin() + 4));
+    const struct {
+        const char* run;
+        const char* epoch;
+    } snapshots[] = {{"rolle000", "0"}, {"rolle000", "40"}, {"rolle001", "30"}, {"rolle001", "60"}};
+    for (const auto& s : snapshots) {
+        const std::string file = snapshot_file(s.run, s.epoch, ".vec");
+        const Outcome alone =
+            analyse({"-c", "-K", "rollen.cat", "-l", file, "-M", "complete", "-o", "alleen", "-f"},
+                    dir.path());
+        ASSERT_EQ(0, alone.status) << alone.err;
+        const Rows scores = table_rows(dir.read("alleen-scores.tsv"));
+        ASSERT_EQ(2u, scores.size());
+        EXPECT_EQ(std::vector<std::string>(scores[0].begin() + 2, scores[0].end()),
+                  std::vector<std::string>(rows[0].begin() + 3, rows[0].end()));
+        const std::vector<std::string>* row = row_of(rows, s.run, s.epoch);
+        ASSERT_NE(nullptr, row) << s.run << " " << s.epoch;
+        EXPECT_EQ(std::vector<std::string>(scores[1].begin() + 2, scores[1].end()),
+                  std::vector<std::string>(row->begin() + 3, row->end()))
+            << s.run << " " << s.epoch;
+    }
+    // Training moved the scores, so that the rows above were worth comparing.
+    const auto scores_of = [&](const char* run, const char* epoch) {
+        const std::vector<std::string>* row = row_of(rows, run, epoch);
+        return row == nullptr ? std::vector<std::string>{}
+                              : std::vector<std::string>(row->begin() + 7, row->end());
+    };
+    EXPECT_NE(scores_of("rolle000", "0"), scores_of("rolle000", "60"));
+    // Epoch 30 is rolle001's alone: its mean row is that run's row.
+    for (const std::vector<std::string>& row : rows) {
+        if (row[0] != "gemiddelde" || row[2] != "30") continue;
+        const std::vector<std::string>* own = row_of(rows, "rolle001", "30");
+        ASSERT_NE(nullptr, own);
+        EXPECT_EQ(std::vector<std::string>(own->begin() + 3, own->end()),
+                  std::vector<std::string>(row.begin() + 3, row.end()));
+    }
+    const std::string svg = dir.read("scores.svg");
+    for (const char* label : {"Zuiverheid", "Aangepaste Rand-index", "Naaste buur zelfde categorie",
+                              ">kans<", "(volledige koppeling)"})
+        EXPECT_NE(std::string::npos, svg.find(label)) << label;
+}
+
+TEST(SnapshotClusterProgram, RefusalsOfSnapshotsWithTheClusterJob) {
+    TempDir dir;
+    const struct {
+        std::vector<std::string> arguments;
+        const char* message;
+    } cases[] = {
+        {{"-c", "-u", "rolle000"}, "Optie -u vraagt bij -c om -K"},
+        {{"-c", "-K", "x.cat", "-u", "rolle000", "-l", "x.vec"},
+         "Geef bij -c runs met -l of met -u, niet beide"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = analyse(c.arguments, dir.path());

@@ -17,11 +17,6 @@
 #include "analyse/word_selection.h"
 #include "base/report.h"
 
-namespace {
-
-// The scores of a run over its words that have a category (two or more):
-// the cut of the whole tree into as many clusters as those words have
-// categories, and the nearest scored word of each.
 RunScores score_words(const Dendrogram& tree, const Selection& words) {
     const std::vector<long> scored = scored_words(words);
     const std::vector<long> cut = cut_tree(tree, static_cast<long>(words.category_names.size()));
@@ -37,8 +32,6 @@ RunScores score_words(const Dendrogram& tree, const Selection& words) {
         nearest.push_back(word.front().word);
     return score_run(clusters, nearest, labels);
 }
-
-}  // namespace
 
 void run_cluster_job(const AnalyseSettings& settings) {
     const std::size_t runs = settings.vectors_files.size();

@@ -5,6 +5,14 @@
 #pragma once
 
 #include "analyse/analyse_options.h"
+#include "analyse/cluster_scores.h"
+#include "analyse/dendrogram.h"
+#include "analyse/word_selection.h"
+
+// The scores of a run over its words that have a category (two or more):
+// the cut of the whole tree into as many clusters as those words have
+// categories, and the nearest scored word of each.
+RunScores score_words(const Dendrogram& tree, const Selection& words);
 
 // Runs the cluster job on every -l in turn: dendrogram, merges, neighbours
 // and, with -K, the scores on standard output; then, for several runs with

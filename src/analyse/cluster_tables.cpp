@@ -33,21 +33,29 @@ void add_scores_row(ClusterTables& tables, const RunName& name, const RunScores&
     tables.words.push_back(words);
 }
 
-std::string scores_table(const ClusterTables& tables, Linkage method) {
+FigureTable score_figures(const std::string& leading_header) {
     FigureTable table;
-    table.header =
-        "run\tseed\tlinkage\twords\tscored\tcategories\tpurity\tchance_purity\trand_index\t"
-        "chance_rand_index\tneighbour_share\tchance_neighbour_share";
+    table.header = leading_header +
+                   "\twords\tscored\tcategories\tpurity\tchance_purity\trand_index\t"
+                   "chance_rand_index\tneighbour_share\tchance_neighbour_share";
     table.count = {true, true, true, false, false, false, false, false, false};
+    return table;
+}
+
+void add_score_figures(FigureTable& table, const std::string& leading, const RunScores& s,
+                       long words) {
+    table.leading.push_back(leading);
+    table.figures.push_back({static_cast<double>(words), static_cast<double>(s.scored),
+                             static_cast<double>(s.categories), s.purity, s.chance_purity,
+                             s.rand_index, 0.0, s.neighbour_share, s.chance_neighbour_share});
+}
+
+std::string scores_table(const ClusterTables& tables, Linkage method) {
+    FigureTable table = score_figures("run\tseed\tlinkage");
     const std::string linkage = linkage_keyword(method);
-    for (std::size_t r = 0; r < tables.scores.size(); ++r) {
-        const RunScores& s = tables.scores[r];
-        table.leading.push_back(tables.score_names[r] + "\t" + linkage);
-        table.figures.push_back({static_cast<double>(tables.words[r]),
-                                 static_cast<double>(s.scored), static_cast<double>(s.categories),
-                                 s.purity, s.chance_purity, s.rand_index, 0.0, s.neighbour_share,
-                                 s.chance_neighbour_share});
-    }
+    for (std::size_t r = 0; r < tables.scores.size(); ++r)
+        add_score_figures(table, tables.score_names[r] + "\t" + linkage, tables.scores[r],
+                          tables.words[r]);
     table.mean_leading = "gemiddelde\t\t" + linkage;
     table.deviation_leading = "standaardafwijking\t\t" + linkage;
     return figure_table_text(table);

@@ -27,6 +27,7 @@
 #include "analyse/cluster_scores.h"
 #include "analyse/linkage.h"
 #include "analyse/run_log.h"
+#include "analyse/tables.h"
 
 // The rows of the tables, gathered over the runs. `run_cells`: empty, or the
 // cells naming the run ("base\tseed\t").
@@ -44,6 +45,12 @@ void add_cluster_rows(ClusterTables& tables, const Dendrogram& tree, const std::
                       const std::vector<std::string>& categories, const std::string& run_cells);
 void add_scores_row(ClusterTables& tables, const RunName& name, const RunScores& scores,
                     long words);
+
+// The scores table's figure columns (words on) after leading cells whose
+// header is `leading_header`, and a run's row of them.
+FigureTable score_figures(const std::string& leading_header);
+void add_score_figures(FigureTable& table, const std::string& leading, const RunScores& scores,
+                       long words);
 
 // The text of the scores table.
 std::string scores_table(const ClusterTables& tables, Linkage method);

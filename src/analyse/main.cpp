@@ -9,6 +9,7 @@
 #include "analyse/test_job.h"
 #include "analyse/vectors_job.h"
 #include "analyse/projection_job.h"
+#include "analyse/snapshot_cluster_job.h"
 #include "analyse/snapshot_test_job.h"
 #include "base/report.h"
 #include "base/text_file.h"
@@ -34,6 +35,10 @@ int main(int argc, char** argv) {
             run_test_job(settings);
             break;
         case Job::cluster:
+            if (!settings.snapshot_directories.empty()) {
+                run_snapshot_cluster_job(settings);
+                break;
+            }
             run_cluster_job(settings);
             break;
         case Job::curve:
