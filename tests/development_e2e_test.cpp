@@ -268,3 +268,123 @@ TEST(SnapshotClusterProgram, RefusalsOfSnapshotsWithTheClusterJob) {
         EXPECT_EQ(std::string("\nError symprop-analyse: ") + c.message + "\n\n", outcome.err);
     }
 }
+
+TEST(HiddenProgram, ActivationsOfASnapshotAsTablesAndVectorsFilesTheOtherJobsRead) {
+    TempDir dir;
+    train_two_runs(dir);
+    const std::string wt = snapshot_file("rolle000", "40", ".wt"),
+                      vec = snapshot_file("rolle000", "40", ".vec");
+    const Outcome outcome =
+        analyse({"-H", "-p", "rollen.pat", "-w", wt, "-l", vec, "-U", "2", "-o", "h"}, dir.path());
+    ASSERT_EQ(0, outcome.status) << outcome.err;
+    EXPECT_EQ(
+        "Verborgen activaties van 5 patronen uit rollen.pat in 15 verborgen eenheden\n"
+        "Run rolle000/00000040 (geen log): " +
+            wt + " met " + vec + "\nGemiddelde per woord in invoerslot 2: 5 woorden\n",
+        outcome.out);
+    EXPECT_EQ(
+        "Tabel bewaard in h-verborgen.tsv\nVectoren bewaard in h-verborgen.vec\n"
+        "Tabel bewaard in h-verborgen-woorden.tsv\nVectoren bewaard in h-verborgen-woorden.vec\n",
+        outcome.err);
+
+    const Rows patterns = table_rows(dir.read("h-verborgen.tsv"));
+    ASSERT_EQ(6u, patterns.size());
+    ASSERT_EQ(3u + 15, patterns[0].size());
+    EXPECT_EQ((std::vector<std::string>{"pattern", "name", "input", "hidden_1"}),
+              std::vector<std::string>(patterns[0].begin(), patterns[0].begin() + 4));
+    EXPECT_EQ("hidden_15", patterns[0].back());
+    EXPECT_EQ((std::vector<std::string>{"1", "de_jongen_eet_de_soep", "de jongen eet de soep"}),
+              std::vector<std::string>(patterns[1].begin(), patterns[1].begin() + 3));
+    EXPECT_EQ((std::vector<std::string>{"5", "de_soep_kookt", "de soep kookt"}),
+              std::vector<std::string>(patterns[5].begin(), patterns[5].begin() + 3));
+
+    // The vectors file holds the table's values in its own format, and the
+    // table, cluster and projection jobs take it.
+    const Outcome table = analyse({"-d", "-l", "h-verborgen.vec"}, dir.path());
+    ASSERT_EQ(0, table.status) << table.err;
+    const Rows entries = table_rows(table.out);
+    ASSERT_EQ(1u + 2 + 5, entries.size());
+    EXPECT_EQ("!NILL", entries[1][0]);
+    EXPECT_EQ("0.05", entries[1][1]);
+    EXPECT_EQ("!ANY", entries[2][0]);
+    for (std::size_t p = 1; p < patterns.size(); ++p) {
+        const std::vector<std::string>& entry = entries[p + 2];
+        EXPECT_EQ(patterns[p][1], entry[0]);
+        ASSERT_EQ(1u + 15, entry.size());
+        for (std::size_t j = 0; j < 15; ++j) {
+            const std::string rounded =
+                printed("%16f", static_cast<double>(std::stof(patterns[p][3 + j])));
+            EXPECT_EQ(std::stof(rounded), std::stof(entry[1 + j])) << p << " " << j;
+        }
+    }
+    for (const std::vector<std::string>& job :
+         {std::vector<std::string>{"-c", "-l", "h-verborgen.vec"},
+          std::vector<std::string>{"-j", "-l", "h-verborgen.vec"},
+          std::vector<std::string>{"-c", "-l", "h-verborgen-woorden.vec"}}) {
+        const Outcome read = analyse(job, dir.path());
+        EXPECT_EQ(0, read.status) << job[0] << " " << job[2] << ": " << read.err;
+    }
+
+    // The words of input slot 2 and their patterns, in the vectors file's
+    // order; each mean that of its patterns' rows.
+    const Rows means = table_rows(dir.read("h-verborgen-woorden.tsv"));
+    ASSERT_EQ(6u, means.size());
+    EXPECT_EQ((std::vector<std::string>{"word", "patterns", "hidden_1"}),
+              std::vector<std::string>(means[0].begin(), means[0].begin() + 3));
+    const struct {
+        const char* word;
+        std::vector<int> rows;  // of the patterns table
+    } slot_words[] = {{"jongen", {1}}, {"meisje", {2}}, {"man", {3}}, {"hond", {4}}, {"soep", {5}}};
+    std::vector<std::string> listed;
+    for (std::size_t w = 1; w < means.size(); ++w)
+        listed.push_back(means[w][0]);
+    for (const auto& s : slot_words) {
+        const auto found = std::find(listed.begin(), listed.end(), s.word);
+        ASSERT_NE(listed.end(), found) << s.word;
+        const std::vector<std::string>& row = means[1 + (found - listed.begin())];
+        EXPECT_EQ(std::to_string(s.rows.size()), row[1]);
+        EXPECT_EQ(patterns[s.rows[0]][3], row[2]) << s.word;  // one pattern: its own value
+    }
+}
+
+TEST(HiddenProgram, NamesFromAFileAndTheRefusals) {
+    TempDir dir;
+    train_two_runs(dir);
+    dir.write("namen.txt", "z1\nz2\nz3\nz4\nz5\n");
+    const Outcome named = analyse({"-H", "-p", "rollen.pat", "-w", "rolle000.wt", "-l",
+                                   "rolle000.vec", "-Q", "namen.txt", "-o", "n"},
+                                  dir.path());
+    ASSERT_EQ(0, named.status) << named.err;
+    EXPECT_NE(std::string::npos, named.out.find("Run rolle000 (begintoestand 2): "));
+    const Rows rows = table_rows(dir.read("n-verborgen.tsv"));
+    ASSERT_EQ(6u, rows.size());
+    for (int p = 1; p <= 5; ++p)
+        EXPECT_EQ("z" + std::to_string(p), rows[p][1]);
+    EXPECT_NE(std::string::npos, dir.read("n-verborgen.vec").find("\nz5\n"));
+    EXPECT_FALSE(dir.exists("n-verborgen-woorden.tsv"));
+
+    const struct {
+        std::vector<std::string> arguments;
+        const char* message;
+    } cases[] = {
+        {{"-H", "-p", "rollen.pat", "-w", "rolle000.wt", "-l", "rolle000.vec"},
+         "Optie -o ontbreekt"},
+        {{"-H", "-p", "rollen.pat", "-w", "rolle000.wt", "-l", "rolle000.vec", "-o", "x", "-U",
+          "0"},
+         "Ongeldige waarde voor -U"},
+        {{"-H", "-p", "rollen.pat", "-w", "rolle000.wt", "-l", "rolle000.vec", "-o", "x", "-U",
+          "6"},
+         "Het netwerk in rolle000.wt heeft 5 invoerslots, geen slot 6"},
+        {{"-H", "-p", "rollen.pat", "-w", "rolle000.wt", "-l", "rolle000.vec", "-w", "rolle001.wt",
+          "-l", "rolle001.vec", "-o", "x"},
+         "Geef bij -H een -w en een -l"},
+        {{"-c", "-l", "rolle000.vec", "-U", "1"}, "Optie -U hoort niet bij -c"},
+        {{"-H", "-p", "rollen.pat", "-w", "rolle000.wt", "-l", "rolle000.vec", "-o", "n"},
+         "Bestand n-verborgen.tsv bestaat al (-f vervangt het)"},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = analyse(c.arguments, dir.path());
+        EXPECT_EQ(1, outcome.status) << c.message;
+        EXPECT_EQ(std::string("\nError symprop-analyse: ") + c.message + "\n\n", outcome.err);
+    }
+}

@@ -521,9 +521,9 @@ TEST(Analyse, WithoutArgumentsPrintsTheUsageAndOptionFaultsAreReported) {
         std::vector<std::string> arguments;
         const char* message;
     } cases[] = {
-        {{"-l", "x.vec"}, "Kies een van -t, -c, -k, -d en -j"},
-        {{"-t", "-c"}, "Kies een van -t, -c, -k, -d en -j"},
-        {{"-j", "-c"}, "Kies een van -t, -c, -k, -d en -j"},
+        {{"-l", "x.vec"}, "Kies een van -t, -c, -k, -d, -j en -H"},
+        {{"-t", "-c"}, "Kies een van -t, -c, -k, -d, -j en -H"},
+        {{"-j", "-c"}, "Kies een van -t, -c, -k, -d, -j en -H"},
         {{"-j"}, "Optie -l of -u ontbreekt"},
         {{"-j", "-l", "a.vec", "-u", "b"}, "Geef bij -j runs met -l of met -u, niet beide"},
         {{"-j", "-Y", "svd", "-l", "x.vec"}, "Ongeldige waarde voor -Y"},

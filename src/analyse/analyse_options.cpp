@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "analyse/hidden_job.h"
 #include "analyse/linkage.h"
 #include "analyse/run_log.h"
 #include "analyse/tables.h"
@@ -15,7 +16,8 @@
 namespace {
 
 void choose(AnalyseSettings& settings, Job job) {
-    if (settings.job != Job::none && settings.job != job) fatal("Kies een van -t, -c, -k, -d en -j");
+    if (settings.job != Job::none && settings.job != job)
+        fatal("Kies een van -t, -c, -k, -d, -j en -H");
     settings.job = job;
 }
 
@@ -32,9 +34,10 @@ struct OptionUse {
     const char* jobs;
 };
 constexpr OptionUse option_uses[] = {
-    {'p', "t"},     {'w', "t"},     {'l', "tcdj"}, {'i', "k"},  {'g', "tckj"}, {'T', "tckj"},
-    {'o', "tckdj"}, {'f', "tckdj"}, {'q', "t"},    {'b', "c"},  {'a', "cj"},   {'L', "k"},
-    {'M', "c"},     {'W', "cj"},    {'K', "tcj"},  {'C', "c"},  {'u', "tcj"},  {'Y', "j"},
+    {'p', "tH"},   {'w', "tH"},     {'l', "tcdjH"},  {'i', "k"},  {'g', "tckj"},
+    {'T', "tckj"}, {'o', "tckdjH"}, {'f', "tckdjH"}, {'q', "t"},  {'b', "c"},
+    {'a', "cj"},   {'L', "k"},      {'M', "c"},      {'W', "cj"}, {'K', "tcj"},
+    {'C', "c"},    {'u', "tcj"},    {'Y', "j"},      {'U', "H"},  {'Q', "H"},
 };
 
 char job_letter(Job job) {
@@ -49,6 +52,8 @@ char job_letter(Job job) {
             return 'd';
         case Job::projection:
             return 'j';
+        case Job::hidden:
+            return 'H';
         case Job::none:
             break;
     }
@@ -86,7 +91,7 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
     for (int position = 1; position < argc; ++position) {
         const char* argument = argv[position];
         if (argument[0] != '-') fatal("Illegal argument");
-        if (std::strchr("tckdj", argument[1]) == nullptr) given += argument[1];
+        if (std::strchr("tckdjH", argument[1]) == nullptr) given += argument[1];
         switch (argument[1]) {
             case 't':
                 choose(settings, Job::test);
@@ -105,6 +110,16 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
                 break;
             case 'j':
                 choose(settings, Job::projection);
+                break;
+            case 'H':
+                choose(settings, Job::hidden);
+                break;
+            case 'U':
+                settings.hidden_slot = integer_value(option_argument(argc, argv, position), "-U");
+                if (settings.hidden_slot < 1) fatal("Ongeldige waarde voor -U");
+                break;
+            case 'Q':
+                settings.pattern_names = option_argument(argc, argv, position);
                 break;
             case 'u':
                 settings.snapshot_directories.push_back(option_argument(argc, argv, position));
@@ -167,7 +182,7 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
                 fatal("Illegal option '%s'", argument);
         }
     }
-    if (settings.job == Job::none) fatal("Kies een van -t, -c, -k, -d en -j");
+    if (settings.job == Job::none) fatal("Kies een van -t, -c, -k, -d, -j en -H");
     check_options_apply(settings, given);
     switch (settings.job) {
         case Job::none:
@@ -206,6 +221,14 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
             if (!settings.vectors_files.empty() && !settings.snapshot_directories.empty())
                 fatal("Geef bij -j runs met -l of met -u, niet beide");
             break;
+        case Job::hidden:
+            require(settings.pattern_file, "-p");
+            require(settings.weights_files, "-w");
+            require(settings.vectors_files, "-l");
+            require(settings.table_base, "-o");
+            if (settings.weights_files.size() > 1 || settings.vectors_files.size() > 1)
+                fatal("Geef bij -H een -w en een -l");
+            break;
     }
 }
 
@@ -221,6 +244,8 @@ std::vector<std::string> files_to_write(const AnalyseSettings& settings) {
         }
     }
     if (!settings.table_base) return files;
+    if (settings.job == Job::hidden)
+        return hidden_job_files(*settings.table_base, settings.hidden_slot > 0);
     std::vector<const char*> tables;
     switch (settings.job) {
         case Job::test:
@@ -244,6 +269,7 @@ std::vector<std::string> files_to_write(const AnalyseSettings& settings) {
         case Job::projection:
             tables = {"projectie", "assen"};
             break;
+        case Job::hidden:
         case Job::none:
             break;
     }
@@ -256,10 +282,9 @@ std::string run_picture_name(const std::string& picture_file, const std::string&
     std::string run = result_base_of(vectors_file);
     run.erase(0, run.rfind('/') + 1);
     const std::string extension = ".svg";
-    const bool has_extension =
-        picture_file.size() > extension.size() &&
-        picture_file.compare(picture_file.size() - extension.size(), extension.size(), extension) ==
-            0;
+    const bool has_extension = picture_file.size() > extension.size() &&
+                               picture_file.compare(picture_file.size() - extension.size(),
+                                                    extension.size(), extension) == 0;
     return has_extension ? picture_file.substr(0, picture_file.size() - extension.size()) + "-" +
                                run + extension
                          : picture_file + "-" + run;
@@ -275,8 +300,7 @@ void check_files_free(const AnalyseSettings& settings) {
     }
     if (settings.replace) return;
     for (const std::string& name : files) {
-        if (name_taken(name))
-            fatal("Bestand %s bestaat al (-f vervangt het)", name.c_str());
+        if (name_taken(name)) fatal("Bestand %s bestaat al (-f vervangt het)", name.c_str());
     }
 }
 
@@ -302,12 +326,14 @@ void print_analyse_usage() {
                  "\t%s -d -l string [-o string] [-f]\n"
                  "\t%s -j -l string | -u string [-Y string] [-a] [-W string] [-K string]\n"
                  "\t\t[-g string] [-T string] [-o string] [-f]\n"
+                 "\t%s -H -p string -w string -l string -o string [-U int] [-Q string] [-f]\n"
                  "\n"
                  "-t : netwerk testen op een bestand met patronen\n"
                  "-c : clusteranalyse van de vectoren\n"
                  "-k : leercurve uit de uitvoer van een training\n"
                  "-d : de vectoren als tabel\n"
                  "-j : projectie van de vectoren op twee dimensies\n"
+                 "-H : activaties van de verborgen eenheden per patroon\n"
                  "-p : naam bestand met patronen\n"
                  "-w : naam bestand met gewichten, zoals bewaard door symprop\n"
                  "-l : naam bestand met waarden van vectoren, zoals bewaard door symprop\n"
@@ -322,11 +348,13 @@ void print_analyse_usage() {
                  "-C : aantal clusters (standaard het aantal categorieen)\n"
                  "-u : naam map met tussenstanden van een run (meer -u: meer runs)\n"
                  "-Y : projectie: pca (hoofdcomponenten, standaard) of mds (klassieke schaling)\n"
+                 "-U : invoerslot (vanaf 1) voor de gemiddelde activaties per woord\n"
+                 "-Q : naam bestand met een naam per patroon, een per regel\n"
                  "-i : naam bestand met de uitvoer van symprop (meer -i: meer runs)\n"
                  "-g : naam van het SVG-bestand voor de figuur\n"
                  "-T : titel van de figuur\n"
                  "-L : logaritmische schaal voor de fouten\n"
                  "-o : begin van de namen van de tabellen (<begin>-<tabel>.tsv)\n"
                  "-f : een bestaand SVG-bestand of een bestaande tabel vervangen\n",
-                 name, name, name, name, name, name, name);
+                 name, name, name, name, name, name, name, name);
 }

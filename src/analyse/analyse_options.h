@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-enum class Job { none, test, cluster, curve, vectors, projection };
+enum class Job { none, test, cluster, curve, vectors, projection, hidden };
 
 // How the distance between two clusters follows from their members'.
 enum class Linkage { average, complete, single, ward };
@@ -17,27 +17,29 @@ enum class Linkage { average, complete, single, ward };
 enum class ProjectionMethod { principal_components, classical_scaling };
 
 struct AnalyseSettings {
-    Job job = Job::none;                      // -t, -c, -k, -d or -j
+    Job job = Job::none;                      // -t, -c, -k, -d, -j or -H
     std::optional<std::string> pattern_file;  // -p, the patterns to test on
     // One entry per run, in the order given: the i-th -w belongs with the
     // i-th -l.
-    std::vector<std::string> weights_files;   // -w, weights of a run
-    std::vector<std::string> vectors_files;   // -l, vectors of a run
+    std::vector<std::string> weights_files;         // -w, weights of a run
+    std::vector<std::string> vectors_files;         // -l, vectors of a run
     std::vector<std::string> snapshot_directories;  // -u, a run's snapshot directory
-    std::vector<std::string> run_outputs;     // -i, captured standard output of a run
-    std::optional<std::string> picture_file;  // -g, SVG picture to write
-    std::optional<std::string> title;         // -T, the picture's title instead of the default
-    std::optional<std::string> table_base;    // -o, tables go to <base>-<table>.tsv
-    float quit_error = 0.05f;                 // -q, tolerance of the test job
-    long neighbours = 3;                      // -b, nearest neighbours listed per symbol
-    bool reserved_too = false;                // -a, cluster !NILL and !ANY as well
-    bool log_scale = false;                   // -L, logarithmic error axis
-    bool replace = false;                     // -f, an existing picture or table may be replaced
-    Linkage linkage = Linkage::average;       // -M average|complete|single|ward
-    std::optional<std::string> word_list;     // -W, the words to cluster, one per line
+    std::vector<std::string> run_outputs;           // -i, captured standard output of a run
+    std::optional<std::string> picture_file;        // -g, SVG picture to write
+    std::optional<std::string> title;            // -T, the picture's title instead of the default
+    std::optional<std::string> table_base;       // -o, tables go to <base>-<table>.tsv
+    float quit_error = 0.05f;                    // -q, tolerance of the test job
+    long neighbours = 3;                         // -b, nearest neighbours listed per symbol
+    bool reserved_too = false;                   // -a, cluster !NILL and !ANY as well
+    bool log_scale = false;                      // -L, logarithmic error axis
+    bool replace = false;                        // -f, an existing picture or table may be replaced
+    Linkage linkage = Linkage::average;          // -M average|complete|single|ward
+    std::optional<std::string> word_list;        // -W, the words to cluster, one per line
     std::optional<std::string> categories_file;  // -K, word<TAB>category lines
     long clusters = 0;  // -C, clusters of the cut; 0 = as many as there are categories
     ProjectionMethod projection = ProjectionMethod::principal_components;  // -Y pca|mds
+    long hidden_slot = 0;  // -U, the input slot (from 1) of the mean per word; 0 = none
+    std::optional<std::string> pattern_names;  // -Q, a name per pattern, one a line
 };
 
 // Fills the settings from argv[1..argc-1]; checks that the job has its files.

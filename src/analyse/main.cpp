@@ -6,11 +6,12 @@
 #include "analyse/analyse_options.h"
 #include "analyse/cluster_job.h"
 #include "analyse/curve_job.h"
-#include "analyse/test_job.h"
-#include "analyse/vectors_job.h"
+#include "analyse/hidden_job.h"
 #include "analyse/projection_job.h"
 #include "analyse/snapshot_cluster_job.h"
 #include "analyse/snapshot_test_job.h"
+#include "analyse/test_job.h"
+#include "analyse/vectors_job.h"
 #include "base/report.h"
 #include "base/text_file.h"
 
@@ -49,6 +50,9 @@ int main(int argc, char** argv) {
             break;
         case Job::projection:
             run_projection_job(settings);
+            break;
+        case Job::hidden:
+            run_hidden_job(settings);
             break;
         case Job::none:
             break;
