@@ -43,7 +43,7 @@ void write_development_svg(const std::vector<DevelopmentPanel>& panels, OutputFi
                  total_height = legend_top + legend_line * legend_rows + 10;
 
     // The epoch axis, shared by the panels.
-    double first = INFINITY, last = -INFINITY;
+    double first = HUGE_VAL, last = -HUGE_VAL;
     for (const DevelopmentPanel& panel : panels) {
         for (const RunCurve& run : panel.runs) {
             for (long epoch : run.epochs) {
@@ -106,6 +106,7 @@ void write_development_svg(const std::vector<DevelopmentPanel>& panels, OutputFi
         const std::vector<EpochSpread> spread = spread_by_epoch(panel.runs);
         if (several) {
             std::vector<Point> band;
+            band.reserve(2 * spread.size());
             for (const EpochSpread& at : spread)
                 band.push_back({x(at.epoch), y(at.mean + at.deviation)});
             for (auto at = spread.rbegin(); at != spread.rend(); ++at)
@@ -114,6 +115,7 @@ void write_development_svg(const std::vector<DevelopmentPanel>& panels, OutputFi
         }
         if (!chance_points.empty()) {
             std::vector<Point> line;
+            line.reserve(chance_points.size());
             for (const Point& point : chance_points)
                 line.push_back({x(point.x), y(point.y)});
             for (std::size_t p = 1; p < line.size(); ++p)
@@ -137,6 +139,7 @@ void write_development_svg(const std::vector<DevelopmentPanel>& panels, OutputFi
         }
         if (several) {
             std::vector<Point> line;
+            line.reserve(spread.size());
             for (const EpochSpread& at : spread)
                 line.push_back({x(at.epoch), y(at.mean)});
             draw_polyline(file, line, mean_colour, 2.5, "gemiddelde");

@@ -76,6 +76,7 @@ std::vector<RunCurve> curves_of(const std::vector<ScoredRun>& runs, double RunSc
 // The same runs and epochs with every value `level`.
 std::vector<RunCurve> level_of(const std::vector<ScoredRun>& runs, double level) {
     std::vector<RunCurve> curves;
+    curves.reserve(runs.size());
     for (const ScoredRun& run : runs)
         curves.push_back(
             {run.name.base, run.epochs, std::vector<double>(run.epochs.size(), level)});

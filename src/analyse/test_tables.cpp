@@ -77,6 +77,7 @@ FigureTable summary_figures(const std::vector<TestSummary>& summaries,
 std::string runs_table(const std::vector<TestSummary>& summaries, const std::vector<RunName>& names,
                        float tolerance, bool categories) {
     std::vector<std::string> leading;
+    leading.reserve(names.size());
     for (const RunName& name : names)
         leading.push_back(table_cell(name.base) + "\t" + name.seed_text);
     FigureTable table = summary_figures(summaries, "run\tseed", leading, tolerance, categories);
