@@ -3,8 +3,8 @@
 # starting state, runs symprop-analyse's test, cluster, curve and projection
 # jobs; then five seeded runs of the study split with snapshots, their
 # held-out curves, category scores and projection paths; and takes a PNG of
-# each SVG with rsvg-convert (Debian's librsvg2-bin) or, without it,
-# headless Chromium (Debian's chromium).
+# each SVG with headless Chromium, or with rsvg-convert where there is no
+# Chromium. Needs chromium or librsvg2-bin (Debian).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -37,11 +37,11 @@ browser=(chromium --headless --disable-gpu --disable-quic --no-first-run --disab
          --disable-component-update --disable-sync --hide-scrollbars --user-data-dir="$work/profile")
 # Chromium will not start as root without it; users' runs keep the sandbox.
 [ "$(id -u)" -eq 0 ] && browser+=(--no-sandbox)
-shot() {  # svg, png, width, height (Chromium's window; rsvg-convert takes the picture's own size)
-    if command -v rsvg-convert >/dev/null; then
-        rsvg-convert "$work/$1" -o "$root/docs/$2"
-    else
+shot() {  # svg, png, width, height
+    if command -v chromium >/dev/null; then
         "${browser[@]}" --window-size="$3,$4" --screenshot="$root/docs/$2" "file://$work/$1" 2>/dev/null
+    else
+        rsvg-convert --background-color=white "$work/$1" -o "$root/docs/$2"
     fi
 }
 shot clusters.svg clusters.png 640 600

@@ -53,6 +53,7 @@ TEST(ClusterJobProgram, TwoRunsWithCategoriesAndTables) {
     EXPECT_EQ(
         "Figuur bewaard in boom-run1.svg\nFiguur bewaard in boom-run2.svg\n"
         "Tabel bewaard in rollen-linkage.tsv\nTabel bewaard in rollen-clusters.tsv\n"
+        "Tabel bewaard in rollen-neighbours.tsv\n"
         "Tabel bewaard in rollen-scores.tsv\n",
         outcome.err);
     // A picture per run, named after it, its title naming the run's seed,

@@ -19,6 +19,7 @@
 
 #include "analyse/cluster_scores.h"
 #include "analyse/colours.h"
+#include "analyse/distance.h"
 #include "analyse/word_lists.h"
 #include "support/capture.h"
 #include "support/tables.h"
@@ -85,6 +86,7 @@ TEST(ClusterTables, ReadBackAsTheNumbersPrintedInScipysNumbering) {
     ASSERT_EQ(0, outcome.status) << outcome.err;
     EXPECT_EQ("Tabel bewaard in " + dir.path("uit-linkage.tsv") + "\nTabel bewaard in " +
                   dir.path("uit-clusters.tsv") + "\nTabel bewaard in " +
+                  dir.path("uit-neighbours.tsv") + "\nTabel bewaard in " +
                   dir.path("uit-scores.tsv") + "\n",
               outcome.err);
 
@@ -121,6 +123,29 @@ TEST(ClusterTables, ReadBackAsTheNumbersPrintedInScipysNumbering) {
         EXPECT_EQ((std::vector<std::string>{groups[w].name, std::to_string(w / 3 + 1), group}),
                   clusters[w + 1]);
     }
+    // The neighbours as the printout lists them, three a word, the
+    // distances exact.
+    const auto neighbours = table_rows(dir.read("uit-neighbours.tsv"));
+    ASSERT_EQ(1u + 9 * 3, neighbours.size());
+    EXPECT_EQ((std::vector<std::string>{"word", "rank", "neighbour", "distance"}), neighbours[0]);
+    const auto points = points_of(words);
+    for (std::size_t w = 0; w < 9; ++w) {
+        std::string line = "\n  " + std::string(groups[w].name);
+        for (std::size_t r = 0; r < 3; ++r) {
+            const auto& row = neighbours[1 + 3 * w + r];
+            ASSERT_EQ(4u, row.size());
+            EXPECT_EQ(groups[w].name, row[0]);
+            EXPECT_EQ(std::to_string(r + 1), row[1]);
+            std::size_t other = 0;
+            while (groups[other].name != row[2])
+                ++other;
+            EXPECT_EQ(euclidean_distance(points[w], points[other]),
+                      std::strtod(row[3].c_str(), nullptr));
+            line += "  " + row[2] + printed(" %.4f", std::strtod(row[3].c_str(), nullptr));
+        }
+        EXPECT_NE(std::string::npos, outcome.out.find(line + "\n")) << line;
+    }
+
     // Perfect scores; by chance two of the eight others share a word's category.
     EXPECT_NE(std::string::npos,
               outcome.out.find("\nVergelijking met de 3 categorieen uit " + dir.path("k.cat") +

@@ -339,6 +339,22 @@ TEST(TestTables, WithCategoriesTheDecodedWordsCategoryIsCountedPerRun) {
     EXPECT_DOUBLE_EQ(100.0 * same / 8, number(runs[1][column("same_category_pct")]));
 }
 
+TEST(TableNumbers, TheShortestNumeralThatReadsBackAndWholeNumbersWithoutExponent) {
+    const struct {
+        double value;
+        const char* numeral;
+    } doubles[] = {{100, "100"}, {0.5, "0.5"}, {1.0 / 3, "0.3333333333333333"}, {-20, "-20"},
+                   {1e20, "1e+20"}, {0.0001, "0.0001"}, {1.5e-7, "1.5e-07"}, {0, "0"}};
+    for (const auto& c : doubles)
+        EXPECT_EQ(c.numeral, exact_number(c.value)) << c.value;
+    const struct {
+        float value;
+        const char* numeral;
+    } floats[] = {{100.0f, "100"}, {0.05f, "0.05"}, {3000000.0f, "3000000"}, {1e30f, "1e+30"}};
+    for (const auto& c : floats)
+        EXPECT_EQ(c.numeral, table_number(c.value)) << c.value;
+}
+
 TEST(RunSpread, MeanAndSampleDeviation) {
     const RunSpread three = spread_across_runs({2, 4, 9});
     EXPECT_DOUBLE_EQ(5, three.mean);

@@ -253,7 +253,7 @@ std::vector<std::string> files_to_write(const AnalyseSettings& settings) {
             if (!settings.snapshot_directories.empty()) tables = {"tussenstanden"};
             break;
         case Job::cluster:
-            tables = {"linkage", "clusters"};
+            tables = {"linkage", "clusters", "neighbours"};
             if (!settings.snapshot_directories.empty()) {
                 tables = {"tussenstanden"};
                 break;

@@ -48,8 +48,7 @@ void run_cluster_job(const AnalyseSettings& settings) {
         const std::string& vectors_file = settings.vectors_files[run];
         names.push_back(name_run(vectors_file));
         const RunName& name = names.back();
-        const std::string run_cells =
-            runs > 1 ? table_cell(name.base) + "\t" + name.seed_text + "\t" : "";
+        const std::string row_start = runs > 1 ? run_cells(name) + "\t" : "";
         const Selection words = select_words(settings, vectors_file, word_list, categories);
         const long n = static_cast<long>(words.names.size());
         if (n < 2) fatal("Te weinig symbolen om te clusteren in %s", vectors_file.c_str());
@@ -70,7 +69,9 @@ void run_cluster_job(const AnalyseSettings& settings) {
                         seed_phrase(name).c_str(), linkage_name(settings.linkage));
         }
         std::printf("%s", dendrogram_text(tree).c_str());
-        print_neighbours(words, nearest_neighbours(words.points, settings.neighbours));
+        const std::vector<std::vector<Neighbour>> neighbours =
+            nearest_neighbours(words.points, settings.neighbours);
+        print_neighbours(words, neighbours);
 
         const long category_count = static_cast<long>(words.category_names.size());
         const long cut_size = settings.clusters != 0 ? settings.clusters
@@ -85,11 +86,12 @@ void run_cluster_job(const AnalyseSettings& settings) {
         }
 
         if (settings.table_base) {
-            add_linkage_rows(tables, tree, run_cells);
+            add_linkage_rows(tables, tree, row_start);
             std::vector<std::string> leaf_categories;
             for (long c : words.category)
                 leaf_categories.push_back(c >= 0 ? words.category_names[c] : "");
-            add_cluster_rows(tables, tree, cut, leaf_categories, run_cells);
+            add_cluster_rows(tables, tree, cut, leaf_categories, row_start);
+            add_neighbour_rows(tables, words.names, neighbours, row_start);
         }
         if (settings.picture_file) {
             const std::string picture = runs > 1
@@ -110,6 +112,7 @@ void run_cluster_job(const AnalyseSettings& settings) {
     if (settings.table_base) {
         put_table(settings, "linkage", tables.linkage, false);
         put_table(settings, "clusters", tables.clusters, false);
+        put_table(settings, "neighbours", tables.neighbours, false);
         if (categories)
             put_table(settings, "scores", scores_table(tables, settings.linkage), false);
     }

@@ -8,27 +8,40 @@ void add_header_rows(ClusterTables& tables, bool with_run, bool with_category) {
     const std::string run = with_run ? "run\tseed\t" : "";
     tables.linkage += run + "left\tright\tdistance\tsize\n";
     tables.clusters += run + "word\tcluster" + (with_category ? "\tcategory\n" : "\n");
+    tables.neighbours += run + "word\trank\tneighbour\tdistance\n";
 }
 
-void add_linkage_rows(ClusterTables& tables, const Dendrogram& tree, const std::string& run_cells) {
+void add_linkage_rows(ClusterTables& tables, const Dendrogram& tree, const std::string& row_start) {
     for (const Merge& merge : tree.merges) {
-        tables.linkage += run_cells + std::to_string(std::min(merge.left, merge.right)) + "\t" +
+        tables.linkage += row_start + std::to_string(std::min(merge.left, merge.right)) + "\t" +
                           std::to_string(std::max(merge.left, merge.right)) + "\t" +
                           exact_number(merge.distance) + "\t" + std::to_string(merge.size) + "\n";
     }
 }
 
 void add_cluster_rows(ClusterTables& tables, const Dendrogram& tree, const std::vector<long>& cut,
-                      const std::vector<std::string>& categories, const std::string& run_cells) {
+                      const std::vector<std::string>& categories, const std::string& row_start) {
     for (std::size_t leaf = 0; leaf < tree.names.size(); ++leaf) {
-        tables.clusters += run_cells + tree.names[leaf] + "\t" + std::to_string(cut[leaf]) +
+        tables.clusters += row_start + tree.names[leaf] + "\t" + std::to_string(cut[leaf]) +
                            (categories.empty() ? "" : "\t" + categories[leaf]) + "\n";
+    }
+}
+
+void add_neighbour_rows(ClusterTables& tables, const std::vector<std::string>& names,
+                        const std::vector<std::vector<Neighbour>>& neighbours,
+                        const std::string& row_start) {
+    for (std::size_t w = 0; w < names.size(); ++w) {
+        for (std::size_t r = 0; r < neighbours[w].size(); ++r) {
+            const Neighbour& other = neighbours[w][r];
+            tables.neighbours += row_start + names[w] + "\t" + std::to_string(r + 1) + "\t" +
+                                 names[other.word] + "\t" + exact_number(other.distance) + "\n";
+        }
     }
 }
 
 void add_scores_row(ClusterTables& tables, const RunName& name, const RunScores& scores,
                     long words) {
-    tables.score_names.push_back(table_cell(name.base) + "\t" + name.seed_text);
+    tables.score_names.push_back(run_cells(name));
     tables.scores.push_back(scores);
     tables.words.push_back(words);
 }

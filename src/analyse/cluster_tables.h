@@ -10,13 +10,16 @@
 //       the cut of the tree into a number of clusters, numbered from 1 in
 //       order of first appearance; the category with -K (empty for a word
 //       the -K file gives none).
+//   <base>-neighbours.tsv  [run seed] word rank neighbour distance
+//       each word's nearest neighbours as the printout lists them (-b of
+//       them), nearest first, ranked from 1.
 //   <base>-scores.tsv    run seed linkage words scored categories purity
 //                        chance_purity rand_index chance_rand_index
 //                        neighbour_share chance_neighbour_share
 //       with -K: a row per run, then with several runs the rows
 //       "gemiddelde" and "standaardafwijking".
 //
-// With several runs the first two tables start with the columns run (the
+// With several runs the first three tables start with the columns run (the
 // result base) and seed.
 #pragma once
 
@@ -26,23 +29,28 @@
 #include "analyse/analyse_options.h"
 #include "analyse/cluster_scores.h"
 #include "analyse/linkage.h"
+#include "analyse/neighbours.h"
 #include "analyse/run_log.h"
 #include "analyse/tables.h"
 
-// The rows of the tables, gathered over the runs. `run_cells`: empty, or the
-// cells naming the run ("base\tseed\t").
+// The rows of the tables, gathered over the runs. `row_start`: empty, or the
+// cells naming the run and a tab (run_cells() of tables.h).
 struct ClusterTables {
     std::string linkage;
     std::string clusters;
+    std::string neighbours;
     std::vector<std::string> score_names;  // per scored run: "base\tseed"
     std::vector<RunScores> scores;
     std::vector<long> words;  // per scored run: the words clustered
 };
 void add_header_rows(ClusterTables& tables, bool with_run, bool with_category);
-void add_linkage_rows(ClusterTables& tables, const Dendrogram& tree, const std::string& run_cells);
+void add_linkage_rows(ClusterTables& tables, const Dendrogram& tree, const std::string& row_start);
 // cut[i] is the cluster of tree.names[i]; categories empty or one per word.
 void add_cluster_rows(ClusterTables& tables, const Dendrogram& tree, const std::vector<long>& cut,
-                      const std::vector<std::string>& categories, const std::string& run_cells);
+                      const std::vector<std::string>& categories, const std::string& row_start);
+void add_neighbour_rows(ClusterTables& tables, const std::vector<std::string>& names,
+                        const std::vector<std::vector<Neighbour>>& neighbours,
+                        const std::string& row_start);
 void add_scores_row(ClusterTables& tables, const RunName& name, const RunScores& scores,
                     long words);
 

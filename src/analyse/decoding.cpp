@@ -76,7 +76,7 @@ std::vector<long> categories_in_table(const SymbolTable& table,
 }  // namespace
 
 TestSummary test_run(const AnalyseSettings& settings, const std::string& weights_file,
-                     const std::string& vectors_file, bool listing, const std::string& run_cells,
+                     const std::string& vectors_file, bool listing, const std::string& row_start,
                      const std::optional<CategoryList>& categories, TestTables& tables) {
     NetworkPatterns run = load_network_patterns(*settings.pattern_file, weights_file, vectors_file);
     const SymbolTable& table = run.table;
@@ -148,7 +148,7 @@ TestSummary test_run(const AnalyseSettings& settings, const std::string& weights
             ++target_count[target];
             if (!wrong[s]) ++right_count[target];
             append_to(tables.slots, "%s%li\t%li\t%s\t%s\t%s\t%i\t%s\t%s\t%s\t%s\n",
-                      run_cells.c_str(), p + 1, s + 1, input.c_str(), table.names[target].c_str(),
+                      row_start.c_str(), p + 1, s + 1, input.c_str(), table.names[target].c_str(),
                       table.names[decoded[s]].c_str(), wrong[s] ? 0 : 1,
                       table_number(distance_to(table, decoded[s], units)).c_str(),
                       table_number(distance_to(table, target, units)).c_str(),
@@ -159,7 +159,7 @@ TestSummary test_run(const AnalyseSettings& settings, const std::string& weights
     // Every word that was a target, in the order of the vectors file.
     for (long y = 0; y < symbol_count(table); ++y) {
         if (target_count[y] == 0) continue;
-        append_to(tables.words, "%s%s\t%li\t%li\n", run_cells.c_str(), table.names[y].c_str(),
+        append_to(tables.words, "%s%s\t%li\t%li\n", row_start.c_str(), table.names[y].c_str(),
                   target_count[y], right_count[y]);
     }
     return summary;

@@ -109,10 +109,9 @@ std::string snapshots_table(const std::vector<ScoredRun>& runs, Linkage method) 
     for (const ScoredRun& run : runs) {
         for (std::size_t e = 0; e < run.epochs.size(); ++e) {
             rows_at[run.epochs[e]].push_back(table.figures.size());
-            add_score_figures(table,
-                              table_cell(run.name.base) + "\t" + run.name.seed_text + "\t" +
-                                  std::to_string(run.epochs[e]) + "\t" + linkage,
-                              run.scores[e], run.words[e]);
+            add_score_figures(
+                table, run_cells(run.name) + "\t" + std::to_string(run.epochs[e]) + "\t" + linkage,
+                run.scores[e], run.words[e]);
         }
     }
     std::string text = figure_rows_text(table);

@@ -84,7 +84,7 @@ std::string snapshots_table(const std::vector<TestedRun>& runs, float tolerance,
         for (std::size_t e = 0; e < run.epochs.size(); ++e) {
             rows_at[run.epochs[e]].push_back(summaries.size());
             summaries.push_back(run.summaries[e]);
-            leading.push_back(run_cells(run.name) + std::to_string(run.epochs[e]));
+            leading.push_back(run_cells(run.name) + "\t" + std::to_string(run.epochs[e]));
         }
     }
     const FigureTable table =

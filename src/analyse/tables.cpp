@@ -1,8 +1,10 @@
 #include "analyse/tables.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "analyse/run_statistics.h"
 #include "base/numerals.h"
@@ -39,13 +41,33 @@ void append_to(std::string& text, const char* format, ...) {
     text += piece;
 }
 
+std::string run_cells(const RunName& name) {
+    return table_cell(name.base) + "\t" + name.seed_text;
+}
+
+namespace {
+
+// A whole number written with an exponent ("1e+02") as its digits ("100"),
+// which a reader takes for the same value and a person for a count.
+std::string whole_without_exponent(const char* numeral, double value) {
+    if (std::strchr(numeral, 'e') == nullptr || value != std::trunc(value) ||
+        std::fabs(value) >= 1e15)
+        return numeral;
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%.0f", value);
+    return digits;
+}
+
+}  // namespace
+
 std::string table_number(float value) {
     char buffer[32];
     for (int digits = 1; digits < 9; ++digits) {
         std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(value));
         std::string_view text = buffer;
         const RealNumeral back = scan_real(text);
-        if (back.found && back.value == value) return buffer;
+        if (back.found && back.value == value)
+            return whole_without_exponent(buffer, static_cast<double>(value));
     }
     std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(value));
     return buffer;
@@ -57,7 +79,7 @@ std::string exact_number(double value) {
         std::snprintf(text, sizeof text, "%.*g", digits, value);
         if (std::strtod(text, nullptr) == value) break;
     }
-    return text;
+    return whole_without_exponent(text, value);
 }
 
 void put_table(const AnalyseSettings& settings, const char* table, const std::string& text,

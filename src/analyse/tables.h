@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analyse/analyse_options.h"
+#include "analyse/run_log.h"
 
 // "<base>-<table>.tsv".
 std::string table_file_name(const std::string& base, const char* table);
@@ -16,14 +17,19 @@ std::string table_file_name(const std::string& base, const char* table);
 // would start another cell or row, so each becomes a blank.
 std::string table_cell(const std::string& text);
 
+// The cells naming a run at the start of a row, under the columns "run" and
+// "seed": its result base and its seed, "base\tseed".
+std::string run_cells(const RunName& name);
+
 // Appends printf-formatted text to `text`.
 void append_to(std::string& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // The shortest decimal numeral (at most nine significant digits) that reads
-// back as exactly `value`.
+// back as exactly `value`; a whole number below 10^15 without an exponent.
 std::string table_number(float value);
 
-// The shortest "%.*g" numeral (at most 17 digits) that reads back as `value`.
+// The shortest "%.*g" numeral (at most 17 digits) that reads back as
+// `value`; a whole number below 10^15 without an exponent.
 std::string exact_number(double value);
 
 // Writes `text` to the table file <base>-<table>.tsv of -o and says "Tabel

@@ -1,6 +1,7 @@
 #include "analyse/test_tables.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "analyse/tables.h"
 #include "analyse/test_summary.h"
@@ -13,10 +14,6 @@ std::string slots_header(bool with_run) {
 
 std::string words_header(bool with_run) {
     return std::string(with_run ? "run\tseed\t" : "") + "word\ttarget_count\tright_count\n";
-}
-
-std::string run_cells(const RunName& name) {
-    return table_cell(name.base) + "\t" + name.seed_text + "\t";
 }
 
 FigureTable summary_figures(const std::vector<TestSummary>& summaries,
@@ -66,7 +63,8 @@ FigureTable summary_figures(const std::vector<TestSummary>& summaries,
         }
         row.emplace_back(mean_error(summary));
         row.emplace_back(summary.largest_error);
-        row.emplace_back(static_cast<double>(tolerance));
+        // The tolerance as the numeral of -q gives it, not as the float holds it.
+        row.emplace_back(std::strtod(table_number(tolerance).c_str(), nullptr));
         row.emplace_back(static_cast<double>(summary.above));
         table.leading.push_back(leading[r]);
         table.figures.push_back(row);
@@ -79,7 +77,7 @@ std::string runs_table(const std::vector<TestSummary>& summaries, const std::vec
     std::vector<std::string> leading;
     leading.reserve(names.size());
     for (const RunName& name : names)
-        leading.push_back(table_cell(name.base) + "\t" + name.seed_text);
+        leading.push_back(run_cells(name));
     FigureTable table = summary_figures(summaries, "run\tseed", leading, tolerance, categories);
     table.mean_leading = "gemiddelde\t";
     table.deviation_leading = "standaardafwijking\t";

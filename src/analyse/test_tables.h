@@ -24,9 +24,6 @@
 std::string slots_header(bool with_run);
 std::string words_header(bool with_run);
 
-// The cells naming a run at the start of a row: "base\tseed\t".
-std::string run_cells(const RunName& name);
-
 // The figures of the runs table from patterns on, a row per summary after
 // its leading cells (leading[i] for summaries[i], whose header is
 // `leading_header`); no mean or deviation rows yet.

@@ -13,7 +13,7 @@ void run_vectors_job(const AnalyseSettings& settings) {
     for (std::size_t run = 0; run < settings.vectors_files.size(); ++run) {
         const std::string& name = settings.vectors_files[run];
         const RunName run_name = name_run(name);
-        const std::string cells = table_cell(run_name.base) + "\t" + run_name.seed_text;
+        const std::string cells = run_cells(run_name);
         const SymbolTable symbols = load_vector_table(name);
         // One table has one set of columns.
         if (text.empty()) {
