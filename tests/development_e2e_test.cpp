@@ -261,6 +261,8 @@ TEST(SnapshotClusterProgram, RefusalsOfSnapshotsWithTheClusterJob) {
         {{"-c", "-u", "rolle000"}, "Optie -u vraagt bij -c om -K"},
         {{"-c", "-K", "x.cat", "-u", "rolle000", "-l", "x.vec"},
          "Geef bij -c runs met -l of met -u, niet beide"},
+        {{"-c", "-K", "x.cat", "-u", "rolle000", "-C", "3"}, "Optie -C hoort niet bij -c met -u"},
+        {{"-c", "-K", "x.cat", "-u", "rolle000", "-b", "2"}, "Optie -b hoort niet bij -c met -u"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = analyse(c.arguments, dir.path());

@@ -205,6 +205,11 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
                 if (!settings.vectors_files.empty())
                     fatal("Geef bij -c runs met -l of met -u, niet beide");
                 if (!settings.categories_file) fatal("Optie -u vraagt bij -c om -K");
+                // The snapshots' scores list no neighbours and cut by the categories.
+                for (const char option : {'b', 'C'}) {
+                    if (given.find(option) != std::string::npos)
+                        fatal("Optie -%c hoort niet bij -c met -u", option);
+                }
                 break;
             }
             require(settings.vectors_files, "-l");
