@@ -390,3 +390,20 @@ TEST(HiddenProgram, NamesFromAFileAndTheRefusals) {
         EXPECT_EQ(std::string("\nError symprop-analyse: ") + c.message + "\n\n", outcome.err);
     }
 }
+
+TEST(DevelopmentUsage, TheUsageTextNamesTheNewForms) {
+    TempDir dir;
+    const Outcome usage = analyse({}, dir.path());
+    EXPECT_EQ(1, usage.status);
+    for (
+        const char* line :
+        {"\tsymprop-analyse -t -p string -u string [-q float] [-K string] [-g string] [-T string]\n"
+         "\t\t[-o string] [-f]\n",
+         "\tsymprop-analyse -c -u string -K string [-a] [-M string] [-W string] [-g string]\n"
+         "\t\t[-T string] [-o string] [-f]\n",
+         "\tsymprop-analyse -H -p string -w string -l string -o string [-U int] [-Q string] [-f]\n",
+         "-H : activaties van de verborgen eenheden per patroon\n",
+         "-U : invoerslot (vanaf 1) voor de gemiddelde activaties per woord\n",
+         "-Q : naam bestand met een naam per patroon, een per regel\n"})
+        EXPECT_NE(std::string::npos, usage.err.find(line)) << line;
+}
