@@ -553,9 +553,9 @@ TEST(Analyse, WithoutArgumentsPrintsTheUsageAndOptionFaultsAreReported) {
         std::vector<std::string> arguments;
         const char* message;
     } cases[] = {
-        {{"-l", "x.vec"}, "Kies een van -t, -c, -k, -d, -j en -R"},
-        {{"-t", "-c"}, "Kies een van -t, -c, -k, -d, -j en -R"},
-        {{"-j", "-c"}, "Kies een van -t, -c, -k, -d, -j en -R"},
+        {{"-l", "x.vec"}, "Kies een van -t, -c, -k, -d, -j, -R en -H"},
+        {{"-t", "-c"}, "Kies een van -t, -c, -k, -d, -j, -R en -H"},
+        {{"-j", "-c"}, "Kies een van -t, -c, -k, -d, -j, -R en -H"},
         {{"-j"}, "Optie -l of -u ontbreekt"},
         {{"-j", "-l", "a.vec", "-u", "b"}, "Geef bij -j runs met -l of met -u, niet beide"},
         {{"-j", "-Y", "svd", "-l", "x.vec"}, "Ongeldige waarde voor -Y"},
@@ -581,7 +581,7 @@ TEST(Analyse, WithoutArgumentsPrintsTheUsageAndOptionFaultsAreReported) {
         {{"-R", "-i", "run.txt"}, "Geef de resultaten van de runs"},
         {{"-c", "-l", "x.vec", "rolle000.log"}, "Illegal argument"},
         {{"-R", "rolle000.log", "-l", "x.vec"}, "Optie -l hoort niet bij -R"},
-        {{"-R", "rolle000.log", "-d"}, "Kies een van -t, -c, -k, -d, -j en -R"},
+        {{"-R", "rolle000.log", "-d"}, "Kies een van -t, -c, -k, -d, -j, -R en -H"},
         // The permutation tests: a count from 0, a seed of digits only up to 2^32 - 1.
         {{"-c", "-P", "-1", "-l", "x.vec"}, "Ongeldige waarde voor -P"},
         {{"-c", "-P", "40000", "-l", "x.vec"}, "Ongeldige waarde voor -P"},

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "analyse/hidden_job.h"
 #include "analyse/linkage.h"
 #include "analyse/run_log.h"
 #include "analyse/tables.h"
@@ -17,7 +18,7 @@ namespace {
 
 void choose(AnalyseSettings& settings, Job job) {
     if (settings.job != Job::none && settings.job != job)
-        fatal("Kies een van -t, -c, -k, -d, -j en -R");
+        fatal("Kies een van -t, -c, -k, -d, -j, -R en -H");
     settings.job = job;
 }
 
@@ -34,10 +35,10 @@ struct OptionUse {
     const char* jobs;
 };
 constexpr OptionUse option_uses[] = {
-    {'p', "t"},      {'w', "t"},      {'l', "tcdj"}, {'i', "kR"}, {'g', "ckj"}, {'T', "ckj"},
-    {'o', "tckdjR"}, {'f', "tckdjR"}, {'q', "t"},    {'b', "c"},  {'a', "cj"},  {'L', "k"},
-    {'M', "c"},      {'W', "cj"},     {'K', "tcj"},  {'C', "c"},  {'u', "j"},   {'Y', "j"},
-    {'P', "c"},      {'S', "c"},
+    {'p', "tH"},     {'w', "tH"},      {'l', "tcdjH"}, {'i', "kR"}, {'g', "tckj"}, {'T', "tckj"},
+    {'o', "tckdjRH"}, {'f', "tckdjRH"}, {'q', "t"},     {'b', "c"},  {'a', "cj"},   {'L', "k"},
+    {'M', "c"},      {'W', "cj"},      {'K', "tcj"},   {'C', "c"},  {'u', "tcj"},  {'Y', "j"},
+    {'U', "H"},      {'Q', "H"},       {'P', "c"},     {'S', "c"},
 };
 
 char job_letter(Job job) {
@@ -54,6 +55,8 @@ char job_letter(Job job) {
             return 'j';
         case Job::runs:
             return 'R';
+        case Job::hidden:
+            return 'H';
         case Job::none:
             break;
     }
@@ -107,7 +110,7 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
             settings.result_sets.emplace_back(argument);
             continue;
         }
-        if (std::strchr("tckdjR", argument[1]) == nullptr) given += argument[1];
+        if (std::strchr("tckdjRH", argument[1]) == nullptr) given += argument[1];
         switch (argument[1]) {
             case 't':
                 choose(settings, Job::test);
@@ -129,6 +132,16 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
                 break;
             case 'R':
                 choose(settings, Job::runs);
+                break;
+            case 'H':
+                choose(settings, Job::hidden);
+                break;
+            case 'U':
+                settings.hidden_slot = integer_value(option_argument(argc, argv, position), "-U");
+                if (settings.hidden_slot < 1) fatal("Ongeldige waarde voor -U");
+                break;
+            case 'Q':
+                settings.pattern_names = option_argument(argc, argv, position);
                 break;
             case 'u':
                 settings.snapshot_directories.push_back(option_argument(argc, argv, position));
@@ -198,7 +211,7 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
                 fatal("Illegal option '%s'", argument);
         }
     }
-    if (settings.job == Job::none) fatal("Kies een van -t, -c, -k, -d, -j en -R");
+    if (settings.job == Job::none) fatal("Kies een van -t, -c, -k, -d, -j, -R en -H");
     if (settings.job != Job::runs && !settings.result_sets.empty()) fatal("Illegal argument");
     check_options_apply(settings, given);
     switch (settings.job) {
@@ -206,12 +219,31 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
             break;
         case Job::test:
             require(settings.pattern_file, "-p");
+            if (!settings.snapshot_directories.empty()) {
+                if (!settings.weights_files.empty() || !settings.vectors_files.empty())
+                    fatal("Geef bij -t runs met -w en -l of met -u, niet beide");
+                break;
+            }
+            if (settings.picture_file) fatal("Optie -g vraagt bij -t om -u");
             require(settings.weights_files, "-w");
             require(settings.vectors_files, "-l");
             if (settings.weights_files.size() != settings.vectors_files.size())
                 fatal("Geef bij elke -w een -l");
             break;
         case Job::cluster:
+            if (!settings.snapshot_directories.empty()) {
+                if (!settings.vectors_files.empty())
+                    fatal("Geef bij -c runs met -l of met -u, niet beide");
+                if (!settings.categories_file) fatal("Optie -u vraagt bij -c om -K");
+                // The snapshots' scores list no neighbours and cut by the categories.
+                for (const char option : {'b', 'C'}) {
+                    if (given.find(option) != std::string::npos)
+                        fatal("Optie -%c hoort niet bij -c met -u", option);
+                }
+                break;
+            }
+            require(settings.vectors_files, "-l");
+            break;
         case Job::vectors:
             require(settings.vectors_files, "-l");
             break;
@@ -227,13 +259,22 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
         case Job::runs:
             if (settings.result_sets.empty()) fatal("Geef de resultaten van de runs");
             break;
+        case Job::hidden:
+            require(settings.pattern_file, "-p");
+            require(settings.weights_files, "-w");
+            require(settings.vectors_files, "-l");
+            require(settings.table_base, "-o");
+            if (settings.weights_files.size() > 1 || settings.vectors_files.size() > 1)
+                fatal("Geef bij -H een -w en een -l");
+            break;
     }
 }
 
 std::vector<std::string> files_to_write(const AnalyseSettings& settings) {
     std::vector<std::string> files;
     if (settings.picture_file) {
-        if (settings.job == Job::cluster && settings.vectors_files.size() > 1) {
+        if (settings.job == Job::cluster && settings.vectors_files.size() > 1 &&
+            settings.snapshot_directories.empty()) {
             for (const std::string& vectors_file : settings.vectors_files)
                 files.push_back(run_picture_name(*settings.picture_file, vectors_file));
         } else {
@@ -241,13 +282,20 @@ std::vector<std::string> files_to_write(const AnalyseSettings& settings) {
         }
     }
     if (!settings.table_base) return files;
+    if (settings.job == Job::hidden)
+        return hidden_job_files(*settings.table_base, settings.hidden_slot > 0);
     std::vector<const char*> tables;
     switch (settings.job) {
         case Job::test:
             tables = {"slots", "woorden", "runs"};
+            if (!settings.snapshot_directories.empty()) tables = {"tussenstanden"};
             break;
         case Job::cluster:
             tables = {"linkage", "clusters", "neighbours", "scores"};
+            if (!settings.snapshot_directories.empty()) {
+                tables = {"tussenstanden"};
+                break;
+            }
             if (settings.vectors_files.size() > 1) tables.push_back("overeenstemming");
             break;
         case Job::curve:
@@ -262,6 +310,7 @@ std::vector<std::string> files_to_write(const AnalyseSettings& settings) {
         case Job::runs:
             tables = {"runs"};
             break;
+        case Job::hidden:
         case Job::none:
             break;
     }
@@ -313,13 +362,18 @@ void print_analyse_usage() {
     std::fprintf(stderr,
                  "Syntax:\t%s -t -p string -w string -l string [-q float] [-K string] [-o string]\n"
                  "\t\t[-f]\n"
+                 "\t%s -t -p string -u string [-q float] [-K string] [-g string] [-T string]\n"
+                 "\t\t[-o string] [-f]\n"
                  "\t%s -c -l string [-a] [-b int] [-M string] [-W string] [-K string] [-C int]\n"
                  "\t\t[-P int] [-S int] [-g string] [-T string] [-o string] [-f]\n"
+                 "\t%s -c -u string -K string [-a] [-M string] [-W string] [-g string]\n"
+                 "\t\t[-T string] [-o string] [-f]\n"
                  "\t%s -k -i string [-g string] [-T string] [-L] [-o string] [-f]\n"
                  "\t%s -d -l string [-o string] [-f]\n"
                  "\t%s -j -l string | -u string [-Y string] [-a] [-W string] [-K string]\n"
                  "\t\t[-g string] [-T string] [-o string] [-f]\n"
                  "\t%s -R [-i string] [-o string] [-f] resultaat ...\n"
+                 "\t%s -H -p string -w string -l string -o string [-U int] [-Q string] [-f]\n"
                  "\n"
                  "-t : netwerk testen op een bestand met patronen\n"
                  "-c : clusteranalyse van de vectoren\n"
@@ -327,6 +381,7 @@ void print_analyse_usage() {
                  "-d : de vectoren als tabel\n"
                  "-j : projectie van de vectoren op twee dimensies\n"
                  "-R : een tabel van runs uit hun logs (resultaat: .log, .wt, .vec of de basisnaam)\n"
+                 "-H : activaties van de verborgen eenheden per patroon\n"
                  "-p : naam bestand met patronen\n"
                  "-w : naam bestand met gewichten, zoals bewaard door symprop\n"
                  "-l : naam bestand met waarden van vectoren, zoals bewaard door symprop\n"
@@ -343,11 +398,13 @@ void print_analyse_usage() {
                  "-Y : projectie: pca (hoofdcomponenten, standaard) of mds (klassieke schaling)\n"
                  "-P : aantal permutaties per toets (standaard 999; 0: geen)\n"
                  "-S : beginstand van de toevalsgenerator van de toetsen (standaard 1)\n"
+                 "-U : invoerslot (vanaf 1) voor de gemiddelde activaties per woord\n"
+                 "-Q : naam bestand met een naam per patroon, een per regel\n"
                  "-i : naam bestand met de uitvoer van symprop (meer -i: meer runs)\n"
                  "-g : naam van het SVG-bestand voor de figuur\n"
                  "-T : titel van de figuur\n"
                  "-L : logaritmische schaal voor de fouten\n"
                  "-o : begin van de namen van de tabellen (<begin>-<tabel>.tsv)\n"
                  "-f : een bestaand SVG-bestand of een bestaande tabel vervangen\n",
-                 name, name, name, name, name, name);
+                 name, name, name, name, name, name, name, name, name);
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-enum class Job { none, test, cluster, curve, vectors, projection, runs };
+enum class Job { none, test, cluster, curve, vectors, projection, runs, hidden };
 
 // How the distance between two clusters follows from their members'.
 enum class Linkage { average, complete, single, ward };
@@ -18,12 +18,12 @@ enum class Linkage { average, complete, single, ward };
 enum class ProjectionMethod { principal_components, classical_scaling };
 
 struct AnalyseSettings {
-    Job job = Job::none;                      // -t, -c, -k, -d, -j or -R
+    Job job = Job::none;                      // -t, -c, -k, -d, -j, -R or -H
     std::optional<std::string> pattern_file;  // -p, the patterns to test on
     // One entry per run, in the order given: the i-th -w belongs with the
     // i-th -l.
-    std::vector<std::string> weights_files;   // -w, weights of a run
-    std::vector<std::string> vectors_files;   // -l, vectors of a run
+    std::vector<std::string> weights_files;         // -w, weights of a run
+    std::vector<std::string> vectors_files;         // -l, vectors of a run
     std::vector<std::string> snapshot_directories;  // -u, a run's snapshot directory
     std::vector<std::string> run_outputs;     // -i, captured standard output of a run
     // The arguments after the options of -R: a file (or the base name) of
@@ -45,6 +45,8 @@ struct AnalyseSettings {
     // The permutation tests of the cluster job (permutation_test.h).
     long permutations = 999;             // -P, shuffles of each test
     std::uint32_t permutation_seed = 1;  // -S, the random source's state before each test
+    long hidden_slot = 0;  // -U, the input slot (from 1) of the mean per word; 0 = none
+    std::optional<std::string> pattern_names;  // -Q, a name per pattern, one a line
 };
 
 // Fills the settings from argv[1..argc-1]; checks that the job has its files.

@@ -19,14 +19,7 @@
 #include "analyse/word_selection.h"
 #include "base/report.h"
 
-namespace {
-
-// The scores of a run over its words that have a category (two or more):
-// the cut of the whole tree into as many clusters as those words have
-// categories, and the nearest scored word of each; their p-values by
-// shuffling the categories over those words.
-RunScores score_words(const Dendrogram& tree, const Selection& words,
-                      const AnalyseSettings& settings, ScoreSignificance& significance) {
+ScoredArrangement scored_arrangement(const Dendrogram& tree, const Selection& words) {
     const std::vector<long> scored = scored_words(words);
     const std::vector<long> cut = cut_tree(tree, static_cast<long>(words.category_names.size()));
     std::vector<long> clusters, labels;
@@ -39,10 +32,15 @@ RunScores score_words(const Dendrogram& tree, const Selection& words,
     std::vector<long> nearest;
     for (const std::vector<Neighbour>& word : nearest_neighbours(points, 1))
         nearest.push_back(word.front().word);
-    significance = score_significance(clusters, nearest, labels, settings.permutations,
-                                      settings.permutation_seed);
-    return score_run(clusters, nearest, labels);
+    return {clusters, nearest, labels};
 }
+
+RunScores score_words(const Dendrogram& tree, const Selection& words) {
+    const ScoredArrangement arrangement = scored_arrangement(tree, words);
+    return score_run(arrangement.clusters, arrangement.nearest, arrangement.labels);
+}
+
+namespace {
 
 // What the agreement between runs is computed from, kept per run.
 struct KeptRun {
@@ -129,7 +127,12 @@ void run_cluster_job(const AnalyseSettings& settings) {
         if (settings.clusters != 0 || categories) print_cut(words, cut, cut_size);
         if (categories) {
             ScoreSignificance significance;
-            scores.push_back(score_words(tree, words, settings, significance));
+            const ScoredArrangement arrangement = scored_arrangement(tree, words);
+            significance = score_significance(arrangement.clusters, arrangement.nearest,
+                                              arrangement.labels, settings.permutations,
+                                              settings.permutation_seed);
+            scores.push_back(
+                score_run(arrangement.clusters, arrangement.nearest, arrangement.labels));
             print_scores(scores.back(), significance, settings.permutations,
                          *settings.categories_file, n);
             add_scores_row(tables, scores.back(), significance);

@@ -7,6 +7,24 @@
 #pragma once
 
 #include "analyse/analyse_options.h"
+#include "analyse/cluster_scores.h"
+#include "analyse/dendrogram.h"
+#include "analyse/word_selection.h"
+
+// What a run's category scores are taken from, over its words that have a
+// category (two or more): the cluster of each in the cut of the whole tree
+// into as many clusters as those words have categories, the nearest scored
+// word of each, and their categories. The permutation tests shuffle the
+// categories over the same words (permutation_test.h).
+struct ScoredArrangement {
+    std::vector<long> clusters;
+    std::vector<long> nearest;
+    std::vector<long> labels;
+};
+ScoredArrangement scored_arrangement(const Dendrogram& tree, const Selection& words);
+
+// The scores of that arrangement (score_run of cluster_scores.h).
+RunScores score_words(const Dendrogram& tree, const Selection& words);
 
 // Runs the cluster job on every -l in turn: dendrogram, merges, neighbours,
 // the cophenetic correlation and, with -K, the scores of the words that have

@@ -64,34 +64,47 @@ std::optional<double> figure(double value) {
 
 }  // namespace
 
-std::string scores_table(const ClusterTables& tables, Linkage method) {
-    const bool with_categories = !tables.scores.empty();
+FigureTable score_figures(const std::string& leading_header) {
     FigureTable table;
-    if (with_categories) {
-        table.header =
-            "run\tseed\tlinkage\twords\tscored\tcategories\tpurity\tchance_purity\trand_index\t"
-            "chance_rand_index\tneighbour_share\tchance_neighbour_share\tpurity_p\trand_index_p\t"
-            "neighbour_share_p\tcophenetic";
-        table.count = {true,  true,  true,  false, false, false, false,
-                       false, false, false, false, false, false};
+    table.header = leading_header +
+                   "\twords\tscored\tcategories\tpurity\tchance_purity\trand_index\t"
+                   "chance_rand_index\tneighbour_share\tchance_neighbour_share";
+    table.count = {true, true, true, false, false, false, false, false, false};
+    return table;
+}
+
+void add_score_figures(FigureTable& table, const std::string& leading, const RunScores& s,
+                       long words) {
+    table.leading.push_back(leading);
+    table.figures.push_back({static_cast<double>(words), static_cast<double>(s.scored),
+                             static_cast<double>(s.categories), s.purity, s.chance_purity,
+                             s.rand_index, 0.0, s.neighbour_share, s.chance_neighbour_share});
+}
+
+std::string scores_table(const ClusterTables& tables, Linkage method) {
+    const std::string linkage = linkage_keyword(method);
+    FigureTable table;
+    if (!tables.scores.empty()) {
+        // The scores, then their p-values and the cophenetic correlation.
+        table = score_figures("run\tseed\tlinkage");
+        table.header += "\tpurity_p\trand_index_p\tneighbour_share_p\tcophenetic";
+        table.count.insert(table.count.end(), 4, false);
+        for (std::size_t r = 0; r < tables.score_names.size(); ++r) {
+            add_score_figures(table, tables.score_names[r] + "\t" + linkage, tables.scores[r],
+                              tables.words[r]);
+            const ScoreSignificance& p = tables.significance[r];
+            table.figures.back().insert(
+                table.figures.back().end(),
+                {p.purity, p.rand_index, p.neighbour_share, figure(tables.cophenetic[r])});
+        }
     } else {
         table.header = "run\tseed\tlinkage\twords\tcophenetic";
         table.count = {true, false};
-    }
-    const std::string linkage = linkage_keyword(method);
-    for (std::size_t r = 0; r < tables.score_names.size(); ++r) {
-        table.leading.push_back(tables.score_names[r] + "\t" + linkage);
-        const auto words = static_cast<double>(tables.words[r]);
-        if (!with_categories) {
-            table.figures.push_back({words, figure(tables.cophenetic[r])});
-            continue;
+        for (std::size_t r = 0; r < tables.score_names.size(); ++r) {
+            table.leading.push_back(tables.score_names[r] + "\t" + linkage);
+            table.figures.push_back(
+                {static_cast<double>(tables.words[r]), figure(tables.cophenetic[r])});
         }
-        const RunScores& s = tables.scores[r];
-        const ScoreSignificance& p = tables.significance[r];
-        table.figures.push_back(
-            {words, static_cast<double>(s.scored), static_cast<double>(s.categories), s.purity,
-             s.chance_purity, s.rand_index, 0.0, s.neighbour_share, s.chance_neighbour_share,
-             p.purity, p.rand_index, p.neighbour_share, figure(tables.cophenetic[r])});
     }
     table.mean_leading = "gemiddelde\t\t" + linkage;
     table.deviation_leading = "standaardafwijking\t\t" + linkage;

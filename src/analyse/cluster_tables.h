@@ -41,6 +41,7 @@
 #include "analyse/neighbours.h"
 #include "analyse/permutation_test.h"
 #include "analyse/run_log.h"
+#include "analyse/tables.h"
 
 // The rows of the tables, gathered over the runs. `row_start`: empty, or the
 // cells naming the run and a tab (run_cells() of tables.h).
@@ -68,6 +69,12 @@ void add_run_row(ClusterTables& tables, const RunName& name, long words, double 
 // The category scores of the run added last.
 void add_scores_row(ClusterTables& tables, const RunScores& scores,
                     const ScoreSignificance& significance);
+
+// The scores table's figure columns (words on) after leading cells whose
+// header is `leading_header`, and a run's row of them.
+FigureTable score_figures(const std::string& leading_header);
+void add_score_figures(FigureTable& table, const std::string& leading, const RunScores& scores,
+                       long words);
 
 // The text of the scores table.
 std::string scores_table(const ClusterTables& tables, Linkage method);

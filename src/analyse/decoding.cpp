@@ -12,10 +12,10 @@
 #include <string>
 
 #include "analyse/distance.h"
+#include "analyse/network_patterns.h"
 #include "analyse/tables.h"
-#include "data/net_files.h"
-#include "data/pattern_file.h"
 #include "base/report.h"
+#include "data/net_files.h"
 
 namespace {
 
@@ -33,41 +33,6 @@ long nearest_symbol(const SymbolTable& symbols, const float* units) {
         }
     }
     return best;
-}
-
-// The index in the vectors file of every symbol the pattern file names.
-std::vector<long> symbols_in_table(const SymbolTable& corpus, const SymbolTable& table,
-                                   const std::string& pattern_file) {
-    std::vector<long> index(symbol_count(corpus));
-    for (long y = 0; y < symbol_count(corpus); ++y) {
-        index[y] = find_symbol(table, corpus.names[y]);
-        if (index[y] < 0) {
-            fatal("Onbekend woord in %s: %s", pattern_file.c_str(), corpus.names[y].c_str());
-        }
-    }
-    return index;
-}
-
-// The pattern set over the vectors file's symbols, widened with !NILL to the
-// network's slots.
-PatternSet patterns_for_network(const PatternSet& read, const std::vector<long>& index, long nill,
-                                long input_slots, long output_slots, long output_units) {
-    PatternSet patterns;
-    patterns.pattern_count = read.pattern_count;
-    patterns.input_slots = input_slots;
-    patterns.output_slots = output_slots;
-    patterns.input_symbols.resize(read.pattern_count, input_slots, nill);
-    patterns.output_symbols.resize(read.pattern_count, output_slots, nill);
-    patterns.error_table.resize(read.pattern_count, output_units, 0.0f);
-    for (long p = 0; p < read.pattern_count; ++p) {
-        for (long s = 0; s < read.input_slots; ++s)
-            patterns.input_symbols[p][s] = index[read.input_symbols[p][s]];
-        for (long s = 0; s < read.output_slots; ++s) {
-            patterns.output_symbols[p][s] = index[read.output_symbols[p][s]];
-        }
-        patterns.order.push_back(p);
-    }
-    return patterns;
 }
 
 void print_slots(const char* label, const SymbolTable& symbols, const long* slots, long count,
@@ -100,9 +65,8 @@ std::vector<long> categories_in_table(const SymbolTable& table,
     if (!categories) return category;
     std::map<std::string, long> number;
     for (std::size_t w = 0; w < categories->words.size(); ++w) {
-        const long c =
-            number.emplace(categories->categories[w], static_cast<long>(number.size()))
-                .first->second;
+        const long c = number.emplace(categories->categories[w], static_cast<long>(number.size()))
+                           .first->second;
         const long y = find_symbol(table, categories->words[w]);
         if (y >= 0) category[y] = c;
     }
@@ -111,36 +75,15 @@ std::vector<long> categories_in_table(const SymbolTable& table,
 
 }  // namespace
 
-TestSummary test_run(const AnalyseSettings& settings, std::size_t run, bool listing,
-                     const std::string& row_start, const std::optional<CategoryList>& categories,
-                     TestTables& tables) {
-    const std::string& pattern_file = *settings.pattern_file;
-    const std::string& weights_file = settings.weights_files[run];
-    const std::string& vectors_file = settings.vectors_files[run];
-    const SymbolTable table = load_vector_table(vectors_file);
-    const long length = table.vectors.columns;
-    Network net;
-    load_network(net, weights_file);
-    if (net.input_units % length != 0 || net.output_units % length != 0) {
-        fatal("Het netwerk in %s past niet bij vectorlengte %li van %s", weights_file.c_str(),
-              length, vectors_file.c_str());
-    }
-
-    SymbolTable corpus_symbols;
-    PatternSet corpus_patterns;
-    load_patterns(pattern_file, length, corpus_symbols, corpus_patterns);
-    const long input_slots = net.input_units / length;
-    const long output_slots = net.output_units / length;
-    if (corpus_patterns.input_slots > input_slots || corpus_patterns.output_slots > output_slots) {
-        fatal("De patronen in %s zijn breder (%li/%li) dan het netwerk in %s (%li/%li)",
-              pattern_file.c_str(), corpus_patterns.input_slots, corpus_patterns.output_slots,
-              weights_file.c_str(), input_slots, output_slots);
-    }
-    const std::vector<long> index = symbols_in_table(corpus_symbols, table, pattern_file);
-    const long nill = find_symbol(table, "!NILL");
-    if (nill < 0) fatal("Onbekend woord in %s: %s", vectors_file.c_str(), "!NILL");
-    const PatternSet patterns = patterns_for_network(corpus_patterns, index, nill, input_slots,
-                                                     output_slots, net.output_units);
+TestSummary test_run(const AnalyseSettings& settings, const std::string& weights_file,
+                     const std::string& vectors_file, bool listing, const std::string& row_start,
+                     const std::optional<CategoryList>& categories, TestTables& tables) {
+    NetworkPatterns run = load_network_patterns(*settings.pattern_file, weights_file, vectors_file);
+    const SymbolTable& table = run.table;
+    const long length = run.length;
+    Network& net = run.net;
+    const long output_slots = run.output_slots;
+    const PatternSet& patterns = run.patterns;
 
     TestSummary summary;
     summary.patterns = patterns.pattern_count;
@@ -185,10 +128,7 @@ TestSummary test_run(const AnalyseSettings& settings, std::size_t run, bool list
         }
         if (all_right) ++summary.patterns_right;
 
-        // The input without the !NILL padding past the line's own words.
-        long shown = corpus_patterns.input_slots;
-        while (shown > 1 && patterns.input_symbols[p][shown - 1] == nill)
-            --shown;
+        const long shown = input_shown(run, p);
         if (listing) {
             std::printf("Patroon %li\n", p + 1);
             print_slots("Invoer:", table, patterns.input_symbols[p], shown);

@@ -32,10 +32,11 @@ struct TestTables {
     std::string words;  // word, target_count, right_count
 };
 
-// Tests run `run` (the run-th -w and -l): prints every pattern when
+// Tests the network of `weights_file` with the vectors of `vectors_file` on
+// the patterns of -p: prints every pattern when
 // `listing`, adds its rows to the tables, each starting with `row_start`
 // (empty, or the cells naming the run), and returns its figures. With
 // `categories`, counts how often the decoded word has the target's category.
-TestSummary test_run(const AnalyseSettings& settings, std::size_t run, bool listing,
-                     const std::string& row_start, const std::optional<CategoryList>& categories,
-                     TestTables& tables);
+TestSummary test_run(const AnalyseSettings& settings, const std::string& weights_file,
+                     const std::string& vectors_file, bool listing, const std::string& row_start,
+                     const std::optional<CategoryList>& categories, TestTables& tables);

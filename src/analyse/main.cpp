@@ -6,10 +6,13 @@
 #include "analyse/analyse_options.h"
 #include "analyse/cluster_job.h"
 #include "analyse/curve_job.h"
-#include "analyse/test_job.h"
-#include "analyse/vectors_job.h"
+#include "analyse/hidden_job.h"
 #include "analyse/projection_job.h"
 #include "analyse/runs_job.h"
+#include "analyse/snapshot_cluster_job.h"
+#include "analyse/snapshot_test_job.h"
+#include "analyse/test_job.h"
+#include "analyse/vectors_job.h"
 #include "base/report.h"
 #include "base/text_file.h"
 
@@ -27,9 +30,17 @@ int main(int argc, char** argv) {
     check_files_free(settings);
     switch (settings.job) {
         case Job::test:
+            if (!settings.snapshot_directories.empty()) {
+                run_snapshot_test_job(settings);
+                break;
+            }
             run_test_job(settings);
             break;
         case Job::cluster:
+            if (!settings.snapshot_directories.empty()) {
+                run_snapshot_cluster_job(settings);
+                break;
+            }
             run_cluster_job(settings);
             break;
         case Job::curve:
@@ -43,6 +54,9 @@ int main(int argc, char** argv) {
             break;
         case Job::runs:
             run_runs_job(settings);
+            break;
+        case Job::hidden:
+            run_hidden_job(settings);
             break;
         case Job::none:
             break;

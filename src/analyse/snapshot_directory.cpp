@@ -42,3 +42,15 @@ std::vector<Snapshot> list_snapshots(const std::string& directory) {
               [](const Snapshot& a, const Snapshot& b) { return a.epoch < b.epoch; });
     return snapshots;
 }
+
+std::string snapshot_weights_file(const Snapshot& snapshot) {
+    const std::string& vectors = snapshot.vectors_file;
+    return vectors.substr(0, vectors.size() - 4) + ".wt";
+}
+
+RunName name_snapshot_run(const std::string& directory) {
+    std::string base = directory;
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    return name_run(base);
+}

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "analyse/run_log.h"
+
 struct Snapshot {
     long epoch = 0;
     std::string vectors_file;  // <directory>/EEEEEEEE.vec
@@ -16,3 +18,11 @@ struct Snapshot {
 // over. "Kan map %s niet lezen: %s" when the directory cannot be read, "Geen
 // tussenstanden (EEEEEEEE.vec) in %s" when it holds none.
 std::vector<Snapshot> list_snapshots(const std::string& directory);
+
+// The weights file beside a snapshot's vectors: <directory>/EEEEEEEE.wt.
+std::string snapshot_weights_file(const Snapshot& snapshot);
+
+// The run whose snapshots `directory` holds, named as its result set is
+// (name_run): the directory is the run's result base, its log beside it.
+// A trailing "/" is left out.
+RunName name_snapshot_run(const std::string& directory);

@@ -90,6 +90,20 @@ void draw_polyline(OutputFile& file, const std::vector<Point>& points, const std
     file.print("\"/>\n");
 }
 
+void draw_polygon(OutputFile& file, const std::vector<Point>& points, const std::string& fill,
+                  double opacity) {
+    file.print("<polygon fill=\"%s\" fill-opacity=\"%g\" stroke=\"none\" points=\"", fill.c_str(),
+               opacity);
+    for (std::size_t p = 0; p < points.size(); ++p)
+        file.print("%s%.1f,%.1f", p == 0 ? "" : " ", points[p].x, points[p].y);
+    file.print("\"/>\n");
+}
+
+void draw_circle(OutputFile& file, double x, double y, double radius, const std::string& fill) {
+    file.print("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%g\" fill=\"%s\"/>\n", x, y, radius,
+               fill.c_str());
+}
+
 namespace {
 
 constexpr char replacement_character[] = "\xEF\xBF\xBD";  // U+FFFD

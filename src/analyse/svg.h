@@ -64,6 +64,14 @@ struct Point {
 void draw_polyline(OutputFile& file, const std::vector<Point>& points, const std::string& colour,
                    double width, const std::string& series);
 
+// A closed outline through the points in turn, filled with `fill` at
+// `opacity` (0 clear, 1 solid), without a stroke.
+void draw_polygon(OutputFile& file, const std::vector<Point>& points, const std::string& fill,
+                  double opacity);
+
+// A filled circle of radius `radius` about (x, y).
+void draw_circle(OutputFile& file, double x, double y, double radius, const std::string& fill);
+
 // Text fit for an SVG text element whatever its bytes: &, <, > and " escaped;
 // invalid UTF-8, control characters (C0, DEL, C1) and U+FFFE/U+FFFF replaced
 // by U+FFFD, one for each invalid byte.

@@ -96,6 +96,15 @@ void put_table(const AnalyseSettings& settings, const char* table, const std::st
 }
 
 std::string figure_table_text(const FigureTable& table) {
+    std::string text = figure_rows_text(table);
+    if (table.figures.size() < 2) return text;
+    std::vector<std::size_t> rows(table.figures.size());
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        rows[r] = r;
+    return text + spread_rows(table, rows, table.mean_leading, table.deviation_leading);
+}
+
+std::string figure_rows_text(const FigureTable& table) {
     std::string text = table.header + "\n";
     const std::size_t columns = table.count.size();
     for (std::size_t r = 0; r < table.figures.size(); ++r) {
@@ -109,12 +118,16 @@ std::string figure_table_text(const FigureTable& table) {
         }
         text += "\n";
     }
-    if (table.figures.size() < 2) return text;
-    std::string mean = table.mean_leading, deviation = table.deviation_leading;
-    for (std::size_t c = 0; c < columns; ++c) {
+    return text;
+}
+
+std::string spread_rows(const FigureTable& table, const std::vector<std::size_t>& rows,
+                        const std::string& mean_leading, const std::string& deviation_leading) {
+    std::string mean = mean_leading, deviation = deviation_leading;
+    for (std::size_t c = 0; c < table.count.size(); ++c) {
         std::vector<double> values;
-        for (const auto& row : table.figures) {
-            if (row[c]) values.push_back(*row[c]);
+        for (std::size_t r : rows) {
+            if (table.figures[r][c]) values.push_back(*table.figures[r][c]);
         }
         mean += "\t";
         deviation += "\t";
@@ -123,5 +136,5 @@ std::string figure_table_text(const FigureTable& table) {
         mean += exact_number(spread.mean);
         deviation += exact_number(spread.deviation);
     }
-    return text + mean + "\n" + deviation + "\n";
+    return mean + "\n" + deviation + "\n";
 }

@@ -54,3 +54,12 @@ struct FigureTable {
     std::string deviation_leading;
 };
 std::string figure_table_text(const FigureTable& table);
+
+// The header and the runs' own rows, without the mean and the deviation.
+std::string figure_rows_text(const FigureTable& table);
+
+// The mean and the deviation row over the given rows of the table (by
+// index), each starting with its leading cells; empty cells where none of
+// those rows has the figure.
+std::string spread_rows(const FigureTable& table, const std::vector<std::size_t>& rows,
+                        const std::string& mean_leading, const std::string& deviation_leading);

@@ -23,8 +23,9 @@ std::vector<TestSummary> run_test_job(const AnalyseSettings& settings) {
     for (std::size_t run = 0; run < runs; ++run) {
         names.push_back(name_run(settings.weights_files[run]));
         const RunName& name = names.back();
-        summaries.push_back(test_run(settings, run, !several, several ? run_cells(name) + "\t" : "",
-                                     categories, tables));
+        summaries.push_back(test_run(settings, settings.weights_files[run],
+                                     settings.vectors_files[run], !several,
+                                     several ? run_cells(name) + "\t" : "", categories, tables));
         std::printf("%sRun %s (%s): %s met %s\n", run == 0 && several ? "" : "\n",
                     name.base.c_str(), seed_phrase(name).c_str(),
                     settings.weights_files[run].c_str(), settings.vectors_files[run].c_str());

@@ -16,13 +16,15 @@ std::string words_header(bool with_run) {
     return std::string(with_run ? "run\tseed\t" : "") + "word\ttarget_count\tright_count\n";
 }
 
-std::string runs_table(const std::vector<TestSummary>& summaries, const std::vector<RunName>& names,
-                       float tolerance, bool categories) {
+FigureTable summary_figures(const std::vector<TestSummary>& summaries,
+                            const std::string& leading_header,
+                            const std::vector<std::string>& leading, float tolerance,
+                            bool categories) {
     long slots = 0;
     for (const TestSummary& summary : summaries)
         slots = std::max(slots, summary.output_slots);
     FigureTable table;
-    table.header = "run\tseed\tpatterns\tslots";
+    table.header = leading_header + "\tpatterns\tslots";
     table.count = {true, true};
     for (long s = 1; s <= slots; ++s) {
         append_to(table.header, "\tslot_%li_right\tslot_%li_right_pct", s, s);
@@ -64,9 +66,19 @@ std::string runs_table(const std::vector<TestSummary>& summaries, const std::vec
         // The tolerance as the numeral of -q gives it, not as the float holds it.
         row.emplace_back(std::strtod(table_number(tolerance).c_str(), nullptr));
         row.emplace_back(static_cast<double>(summary.above));
-        table.leading.push_back(run_cells(names[r]));
+        table.leading.push_back(leading[r]);
         table.figures.push_back(row);
     }
+    return table;
+}
+
+std::string runs_table(const std::vector<TestSummary>& summaries, const std::vector<RunName>& names,
+                       float tolerance, bool categories) {
+    std::vector<std::string> leading;
+    leading.reserve(names.size());
+    for (const RunName& name : names)
+        leading.push_back(run_cells(name));
+    FigureTable table = summary_figures(summaries, "run\tseed", leading, tolerance, categories);
     table.mean_leading = "gemiddelde\t";
     table.deviation_leading = "standaardafwijking\t";
     return figure_table_text(table);

@@ -18,10 +18,19 @@
 
 #include "analyse/decoding.h"
 #include "analyse/run_log.h"
+#include "analyse/tables.h"
 
 // The header rows of the slots and words tables.
 std::string slots_header(bool with_run);
 std::string words_header(bool with_run);
+
+// The figures of the runs table from patterns on, a row per summary after
+// its leading cells (leading[i] for summaries[i], whose header is
+// `leading_header`); no mean or deviation rows yet.
+FigureTable summary_figures(const std::vector<TestSummary>& summaries,
+                            const std::string& leading_header,
+                            const std::vector<std::string>& leading, float tolerance,
+                            bool categories);
 
 // The runs table: a row per run with every figure of its summary.
 std::string runs_table(const std::vector<TestSummary>& summaries, const std::vector<RunName>& names,

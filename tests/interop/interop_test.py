@@ -122,6 +122,24 @@ COMMANDS = [
         "tables": {"projectie": {"word": "word"}, "assen": {"source": "text", "method": "text"}},
     },
     {
+        "name": "test job over the snapshots of two runs",
+        "args": ["-t", "-p", "vreemd.pat", "-u", "vreem005", "-u", "vreem006", "-K", "vreemd.cat",
+                 "-o", "{base}"],
+        "tables": {"tussenstanden": RUN_CELLS},
+    },
+    {
+        "name": "cluster job over the snapshots of two runs",
+        "args": ["-c", "-K", "vreemd.cat", "-u", "vreem005", "-u", "vreem006", "-o", "{base}"],
+        "tables": {"tussenstanden": {**RUN_CELLS, "linkage": "text"}},
+    },
+    {
+        "name": "hidden activations with the mean per word of slot 1",
+        "args": ["-H", "-p", "vreemd.pat", "-w", "vreem000.wt", "-l", "vreem000.vec", "-U", "1",
+                 "-o", "{base}"],
+        "tables": {"verborgen": {"name": "text", "input": "words"},
+                   "verborgen-woorden": {"word": "word"}},
+    },
+    {
         "name": "runs table of three runs",
         "args": ["-R", "vreem000.log", "vreem001.log", "vreem002.log", "-o", "{base}"],
         "tables": {"runs": {**RUN_CELLS, "p": "text", "w": "text", "l": "text",
@@ -194,6 +212,9 @@ def make_corpus(work, symprop):
         run([symprop, "-p", "vreemd.pat", "-m", "200", "-s", "50", "-S", "4"], work, stdout=out)
     with open(os.path.join(work, "run2.txt"), "wb") as out:
         run([symprop, "-p", "vreemd.pat", "-m", "300", "-s", "100", "-S", "5"], work, stdout=out)
+    # Two runs with snapshots, vreem005 and vreem006.
+    for seed in (6, 7):
+        run([symprop, "-p", "vreemd.pat", "-m", "400", "-u", "100", "-S", str(seed), "-z"], work)
 
 
 # ---------------------------------------------------------------------------
@@ -516,28 +537,43 @@ def check_linkage(work, analyse, label, vectors_file, wanted):
 
 
 def check_means(path, text_columns):
-    """The rows gemiddelde and standaardafwijking against numpy (ddof=1); how many."""
+    """The rows gemiddelde and standaardafwijking against numpy (ddof=1); how many.
+    A table with an epoch column has such a pair of rows for every epoch, over
+    the runs' rows of that epoch."""
     import numpy
     frame = read_table(path, text_columns)
     first = frame.columns[0]
     labels = list(frame[first])
     if "gemiddelde" not in labels:
         return 0
-    runs = frame[~frame[first].isin(["gemiddelde", "standaardafwijking"])]
-    mean_row = frame[frame[first] == "gemiddelde"].iloc[0]
-    deviation_row = frame[frame[first] == "standaardafwijking"].iloc[0]
+    spread = frame[first].isin(["gemiddelde", "standaardafwijking"])
+    by_epoch = "epoch" in frame.columns
+    groups = ([frame["epoch"] == e for e in frame[spread]["epoch"].unique()] if by_epoch
+              else [frame[first] == frame[first]])
     checked = 0
-    for column in frame.columns:
-        if column in text_columns:
-            continue
-        values = runs[column].to_numpy(dtype=float)
-        for row, expected in ((mean_row, numpy.mean(values)),
-                              (deviation_row, numpy.std(values, ddof=1))):
-            check(close(float(row[column]), expected, 1e-12) or abs(expected) < 1e-15
-                  and abs(float(row[column])) < 1e-15,
-                  "%s: %s of %s is %r, numpy %r" % (os.path.basename(path), row[first],
-                                                   column, row[column], expected))
-            checked += 1
+    for group in groups:
+        runs = frame[group & ~spread]
+        mean_row = frame[group & (frame[first] == "gemiddelde")].iloc[0]
+        deviation_row = frame[group & (frame[first] == "standaardafwijking")].iloc[0]
+        for column in frame.columns:
+            if column in text_columns or (by_epoch and column == "epoch"):
+                continue
+            cells = [c for c in runs[column] if c != ""]
+            values = numpy.array(cells, dtype=float)
+            expected_mean = numpy.mean(values) if len(values) else None
+            expected_deviation = numpy.std(values, ddof=1) if len(values) > 1 else None
+            for row, expected in ((mean_row, expected_mean), (deviation_row, expected_deviation)):
+                cell = row[column]
+                if expected is None:
+                    check(cell == "" or numpy.isnan(float(cell)),
+                          "%s: %s of %s is %r over %d runs" % (os.path.basename(path), row[first],
+                                                              column, cell, len(values)))
+                else:
+                    check(close(float(cell), expected, 1e-12) or abs(expected) < 1e-15
+                          and abs(float(cell)) < 1e-15,
+                          "%s: %s of %s is %r, numpy %r" % (os.path.basename(path), row[first],
+                                                           column, cell, expected))
+                checked += 1
     count("means and deviations against numpy", checked)
     return checked
 
