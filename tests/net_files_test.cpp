@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -234,13 +236,17 @@ TEST(VectorsFile, FaultsGiveTheirMessage) {
 TEST(OutputFile, AFailedWriteIsNeverReportedAsSuccess) {
     TempDir dir;
     RunState run = small_run(dir, "a / b\n", 2, 2);
+    // A descriptor name is written into directly, so every write reaches the
+    // device behind it (and the system's own device name is never used).
+    const std::string full = "/proc/self/fd/9";
     const Outcome outcome = run_captured([&] {
-        OutputFile file(std::fopen("/dev/full", "w"), "/dev/full");
+        dup2(open("/dev/full", O_WRONLY), 9);
+        OutputFile file(full);
         write_vectors(file, run.symbols);
         file.close();
     });
     EXPECT_EQ(1, outcome.status);
-    EXPECT_EQ(report("Kan bestand /dev/full niet schrijven: No space left on device"), outcome.err);
+    EXPECT_EQ(report("Kan bestand " + full + " niet schrijven: No space left on device"), outcome.err);
 
     dir.write("bestaat.wt", "keep");
     const Outcome exists = run_captured([&] { OutputFile file(dir.path("bestaat.wt")); });

@@ -62,9 +62,6 @@ TEST(Options, RefusedArgumentsGiveTheirMessage) {
         {{"-n", "-1"}, "Ongeldige waarde voor -n"},
         {{"-v0"}, "Ongeldige waarde voor -v"},
         {{"-s", "0"}, "Ongeldige waarde voor -s"},
-        {{"-S", "4294967296"}, "Ongeldige waarde voor -S"},
-        {{"-S", "-1"}, "Ongeldige waarde voor -S"},
-        {{"-S99999999999999999999"}, "Ongeldige waarde voor -S"},
         {{"-p", "x.pat", "-h"}, "Argument voor optie '-h' ontbreekt"},
         {{"x.pat"}, "Illegal argument"},
         {{""}, "Illegal argument"},
@@ -86,6 +83,20 @@ TEST(Options, RefusedArgumentsGiveTheirMessage) {
     }
 }
 
+TEST(Options, TheSeedIsDigitsOnlyAndFitsInThirtyTwoBits) {
+    // An unset variable (-S $unset -z) must not make -z, or nothing, a seed.
+    const std::vector<std::vector<std::string>> refused = {
+        {"-S", ""},   {"-S", "abc"},   {"-S", "0x10"}, {"-S", "+-5"},        {"-S", "1e3"},
+        {"-S", "7abc"}, {"-S", " 7"},  {"-S", "7 "},   {"-S", "+7"},         {"-S", "-1"},
+        {"-S-0"},     {"-S", "-z"},    {"-S", "4294967296"}, {"-S99999999999999999999"},
+    };
+    for (const auto& arguments : refused) {
+        const Outcome outcome = configured(arguments);
+        EXPECT_EQ(1, outcome.status) << arguments.back();
+        EXPECT_EQ(report("Ongeldige waarde voor -S"), outcome.err) << arguments.back();
+    }
+}
+
 TEST(Options, ValuesAttachedOrSeparateAndLaterOnesWin) {
     EXPECT_EQ(20, parsed({"-h20"}).hidden_units);
     EXPECT_EQ(20, parsed({"-h", "20"}).hidden_units);
@@ -100,9 +111,8 @@ TEST(Options, ValuesAttachedOrSeparateAndLaterOnesWin) {
     EXPECT_EQ("v.vec", parsed({"-l", "v.vec"}).vectors_file);
 
     EXPECT_EQ(4294967295u, parsed({"-S", "4294967295"}).random_seed);
-    EXPECT_EQ(7u, parsed({"-S", " +7x"}).random_seed);
-    EXPECT_EQ(0u, parsed({"-S", "abc"}).random_seed);
-    EXPECT_EQ(0u, parsed({"-S-0"}).random_seed);
+    EXPECT_EQ(10u, parsed({"-S", "010"}).random_seed);
+    EXPECT_EQ(0u, parsed({"-S0"}).random_seed);
     EXPECT_EQ(2u, parsed({"-S1", "-S", "2"}).random_seed);
 
     const RunSettings flags = parsed({"-xz"});

@@ -5,10 +5,13 @@
 
 #include <csignal>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "base/interrupts.h"
 #include "support/capture.h"
+#include "support/failing_calls.h"
 #include "support/small_run.h"
 
 namespace {
@@ -141,26 +144,120 @@ TEST(SaveResults, AResultFileThatCannotBeCreatedEndsTheRun) {
               outcome.err);
 }
 
-TEST(SaveResults, AnInterruptDuringTheSaveLeavesNothingBehind) {
-    TempDir dir;
-    RunState run = small_run(dir, "a / b\n", 2, 2);
-    run.settings.pattern_file = dir.path("zinnen.txt");
-    char program[] = "symprop";
-    char* argv[] = {program, nullptr};
-    const Outcome outcome = run_captured([&] {
-        catch_interrupts();
-        // The signal waits, as it would have if it had come during the save.
-        sigset_t term;
-        sigemptyset(&term);
-        sigaddset(&term, SIGTERM);
-        sigprocmask(SIG_BLOCK, &term, nullptr);
-        raise(SIGTERM);
-        save_results(run, 1, argv);
-    });
-    EXPECT_EQ(128 + SIGTERM, outcome.status);
-    EXPECT_EQ("Onderbroken door signaal 15; er zijn geen resultaten bewaard.\n", outcome.err);
-    EXPECT_EQ("", outcome.out);
-    // Only the pattern file the run read.
-    EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(dir.path()),
-                               std::filesystem::directory_iterator()));
+namespace {
+
+// Raises `signals` when the save makes its first write: as if they came while
+// the set is written.
+struct SignalsOnFirstWrite : FileCalls {
+    std::vector<int> signals;
+    bool raised = false;
+    ssize_t write(int fd, const void* data, std::size_t size) override {
+        if (!raised) {
+            raised = true;
+            for (int signal_number : signals)
+                raise(signal_number);
+        }
+        return FileCalls::write(fd, data, size);
+    }
+};
+
+}  // namespace
+
+TEST(SaveResults, AFirstSignalDuringTheSaveLetsItFinishASecondGivesItUp) {
+    const struct {
+        bool signal_in_training;  // the run's first signal ended training
+        std::vector<int> during_save;
+        int status;
+        const char* err;
+        bool saved;
+    } cases[] = {
+        {false, {SIGTERM}, 0, "", true},
+        {false, {SIGINT}, 0, "", true},
+        {false, {SIGTERM, SIGINT}, 130, "Onderbroken door signaal 2; er zijn geen resultaten bewaard.\n", false},
+        {false, {SIGTERM, SIGTERM}, 143, "Onderbroken door signaal 15; er zijn geen resultaten bewaard.\n", false},
+        {true, {SIGTERM}, 143, "Onderbroken door signaal 15; er zijn geen resultaten bewaard.\n", false},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        RunState run = small_run(dir, "a / b\n", 2, 2);
+        run.settings.pattern_file = dir.path("zinnen.txt");
+        run.settings.verbosity = 0;
+        char program[] = "symprop";
+        char* argv[] = {program, nullptr};
+        const Outcome outcome = run_captured([&] {
+            catch_interrupts();
+            if (c.signal_in_training) raise(SIGINT);
+            SignalsOnFirstWrite calls;
+            calls.signals = c.during_save;
+            save_results(results_of(run, 1, argv), calls);
+            std::printf("%d", interrupt_signal());
+        });
+        const std::string label = std::to_string(c.during_save.size()) + " " + c.err;
+        EXPECT_EQ(c.status, outcome.status) << label;
+        EXPECT_EQ(c.err, outcome.err) << label;
+        if (c.saved) {
+            // The run then says it was interrupted and its results are saved.
+            EXPECT_EQ(std::to_string(c.during_save.front()), outcome.out);
+            EXPECT_EQ((std::set<std::string>{"patterns.txt", "zinne000.wt", "zinne000.vec",
+                                             "zinne000.log"}),
+                      dir.entries());
+            EXPECT_EQ(0u, dir.read("zinne000.log").find("# symprop\n"));
+        } else {
+            EXPECT_EQ("", outcome.out) << label;
+            EXPECT_EQ(std::set<std::string>{"patterns.txt"}, dir.entries()) << label;
+        }
+    }
+}
+
+TEST(SaveResults, EveryFailingCallOfTheSaveLeavesTheWholeSetOrNothing) {
+    const struct {
+        bool without_rename_flags;
+        bool without_links;
+    } file_systems[] = {{false, false}, {true, false}, {true, true}};
+    for (const auto& file_system : file_systems) {
+        const auto save_through = [&](const TempDir& dir, long fail_at) {
+            RunState run = small_run(dir, "a / b c\nb / a\n", 2, 2);
+            run.settings.pattern_file = dir.path("zinnen.txt");
+            run.settings.verbosity = 0;
+            char program[] = "symprop";
+            char* argv[] = {program, nullptr};
+            return run_captured([&] {
+                FailingCalls calls;
+                calls.without_rename_flags = file_system.without_rename_flags;
+                calls.without_links = file_system.without_links;
+                calls.fail_at = fail_at;
+                save_results(results_of(run, 1, argv), calls);
+                std::printf("|%ld", calls.calls);
+            });
+        };
+        TempDir clean;
+        const Outcome counted = save_through(clean, 0);
+        ASSERT_EQ(0, counted.status) << counted.err;
+        const long call_count = std::stol(counted.out.substr(1));
+        ASSERT_EQ((std::set<std::string>{"patterns.txt", "zinne000.wt", "zinne000.vec",
+                                         "zinne000.log"}),
+                  clean.entries());
+        std::set<std::string> failed_kinds;
+        for (long n = 1; n <= call_count; ++n) {
+            TempDir dir;
+            const Outcome outcome = save_through(dir, n);
+            const std::string where = std::to_string(file_system.without_rename_flags) +
+                                      std::to_string(file_system.without_links) + ", call " +
+                                      std::to_string(n);
+            EXPECT_EQ(1, outcome.status) << where;
+            bool named = false;
+            for (const char* extension : {".wt", ".vec", ".log"}) {
+                named = named || outcome.err == report("Kan bestand " + dir.path("zinne000") +
+                                                       extension +
+                                                       " niet schrijven: Input/output error");
+            }
+            EXPECT_TRUE(named) << where << outcome.err;
+            EXPECT_EQ(std::set<std::string>{"patterns.txt"}, dir.entries()) << where;
+            failed_kinds.insert(outcome.out);
+        }
+        std::set<std::string> kinds{"open", "write", "close"};
+        kinds.insert(file_system.without_rename_flags && !file_system.without_links ? "link"
+                                                                                     : "rename");
+        EXPECT_EQ(kinds, failed_kinds);
+    }
 }

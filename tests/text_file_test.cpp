@@ -4,14 +4,19 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 
 #include "support/capture.h"
+#include "support/failing_calls.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -23,6 +28,35 @@ std::string lines_of(const std::string& name) {
     while (file.read_line(line))
         text += line + "|" + std::to_string(file.line_number()) + "|";
     return text;
+}
+
+// The type of the entry `name` (S_IFREG, S_IFIFO, ...), not following a link.
+mode_t entry_type(const std::string& name) {
+    struct stat entry;
+    return lstat(name.c_str(), &entry) == 0 ? entry.st_mode & S_IFMT : 0;
+}
+
+mode_t permission_bits(const std::string& name) {
+    struct stat entry;
+    return stat(name.c_str(), &entry) == 0 ? entry.st_mode & 0777 : 0;
+}
+
+// Writes `text` as one file published on its own under `name`.
+Outcome write_alone(const std::string& name, bool replace, const std::string& text) {
+    return run_captured([&] {
+        OutputFile file(name, replace);
+        file.print("%s", text.c_str());
+        file.close();
+    });
+}
+
+// Every file of `dir` with its contents and permission bits: what a failure
+// must leave as it was.
+std::map<std::string, std::string> files_of(const TempDir& dir) {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : dir.entries())
+        files[name] = dir.read(name) + "|" + std::to_string(permission_bits(dir.path(name)));
+    return files;
 }
 
 }  // namespace
@@ -217,4 +251,265 @@ TEST(StandardOutput, ALostWriteIsReportedAndAClosedDescriptorIsReopened) {
         std::fprintf(stderr, "%d %d %d", fd > 2, fcntl(0, F_GETFD) != -1, fcntl(1, F_GETFD) != -1);
     });
     EXPECT_EQ("1 1 1", reopened.err);
+}
+
+TEST(OutputFile, ADeviceOrFifoIsWrittenIntoAndADirectoryRefusedWithOrWithoutReplacing) {
+    TempDir dir;
+    ASSERT_EQ(0, mkfifo(dir.path("fifo").c_str(), 0600));
+    ASSERT_EQ(0, symlink("fifo", dir.path("naar-fifo").c_str()));
+    std::filesystem::create_directory(dir.path("map"));
+    dir.write("uitvoer", "eerder\n");
+    for (const bool replace : {false, true}) {
+        for (const char* name : {"fifo", "naar-fifo"}) {
+            // The reader is there before the writer, so that neither waits.
+            const int reader = open(dir.path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+            ASSERT_GE(reader, 0);
+            const Outcome outcome = write_alone(dir.path(name), replace, "in de fifo\n");
+            char text[64] = {};
+            const ssize_t length = read(reader, text, sizeof text - 1);
+            close(reader);
+            EXPECT_EQ(0, outcome.status) << outcome.err;
+            EXPECT_EQ(11, length) << name << " " << replace;
+            EXPECT_STREQ("in de fifo\n", text);
+        }
+        // A descriptor name (as /dev/stdout is one) leads to a regular file
+        // here: what is written goes after what the descriptor wrote.
+        const Outcome through_descriptor = run_captured([&] {
+            const int fd = open(dir.path("uitvoer").c_str(), O_WRONLY | O_APPEND);
+            OutputFile file("/proc/self/fd/" + std::to_string(fd), replace);
+            file.print("erbij\n");
+            file.close();
+        });
+        EXPECT_EQ(0, through_descriptor.status) << through_descriptor.err;
+
+        const Outcome directory = write_alone(dir.path("map"), replace, "x");
+        EXPECT_EQ(1, directory.status);
+        EXPECT_EQ(report("Kan bestand " + dir.path("map") + " niet schrijven: Is a directory"),
+                  directory.err);
+    }
+    EXPECT_EQ(S_IFIFO, entry_type(dir.path("fifo")));
+    EXPECT_EQ(S_IFLNK, entry_type(dir.path("naar-fifo")));
+    EXPECT_EQ(S_IFDIR, entry_type(dir.path("map")));
+    EXPECT_EQ("eerder\nerbij\nerbij\n", dir.read("uitvoer"));
+    EXPECT_EQ((std::set<std::string>{"fifo", "naar-fifo", "map", "uitvoer"}), dir.entries());
+}
+
+TEST(OutputFile, ACharacterDeviceIsWrittenIntoNeverRenamedOver) {
+    TempDir dir;
+    // A null device of the test's own, never one of the system.
+    const std::string device = dir.path("leeg");
+    if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "no character device can be made here (" << std::strerror(errno)
+                     << "); the FIFO test covers names that are not files";
+    for (const bool replace : {false, true}) {
+        const Outcome outcome = write_alone(device, replace, "weg");
+        EXPECT_EQ(0, outcome.status) << outcome.err;
+        EXPECT_EQ(S_IFCHR, entry_type(device));
+    }
+    EXPECT_EQ(std::set<std::string>{"leeg"}, dir.entries());
+}
+
+TEST(OutputFile, ReplacingKeepsTheOldPermissionBitsOwnerAndGroupAndALinksTarget) {
+    TempDir dir;
+    const std::string name = dir.write("tabel.tsv", "oud");
+    ASSERT_EQ(0, chmod(name.c_str(), 0604));
+    // Only root may give a file to another owner; others keep their own.
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(0, chown(name.c_str(), 4321, 8765));
+    }
+    const Outcome outcome = write_alone(name, true, "nieuw");
+    EXPECT_EQ(0, outcome.status) << outcome.err;
+    EXPECT_EQ("nieuw", dir.read("tabel.tsv"));
+    struct stat entry;
+    ASSERT_EQ(0, stat(name.c_str(), &entry));
+    EXPECT_EQ(0604u, entry.st_mode & 07777);
+    if (root) {
+        EXPECT_EQ(4321u, entry.st_uid);
+        EXPECT_EQ(8765u, entry.st_gid);
+    }
+
+    // A link is replaced by the new file; the file it led to stays as it was.
+    dir.write("doel.tsv", "doel");
+    ASSERT_EQ(0, symlink("doel.tsv", dir.path("link.tsv").c_str()));
+    EXPECT_EQ(0, write_alone(dir.path("link.tsv"), true, "nieuw").status);
+    EXPECT_EQ(S_IFREG, entry_type(dir.path("link.tsv")));
+    EXPECT_EQ("nieuw", dir.read("link.tsv"));
+    EXPECT_EQ("doel", dir.read("doel.tsv"));
+    EXPECT_EQ((std::set<std::string>{"tabel.tsv", "doel.tsv", "link.tsv"}), dir.entries());
+}
+
+TEST(NameKind, TellsWhatPublishingFindsUnderAName) {
+    TempDir dir;
+    dir.write("f", "");
+    ASSERT_EQ(0, mkfifo(dir.path("p").c_str(), 0600));
+    std::filesystem::create_directory(dir.path("d"));
+    ASSERT_EQ(0, symlink("f", dir.path("naar-f").c_str()));
+    ASSERT_EQ(0, symlink("p", dir.path("naar-p").c_str()));
+    ASSERT_EQ(0, symlink("d", dir.path("naar-d").c_str()));
+    ASSERT_EQ(0, symlink("nergens", dir.path("los").c_str()));
+    const struct {
+        std::string name;
+        NameKind kind;
+    } cases[] = {
+        {dir.path("nieuw"), NameKind::free},      {dir.path("f"), NameKind::file},
+        {dir.path("naar-f"), NameKind::file},     {dir.path("los"), NameKind::file},
+        {dir.path("p"), NameKind::device},        {dir.path("naar-p"), NameKind::device},
+        {"/proc/self/fd/1", NameKind::device},    {"/dev/fd/2", NameKind::device},
+        {dir.path("d"), NameKind::directory},     {dir.path("naar-d"), NameKind::directory},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(static_cast<int>(c.kind), static_cast<int>(name_kind(c.name))) << c.name;
+}
+
+TEST(FileBatch, ANamedSetIsPublishedWholeAndANameTakenMeanwhileRefusesAllOfIt) {
+    TempDir dir;
+    dir.write("uit-linkage.tsv", "oud");
+    ASSERT_EQ(0, chmod(dir.path("uit-linkage.tsv").c_str(), 0600));
+    const auto write_set = [&](Existing existing) {
+        FileBatch batch(existing);
+        for (const char* name : {"boom.svg", "uit-linkage.tsv", "uit-clusters.tsv"}) {
+            OutputFile file(dir.path(name), batch);
+            file.print("nieuw %s", name);
+            file.close();
+        }
+        // Another job takes a name before this one publishes.
+        dir.write("uit-clusters.tsv", "van een ander");
+        batch.publish();
+    };
+    const Outcome refused = run_captured([&] { write_set(Existing::refused); });
+    EXPECT_EQ(report("Kan bestand " + dir.path("uit-linkage.tsv") + " niet schrijven: File exists"),
+              refused.err);
+    dir.write("uit-clusters.tsv", "");
+    std::filesystem::remove(dir.path("uit-clusters.tsv"));
+    EXPECT_EQ((std::set<std::string>{"uit-linkage.tsv"}), dir.entries());
+    EXPECT_EQ("oud", dir.read("uit-linkage.tsv"));
+
+    // Replacing: every name gets its new file, the replaced one keeps its mode.
+    const Outcome replaced = run_captured([&] { write_set(Existing::replaced); });
+    EXPECT_EQ(0, replaced.status) << replaced.err;
+    EXPECT_EQ((std::set<std::string>{"boom.svg", "uit-linkage.tsv", "uit-clusters.tsv"}),
+              dir.entries());
+    EXPECT_EQ("nieuw uit-linkage.tsv", dir.read("uit-linkage.tsv"));
+    EXPECT_EQ("nieuw uit-clusters.tsv", dir.read("uit-clusters.tsv"));
+    EXPECT_EQ(0600u, permission_bits(dir.path("uit-linkage.tsv")));
+
+    // One directory entry named twice, however it is written.
+    const Outcome twice = run_captured([&] {
+        FileBatch batch(Existing::replaced);
+        OutputFile first(dir.path("boom.svg"), batch);
+        OutputFile second(dir.path("uit-linkage.tsv"), batch);
+        OutputFile again(dir.path("") + "/./boom.svg", batch);
+    });
+    EXPECT_EQ(report("Bestand " + dir.path("") + "/./boom.svg is twee keer opgegeven"), twice.err);
+    EXPECT_EQ((std::set<std::string>{"boom.svg", "uit-linkage.tsv", "uit-clusters.tsv"}),
+              dir.entries());
+}
+
+namespace {
+
+// What a sweep of failing calls writes: a set of named files, or a result set
+// that finds one name of its first base taken and moves on to the next.
+enum class SetKind { named_refused, named_replaced, result_set };
+
+void write_set_through(FileCalls& calls, const TempDir& dir, SetKind kind) {
+    if (kind == SetKind::result_set) {
+        FileBatch batch(calls);
+        for (const char* extension : {".wt", ".vec", ".log"}) {
+            OutputFile file(dir.path(std::string("x001") + extension), batch);
+            file.print("%s", extension);
+            file.close();
+        }
+        for (const char* base : {"x001", "x002"}) {
+            if (batch.publish({dir.path(std::string(base) + ".wt"),
+                               dir.path(std::string(base) + ".vec"),
+                               dir.path(std::string(base) + ".log")}))
+                return;
+        }
+        return;
+    }
+    FileBatch batch(kind == SetKind::named_replaced ? Existing::replaced : Existing::refused, calls);
+    for (const char* name : {"boom.svg", "uit-linkage.tsv", "uit-clusters.tsv"}) {
+        OutputFile file(dir.path(name), batch);
+        // Larger than a block: two writes.
+        file.print("%070000d", 0);
+        file.close();
+    }
+    batch.publish();
+}
+
+}  // namespace
+
+TEST(FileBatch, EveryFailingCallOfWritingAndPublishingLeavesTheWholeSetOrNothing) {
+    const struct {
+        SetKind kind;
+        bool without_rename_flags;
+        bool without_links;
+    } cases[] = {
+        {SetKind::named_refused, false, false},  {SetKind::named_refused, true, false},
+        {SetKind::named_refused, true, true},    {SetKind::named_replaced, false, false},
+        {SetKind::named_replaced, true, false},  {SetKind::result_set, false, false},
+        {SetKind::result_set, true, false},      {SetKind::result_set, true, true},
+    };
+    for (const auto& c : cases) {
+        const std::string label = std::to_string(static_cast<int>(c.kind)) + " " +
+                                  std::to_string(c.without_rename_flags) +
+                                  std::to_string(c.without_links);
+        const auto prepare = [&](const TempDir& dir) {
+            if (c.kind == SetKind::result_set) {
+                dir.write("x001.vec", "van een ander");
+            } else if (c.kind == SetKind::named_replaced) {
+                dir.write("uit-linkage.tsv", "oud");
+                chmod(dir.path("uit-linkage.tsv").c_str(), 0600);
+                dir.write("boom.svg", "oud");
+            }
+        };
+        // A run in which nothing fails counts the calls, and shows the set.
+        TempDir clean;
+        prepare(clean);
+        const Outcome counted = run_captured([&] {
+            FailingCalls calls;
+            calls.without_rename_flags = c.without_rename_flags;
+            calls.without_links = c.without_links;
+            write_set_through(calls, clean, c.kind);
+            std::printf("%ld", calls.calls);
+        });
+        ASSERT_EQ(0, counted.status) << label << counted.err;
+        const long call_count = std::stol(counted.out);
+        std::set<std::string> failed_kinds;
+
+        for (long n = 1; n <= call_count; ++n) {
+            TempDir dir;
+            prepare(dir);
+            const auto before = files_of(dir);
+            const Outcome outcome = run_captured([&] {
+                FailingCalls calls;
+                calls.without_rename_flags = c.without_rename_flags;
+                calls.without_links = c.without_links;
+                calls.fail_at = n;
+                write_set_through(calls, dir, c.kind);
+            });
+            const std::string where = label + ", call " + std::to_string(n);
+            EXPECT_EQ(1, outcome.status) << where;
+            // The report names a file of the set and the reason.
+            const std::string start = "\nError symprop: Kan bestand " + dir.path("");
+            const std::string end = " niet schrijven: Input/output error\n\n";
+            EXPECT_EQ(0u, outcome.err.find(start)) << where << outcome.err;
+            EXPECT_EQ(outcome.err.size() - end.size(), outcome.err.rfind(end)) << where;
+            EXPECT_EQ(before, files_of(dir)) << where;
+            failed_kinds.insert(outcome.out);
+        }
+        // Every kind of call was made to fail, and the whole set differs from
+        // what a failure leaves.
+        std::set<std::string> kinds{"open", "write", "close"};
+        const bool linking = c.without_rename_flags && !c.without_links;
+        if (linking) kinds.insert("link");
+        // A new name is then taken by a link alone; renames give names back
+        // and put replaced files aside.
+        if (!linking || c.kind != SetKind::named_refused) kinds.insert("rename");
+        EXPECT_EQ(kinds, failed_kinds) << label;
+        TempDir untouched;
+        prepare(untouched);
+        EXPECT_NE(files_of(untouched), files_of(clean)) << label;
+    }
 }

@@ -1,5 +1,6 @@
 #include "analyse/analyse_options.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -197,9 +198,12 @@ std::vector<std::string> files_to_write(const AnalyseSettings& settings) {
 }
 
 void check_files_free(const AnalyseSettings& settings) {
-    if (settings.replace) return;
     for (const std::string& name : files_to_write(settings)) {
-        if (name_taken(name))
+        // A device or FIFO is written into and a directory refused, with or
+        // without -f; only a file is ever replaced.
+        const NameKind kind = name_kind(name);
+        if (kind == NameKind::directory) cannot_write(name, EISDIR);
+        if (kind == NameKind::file && !settings.replace)
             fatal("Bestand %s bestaat al (-f vervangt het)", name.c_str());
     }
 }

@@ -4,11 +4,15 @@
 
 namespace {
 
-// The one piece of state a handler may touch: the signal it was called for.
+// The only state a handler may touch: the signals it was called for.
 volatile sig_atomic_t noted_signal = 0;
+volatile sig_atomic_t last_signal = 0;
+volatile sig_atomic_t noted_count = 0;
 
 extern "C" void note_signal(int signal_number) {
-    noted_signal = signal_number;
+    if (noted_signal == 0) noted_signal = signal_number;
+    last_signal = signal_number;
+    noted_count = noted_count + 1;
 }
 
 constexpr int interrupt_signals[] = {SIGINT, SIGTERM};
@@ -19,23 +23,42 @@ bool ignored(int signal_number) {
     return current.sa_handler == SIG_IGN;
 }
 
-}  // namespace
-
-void catch_interrupts() {
+void install_handler(int flags) {
     for (int signal_number : interrupt_signals) {
         if (ignored(signal_number)) continue;
         struct sigaction action = {};
         action.sa_handler = note_signal;
+        // Neither signal interrupts the handler of the other.
         sigemptyset(&action.sa_mask);
-        // One noted signal; after it the default action. Reads and writes
-        // under way go on rather than failing with EINTR.
-        action.sa_flags = SA_RESETHAND | SA_RESTART;
+        for (int held : interrupt_signals)
+            sigaddset(&action.sa_mask, held);
+        // Reads and writes under way go on rather than failing with EINTR.
+        action.sa_flags = flags | SA_RESTART;
         sigaction(signal_number, &action, nullptr);
     }
 }
 
+}  // namespace
+
+void catch_interrupts() {
+    // One noted signal; after it the default action.
+    install_handler(SA_RESETHAND);
+}
+
 int interrupt_signal() {
     return noted_signal;
+}
+
+void count_interrupts() {
+    install_handler(0);
+}
+
+int interrupt_count() {
+    return noted_count;
+}
+
+int last_interrupt_signal() {
+    return last_signal;
 }
 
 sigset_t hold_interrupts() {

@@ -5,8 +5,10 @@
 // as at a normal end. The handler is then gone (SA_RESETHAND), so a second
 // signal ends the process at once. A signal ignored when the program started
 // (a background job's SIGINT) stays ignored. While the result set is saved
-// the signals are held back, so that an interrupt there cannot leave part of
-// a set behind: the save looks at them between its steps.
+// every signal is counted and none ends the process: the save looks at the
+// count as it goes, finishes after a first signal and gives up after a
+// second, leaving nothing behind. A program that keeps the default action
+// (the analyser) holds the signals back while it publishes a file instead.
 #pragma once
 
 #include <signal.h>
@@ -14,8 +16,16 @@
 // Installs the handler for SIGINT and SIGTERM, each unless it is ignored.
 void catch_interrupts();
 
-// The signal the handler noted, or 0 when none came.
+// The signal the handler noted first, or 0 when none came.
 int interrupt_signal();
+
+// From now on every SIGINT and SIGTERM (those not ignored) is counted and
+// none ends the process.
+void count_interrupts();
+
+// How many signals were noted, and the last of them (0 when none came).
+int interrupt_count();
+int last_interrupt_signal();
 
 // Holds back SIGINT and SIGTERM (those not ignored); returns the signal mask
 // to give back to release_interrupts().

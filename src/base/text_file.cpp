@@ -1,7 +1,9 @@
 #include "base/text_file.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,35 +13,38 @@
 #include "base/interrupts.h"
 #include "base/report.h"
 
-namespace {
-
-[[noreturn]] void cannot_write(const std::string& name, int error) {
+void cannot_write(const std::string& name, int error) {
     fatal("Kan bestand %s niet schrijven: %s", name.c_str(), std::strerror(error));
 }
 
+namespace {
+
+// The directory part of `name`, "" or ending in '/'.
+std::string directory_of(const std::string& name) {
+    return name.substr(0, name.find_last_of('/') + 1);
+}
+
+// Hidden temporary name n beside `beside`: the program's name and its process
+// id tell who wrote it, the counter keeps the files of one process apart.
+std::string temporary_name(const std::string& beside, int n) {
+    const std::string& program = program_name().empty() ? std::string("symprop") : program_name();
+    return directory_of(beside) + "." + program + "-" + std::to_string(getpid()) + "-" +
+           std::to_string(n);
+}
+
 // Creates a new hidden file in the directory of `beside` and opens it for
-// writing; its name goes to `temporary`. The process id keeps the names of
-// concurrent runs apart, the counter those of one run. Null (errno set) when
-// the directory takes no new file.
-std::FILE* create_temporary(const std::string& beside, std::string& temporary) {
-    const std::string directory = beside.substr(0, beside.find_last_of('/') + 1);
+// writing; its name goes to `temporary`. -1 (errno set) when the directory
+// takes no new file.
+int create_temporary(FileCalls& calls, const std::string& beside, std::string& temporary) {
     for (int n = 0; n < 1000; ++n) {
-        temporary = directory + ".symprop-" + std::to_string(getpid()) + "-" + std::to_string(n);
-        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            std::FILE* file = fdopen(fd, "w");
-            if (file == nullptr) {
-                const int error = errno;
-                ::close(fd);
-                unlink(temporary.c_str());
-                errno = error;
-            }
-            return file;
-        }
-        // A file a process of the same id left behind: take the next number.
-        if (errno != EEXIST) return nullptr;
+        temporary = temporary_name(beside, n);
+        const int fd = calls.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) return fd;
+        // A file a process of the same id left behind (on this host or, on a
+        // shared file system, another): never touched, the next number taken.
+        if (errno != EEXIST) return -1;
     }
-    return nullptr;
+    return -1;
 }
 
 // Gives the temporary file its final name unless that name exists; 0 or the
@@ -47,25 +52,59 @@ std::FILE* create_temporary(const std::string& beside, std::string& temporary) {
 // cannot rename without replacing (NFS), a second link does the same; where
 // it has no links either (FAT), the name is claimed by creating it
 // exclusively and the temporary file then renamed over that empty claim.
-int publish_new(const std::string& temporary, const std::string& name) {
-    if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
+int publish_new(FileCalls& calls, const std::string& temporary, const std::string& name) {
+    if (calls.rename(temporary.c_str(), name.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
-    if (link(temporary.c_str(), name.c_str()) == 0) {
+    if (calls.link(temporary.c_str(), name.c_str()) == 0) {
         unlink(temporary.c_str());
         return 0;
     }
     if (errno != EPERM && errno != EOPNOTSUPP) return errno;
-    const int claim = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int claim = calls.open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (claim < 0) return errno;
-    ::close(claim);
-    if (std::rename(temporary.c_str(), name.c_str()) != 0) {
+    if (calls.close(claim) != 0 || calls.rename(temporary.c_str(), name.c_str(), 0) != 0) {
         const int error = errno;
         unlink(name.c_str());
         return error;
     }
     return 0;
 }
+
+// Whether `name` leads through a link of a process's descriptor table
+// (/dev/stdout is a link to /proc/self/fd/1): such a name stands for a file
+// already open, whatever it is, not for a directory entry to replace.
+bool names_a_descriptor(const std::string& name) {
+    std::string path = name;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat entry;
+        if (lstat(path.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return false;
+        const std::string directory = directory_of(path);
+        struct statfs file_system;
+        if (statfs(directory.empty() ? "." : directory.c_str(), &file_system) == 0 &&
+            file_system.f_type == PROC_SUPER_MAGIC)
+            return true;
+        std::string target(4096, '\0');
+        const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+        if (length <= 0) return false;
+        target.resize(static_cast<std::size_t>(length));
+        path = target.front() == '/' ? target : directory + target;
+    }
+    return false;
+}
+
+// The replacing file takes the old one's permission bits, and its owner and
+// group where the process may give them (else the group alone, else neither):
+// 0 or the errno of a failed change of the bits.
+int take_over_permissions(const std::string& temporary, const struct stat& old) {
+    if (chown(temporary.c_str(), old.st_uid, old.st_gid) != 0 &&
+        chown(temporary.c_str(), static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // The file stays the process's own.
+    }
+    return chmod(temporary.c_str(), old.st_mode & 0777) == 0 ? 0 : errno;
+}
+
+// Blocks of this size go to the file as they fill.
+constexpr std::size_t write_block = 1 << 16;
 
 constexpr char byte_order_mark[] = "\xEF\xBB\xBF";
 
@@ -102,111 +141,265 @@ bool InputFile::read_line(std::string& line) {
     return true;
 }
 
-OutputFile::OutputFile(std::string name, bool replace) : name_(std::move(name)), replace_(replace) {
-    if (!replace_ && name_taken(name_)) report_failure(EEXIST);
-    signals_before_ = hold_interrupts();
-    holding_ = true;
-    file_ = create_temporary(name_, temporary_);
-    if (file_ == nullptr) report_failure(errno);
+NameKind name_kind(const std::string& name) {
+    struct stat entry;
+    // An entry that cannot be looked at is taken as free: creating the file
+    // then reports why.
+    if (lstat(name.c_str(), &entry) != 0) return NameKind::free;
+    if (S_ISREG(entry.st_mode)) return NameKind::file;
+    if (S_ISDIR(entry.st_mode)) return NameKind::directory;
+    if (!S_ISLNK(entry.st_mode) || names_a_descriptor(name)) return NameKind::device;
+    if (stat(name.c_str(), &entry) != 0) return NameKind::file;  // a dangling link
+    if (S_ISREG(entry.st_mode)) return NameKind::file;
+    return S_ISDIR(entry.st_mode) ? NameKind::directory : NameKind::device;
 }
 
-OutputFile::OutputFile(std::string name, FileBatch& batch)
-    : name_(std::move(name)), batch_(&batch) {
-    file_ = create_temporary(name_, temporary_);
-    if (file_ == nullptr) report_failure(errno);
-    batch.members_.push_back({temporary_, ""});
+bool same_directory_entry(const std::string& a, const std::string& b) {
+    const std::string directory_a = directory_of(a), directory_b = directory_of(b);
+    if (a.substr(directory_a.size()) != b.substr(directory_b.size())) return false;
+    struct stat entry_a, entry_b;
+    if (stat(directory_a.empty() ? "." : directory_a.c_str(), &entry_a) != 0 ||
+        stat(directory_b.empty() ? "." : directory_b.c_str(), &entry_b) != 0)
+        return directory_a == directory_b;
+    return entry_a.st_dev == entry_b.st_dev && entry_a.st_ino == entry_b.st_ino;
 }
 
-OutputFile::OutputFile(std::FILE* file, std::string name) : name_(std::move(name)), file_(file) {
-    if (file_ == nullptr) report_failure(errno);
+OutputFile::OutputFile(std::string name, bool replace, FileCalls& calls)
+    : name_(std::move(name)),
+      own_batch_(std::make_unique<FileBatch>(replace ? Existing::replaced : Existing::refused,
+                                             calls)),
+      batch_(own_batch_.get()) {
+    fd_ = batch_->open_member(name_);
+}
+
+OutputFile::OutputFile(std::string name, FileBatch& batch) : name_(std::move(name)), batch_(&batch) {
+    fd_ = batch_->open_member(name_);
 }
 
 OutputFile::~OutputFile() {
-    if (file_ != nullptr) {
-        // Left unclosed (a failure thrown past it): nothing is published.
-        std::fclose(file_);
-        if (batch_ == nullptr && !temporary_.empty()) unlink(temporary_.c_str());
-    }
-    stop_holding();
-}
-
-void OutputFile::stop_holding() {
-    if (!holding_) return;
-    holding_ = false;
-    release_interrupts(signals_before_);
+    // Left unclosed (a failure thrown past it): nothing is published; the
+    // batch removes the temporary.
+    if (fd_ >= 0) ::close(fd_);
 }
 
 void OutputFile::print(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    const int written = std::vfprintf(file_, format, arguments);
+    va_list again;
+    va_copy(again, arguments);
+    char text[512];
+    const int length = std::vsnprintf(text, sizeof text, format, arguments);
     va_end(arguments);
-    if (written < 0) report_failure(errno);
+    if (length < 0) {
+        va_end(again);
+        report_failure(errno);
+    }
+    const auto size = static_cast<std::size_t>(length);
+    if (size < sizeof text) {
+        buffer_.append(text, size);
+    } else {
+        const std::size_t start = buffer_.size();
+        buffer_.resize(start + size + 1);
+        std::vsnprintf(&buffer_[start], size + 1, format, again);
+        buffer_.resize(start + size);
+    }
+    va_end(again);
+    if (buffer_.size() >= write_block) write_buffer();
+}
+
+void OutputFile::write_buffer() {
+    if (batch_->checkpoint) batch_->checkpoint();
+    std::size_t done = 0;
+    while (done < buffer_.size()) {
+        const ssize_t written =
+            batch_->calls_.write(fd_, buffer_.data() + done, buffer_.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) report_failure(written < 0 ? errno : EIO);
+        done += static_cast<std::size_t>(written);
+    }
+    buffer_.clear();
 }
 
 void OutputFile::close() {
-    std::FILE* file = file_;
-    file_ = nullptr;
-    if (std::fclose(file) != 0) report_failure(errno);
-    if (batch_ != nullptr || temporary_.empty()) return;
-    const int error = replace_ ? (std::rename(temporary_.c_str(), name_.c_str()) == 0 ? 0 : errno)
-                               : publish_new(temporary_, name_);
-    if (error != 0) report_failure(error);
-    stop_holding();
+    write_buffer();
+    const int fd = fd_;
+    fd_ = -1;
+    if (batch_->calls_.close(fd) != 0) report_failure(errno);
+    if (own_batch_ != nullptr) own_batch_->publish();
 }
 
 void OutputFile::report_failure(int error) {
-    if (file_ != nullptr) std::fclose(file_);
-    file_ = nullptr;
-    if (batch_ != nullptr) {
-        batch_->discard();
-    } else if (!temporary_.empty()) {
-        unlink(temporary_.c_str());
-    }
-    cannot_write(name_, error);
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    batch_->fail(name_, error);
 }
+
+FileBatch::FileBatch(FileCalls& calls) : calls_(calls) {}
+
+FileBatch::FileBatch(Existing existing, FileCalls& calls)
+    : calls_(calls), named_(true), existing_(existing) {}
 
 FileBatch::~FileBatch() {
     discard();
+    if (holding_) release_interrupts(signals_before_);
+}
+
+void FileBatch::fail(const std::string& name, int error) {
+    discard();
+    cannot_write(name, error);
+}
+
+int FileBatch::open_member(const std::string& name) {
+    Member member{name, "", "", false};
+    if (named_) {
+        for (const Member& other : members_) {
+            if (same_directory_entry(other.name, name)) {
+                discard();
+                fatal("Bestand %s is twee keer opgegeven", name.c_str());
+            }
+        }
+        const NameKind kind = name_kind(name);
+        if (kind == NameKind::directory) fail(name, EISDIR);
+        if (kind == NameKind::file && existing_ == Existing::refused) fail(name, EEXIST);
+        if (kind == NameKind::device) {
+            // What the program wrote to standard output so far comes first
+            // should the name lead there.
+            std::fflush(stdout);
+            const int fd = calls_.open(name.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC, 0);
+            if (fd < 0) fail(name, errno);
+            members_.push_back(member);
+            return fd;
+        }
+        if (!holding_) {
+            signals_before_ = hold_interrupts();
+            holding_ = true;
+        }
+    }
+    const int fd = create_temporary(calls_, name, member.temporary);
+    if (fd < 0) fail(name, errno);
+    members_.push_back(member);
+    return fd;
 }
 
 bool FileBatch::publish(const std::vector<std::string>& final_names) {
     for (std::size_t n = 0; n < members_.size(); ++n) {
-        const int error = publish_new(members_[n].temporary, final_names[n]);
+        if (checkpoint) checkpoint();
+        const int error = publish_new(calls_, members_[n].temporary, final_names[n]);
         if (error == EEXIST) {
             // Another process has this name: take back what this call published.
             for (std::size_t m = 0; m < n; ++m) {
-                if (std::rename(members_[m].published.c_str(), members_[m].temporary.c_str()) !=
-                    0) {
-                    const int back_error = errno;
-                    discard();
-                    cannot_write(final_names[m], back_error);
-                }
+                if (calls_.rename(members_[m].published.c_str(), members_[m].temporary.c_str(),
+                                  0) != 0)
+                    fail(final_names[m], errno);
                 members_[m].published.clear();
             }
             return false;
         }
-        if (error != 0) {
-            discard();
-            cannot_write(final_names[n], error);
-        }
+        if (error != 0) fail(final_names[n], error);
         members_[n].published = final_names[n];
     }
-    members_.clear();
+    finish();
     return true;
 }
 
+void FileBatch::publish() {
+    for (Member& member : members_) {
+        if (member.temporary.empty()) continue;  // written into directly
+        if (checkpoint) checkpoint();
+        const int error = publish_under_own_name(member);
+        // A copy of the name: discarding clears the members.
+        if (error != 0) fail(std::string(member.name), error);
+    }
+    finish();
+    if (holding_) {
+        holding_ = false;
+        release_interrupts(signals_before_);
+    }
+}
+
+int FileBatch::publish_under_own_name(Member& member) {
+    const char* name = member.name.c_str();
+    struct stat old;
+    if (lstat(name, &old) != 0) {
+        const int error = publish_new(calls_, member.temporary, member.name);
+        if (error == 0) member.published = member.name;
+        // A file that came under the name in the meantime is replaced as one
+        // that was there from the start.
+        if (error != EEXIST || existing_ == Existing::refused) return error;
+        if (lstat(name, &old) != 0) return error;
+    } else if (existing_ == Existing::refused) {
+        return EEXIST;
+    }
+    if (S_ISDIR(old.st_mode)) return EISDIR;
+    if (S_ISREG(old.st_mode)) {
+        const int error = take_over_permissions(member.temporary, old);
+        if (error != 0) return error;
+    } else if (!S_ISLNK(old.st_mode)) {
+        return EEXIST;  // a device or FIFO came under the name in the meantime
+    }
+    return replace_with(member);
+}
+
+int FileBatch::replace_with(Member& member) {
+    const char* name = member.name.c_str();
+    // The new file and the old one change places: until the set is published
+    // the old one waits under the temporary name, to be put back on failure.
+    if (calls_.rename(member.temporary.c_str(), name, RENAME_EXCHANGE) == 0) {
+        member.published = member.name;
+        member.holds_old = true;
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // No exchange on this file system: a second link keeps the old file.
+    std::string aside;
+    for (int n = 1000; aside.empty() && n < 2000; ++n) {
+        const std::string candidate = temporary_name(member.name, n);
+        if (calls_.link(name, candidate.c_str()) == 0) {
+            aside = candidate;
+        } else if (errno != EEXIST) {
+            break;
+        }
+    }
+    if (aside.empty() && errno != EPERM && errno != EOPNOTSUPP) return errno;
+    if (calls_.rename(member.temporary.c_str(), name, 0) != 0) {
+        const int error = errno;
+        if (!aside.empty()) unlink(aside.c_str());
+        return error;
+    }
+    member.published = member.name;
+    // Without links either (FAT) the old file is gone already and the new
+    // one stays whatever happens later.
+    member.temporary = aside;
+    member.holds_old = !aside.empty();
+    return 0;
+}
+
+void FileBatch::finish() {
+    for (const Member& member : members_) {
+        if (member.holds_old) unlink(member.temporary.c_str());
+    }
+    members_.clear();
+}
+
 void FileBatch::discard() {
-    for (const Member& member : members_)
-        unlink((member.published.empty() ? member.temporary : member.published).c_str());
+    for (auto member = members_.rbegin(); member != members_.rend(); ++member) {
+        if (member->holds_old) {
+            // The old file back in its place; the new one goes with it.
+            calls_.rename(member->temporary.c_str(), member->name.c_str(), 0);
+        } else if (!member->published.empty()) {
+            unlink(member->published.c_str());
+        } else if (!member->temporary.empty()) {
+            unlink(member->temporary.c_str());
+        }
+    }
     members_.clear();
 }
 
 void check_writable(const std::string& name) {
     std::string temporary;
-    std::FILE* file = create_temporary(name, temporary);
-    if (file == nullptr) cannot_write(name, errno);
-    const int closed = std::fclose(file);
+    const int fd = create_temporary(system_file_calls(), name, temporary);
+    if (fd < 0) cannot_write(name, errno);
+    const int closed = ::close(fd);
     const int error = errno;
     unlink(temporary.c_str());
     if (closed != 0) cannot_write(name, error);

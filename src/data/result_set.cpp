@@ -1,5 +1,7 @@
 #include "data/result_set.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -34,10 +36,11 @@ int free_counter(const std::string& stem, int from) {
     fatal("Geen vrije naam voor de resultaten van %s", pattern_file.c_str());
 }
 
-// An interrupt while the set is saved: nothing of it stays.
-void end_if_interrupted(FileBatch& batch) {
-    const int signal_number = held_interrupt();
-    if (signal_number == 0) return;
+// A second signal (the run's first may have ended training, or come during
+// the save): the save is given up and nothing of it stays.
+void end_if_given_up(FileBatch& batch) {
+    if (interrupt_count() < 2) return;
+    const int signal_number = last_interrupt_signal();
     batch.discard();
     print_interrupt_notice(signal_number, false);
     std::exit(128 + signal_number);
@@ -65,6 +68,14 @@ std::string choose_result_base(const std::string& pattern_file) {
 
 void check_result_directory(const std::string& pattern_file) {
     check_writable(choose_result_base(pattern_file) + ".wt");
+}
+
+void check_pattern_file_for_saving(const std::string& pattern_file) {
+    struct stat entry;
+    if (stat(pattern_file.c_str(), &entry) != 0 || S_ISREG(entry.st_mode)) return;
+    fatal("Bestand %s is geen gewoon bestand: de resultaten kunnen er niet naast bewaard worden "
+          "(-x traint zonder te bewaren)",
+          pattern_file.c_str());
 }
 
 void write_log(OutputFile& file, const RunResults& results) {
@@ -112,27 +123,28 @@ void write_log(OutputFile& file, const RunResults& results) {
         above);
 }
 
-void save_results(const RunResults& results) {
+void save_results(const RunResults& results, FileCalls& calls) {
     const std::string& pattern_file = results.pattern_file;
     const std::string stem = result_stem(pattern_file);
     int n = free_counter(stem, 0);
     if (n > 999) no_free_name(pattern_file);
     std::string base = result_base(stem, n);
 
-    const sigset_t signals_before = hold_interrupts();
-    FileBatch batch;
+    // A first signal now lets the save finish; a second gives it up, between
+    // two blocks written or two names published.
+    count_interrupts();
+    FileBatch batch(calls);
+    batch.checkpoint = [&batch] { end_if_given_up(batch); };
     {
         OutputFile file(base + ".wt", batch);
         write_weights(file, results.network);
         file.close();
     }
-    end_if_interrupted(batch);
     {
         OutputFile file(base + ".vec", batch);
         write_vectors(file, results.symbols);
         file.close();
     }
-    end_if_interrupted(batch);
     {
         OutputFile file(base + ".log", batch);
         write_log(file, results);
@@ -142,7 +154,6 @@ void save_results(const RunResults& results) {
     // have taken this base since it was chosen, and then the next free one is
     // tried.
     while (true) {
-        end_if_interrupted(batch);
         if (batch.publish({base + ".wt", base + ".vec", base + ".log"})) break;
         n = free_counter(stem, n + 1);
         if (n > 999) {
@@ -156,5 +167,4 @@ void save_results(const RunResults& results) {
         std::printf("Vectoren bewaard in %s\n", (base + ".vec").c_str());
         std::printf("Resultaten bewaard in %s\n", (base + ".log").c_str());
     }
-    release_interrupts(signals_before);
 }

@@ -39,6 +39,13 @@ std::string choose_result_base(const std::string& pattern_file);
 // weights file), so that a run that could not save does not train first.
 void check_result_directory(const std::string& pattern_file);
 
+// Before the pattern file is read, when the run is to save: the results go
+// beside it, so a name that is not a regular file (a FIFO, /dev/stdin, a
+// process substitution) is refused: "Bestand %s is geen gewoon bestand: de
+// resultaten kunnen er niet naast bewaard worden (-x traint zonder te
+// bewaren)". A name that does not exist is left to the reader to report.
+void check_pattern_file_for_saving(const std::string& pattern_file);
+
 // What a result set is made of: the trained network and vectors, the error
 // table of the last evaluation, and what the log says about the run.
 struct RunResults {
@@ -60,6 +67,9 @@ void write_log(OutputFile& file, const RunResults& results);
 
 // Writes the result set: the three files under temporary names first, then
 // published under the first base name none of whose files exists, the log
-// last. A failure or an interrupt on the way leaves neither a result file nor
-// a temporary one.
-void save_results(const RunResults& results);
+// last, through `calls`. A SIGINT or SIGTERM during the save is noted and the
+// save goes on; a second signal (the first may have ended training) gives it
+// up: "Onderbroken door signaal %d; er zijn geen resultaten bewaard.", status
+// 128 + that signal. A failure or a save given up leaves neither a result file
+// nor a temporary one.
+void save_results(const RunResults& results, FileCalls& calls = system_file_calls());

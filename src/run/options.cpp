@@ -29,12 +29,17 @@ void require(bool accepted, const char* option) {
     if (!accepted) fatal("Ongeldige waarde voor %s", option);
 }
 
-// -S takes any 32-bit unsigned state. The numeral is read like every integer
-// option; its value, clamped far beyond 2^32, shows whether it fits.
+// -S takes any 32-bit unsigned state, as decimal digits and nothing else: a
+// seed that is not one (an empty or unset variable, a sign, a following
+// option such as -z) would otherwise make runs meant to differ alike.
 std::uint32_t seed_value(const char* text) {
-    std::string_view rest = text;
-    const long value = scan_integer(rest).value;
-    require(value >= 0 && value <= 0xFFFFFFFFL, "-S");
+    require(*text != '\0', "-S");
+    std::uint64_t value = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+        require(*c >= '0' && *c <= '9', "-S");
+        value = value * 10 + static_cast<std::uint64_t>(*c - '0');
+        require(value <= 0xFFFFFFFFu, "-S");
+    }
     return static_cast<std::uint32_t>(value);
 }
 

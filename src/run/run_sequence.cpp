@@ -45,6 +45,7 @@ void configure_run(RunState& run, int argc, char** argv) {
     if (settings.random_seed) run.random.state = *settings.random_seed;
     run.starting_state = run.random.state;
     if (!settings.pattern_file) fatal("Naam van file met patronen ontbreekt");
+    if (!settings.no_save) check_pattern_file_for_saving(*settings.pattern_file);
     load_patterns(run);
     if (settings.vectors_file) load_vectors(run.symbols, *settings.vectors_file);
     set_reserved_vectors(run.symbols);

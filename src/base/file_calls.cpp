@@ -1,0 +1,31 @@
+#include "base/file_calls.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+int FileCalls::open(const char* name, int flags, mode_t mode) {
+    return ::open(name, flags, mode);
+}
+
+ssize_t FileCalls::write(int fd, const void* data, std::size_t size) {
+    return ::write(fd, data, size);
+}
+
+int FileCalls::close(int fd) {
+    return ::close(fd);
+}
+
+int FileCalls::link(const char* from, const char* to) {
+    return ::link(from, to);
+}
+
+int FileCalls::rename(const char* from, const char* to, unsigned int flags) {
+    return renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
+}
+
+FileCalls& system_file_calls() {
+    // Holds no state: every caller may share it.
+    static FileCalls calls;
+    return calls;
+}

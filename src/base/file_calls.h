@@ -1,0 +1,26 @@
+// The system calls through which files are written and published.
+//
+// Writing and publishing go through a FileCalls that the caller passes in:
+// in the programs always the system's own, system_file_calls(). A test passes
+// one that makes a chosen call fail, so that every step of a save can be shown
+// to leave either the whole set or nothing.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+
+class FileCalls {
+  public:
+    virtual ~FileCalls() = default;
+    // Each returns what the system call returns, errno set on failure.
+    virtual int open(const char* name, int flags, mode_t mode);
+    virtual ssize_t write(int fd, const void* data, std::size_t size);
+    virtual int close(int fd);
+    virtual int link(const char* from, const char* to);
+    // renameat2() relative to the working directory; flags 0 is rename().
+    virtual int rename(const char* from, const char* to, unsigned int flags);
+};
+
+// The calls as the system makes them.
+FileCalls& system_file_calls();
