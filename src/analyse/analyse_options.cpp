@@ -198,7 +198,15 @@ std::vector<std::string> files_to_write(const AnalyseSettings& settings) {
 }
 
 void check_files_free(const AnalyseSettings& settings) {
-    for (const std::string& name : files_to_write(settings)) {
+    const std::vector<std::string> files = files_to_write(settings);
+    // One job's files are one set: no two of them may be one file.
+    for (std::size_t n = 1; n < files.size(); ++n) {
+        for (std::size_t m = 0; m < n; ++m) {
+            if (same_directory_entry(files[m], files[n]))
+                fatal("Bestand %s is twee keer opgegeven", files[n].c_str());
+        }
+    }
+    for (const std::string& name : files) {
         // A device or FIFO is written into and a directory refused, with or
         // without -f; only a file is ever replaced.
         const NameKind kind = name_kind(name);

@@ -41,8 +41,9 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv);
 // Every picture and table file the job will write, in the order it writes them.
 std::vector<std::string> files_to_write(const AnalyseSettings& settings);
 
-// Without -f: "Bestand %s bestaat al (-f vervangt het)" for the first of those
-// files that exists, before any work is done.
+// Before any work is done: "Bestand %s is twee keer opgegeven" when two of
+// those names are one file (a picture named like a table); without -f,
+// "Bestand %s bestaat al (-f vervangt het)" for the first of them that exists.
 void check_files_free(const AnalyseSettings& settings);
 
 // Writes the usage text to standard error.

@@ -9,6 +9,7 @@
 #include "analyse/dendrogram.h"
 #include "analyse/dendrogram_svg.h"
 #include "analyse/dendrogram_text.h"
+#include "analyse/job_files.h"
 #include "analyse/linkage.h"
 #include "analyse/neighbours.h"
 #include "analyse/tables.h"
@@ -24,6 +25,14 @@ void run_cluster_job(const AnalyseSettings& settings) {
     std::optional<CategoryList> categories;
     if (settings.categories_file) categories = read_categories(*settings.categories_file);
 
+    // The picture is drawn once every run has been read: a fault in a later
+    // run's file then leaves no file behind.
+    struct Picture {
+        Dendrogram tree;
+        std::string title;
+        LeafCategories categories;
+    };
+    std::optional<Picture> picture;
     ClusterTables tables;
     add_header_rows(tables, runs > 1, categories.has_value());
     std::vector<RunScores> scores;
@@ -75,17 +84,23 @@ void run_cluster_job(const AnalyseSettings& settings) {
                              runs > 1 ? static_cast<long>(run) + 1 : 0);
         }
         if (settings.picture_file) {
-            OutputFile file(*settings.picture_file, settings.replace);
-            write_dendrogram_svg(tree, file,
-                                 settings.title ? *settings.title : "Clusters van " + vectors_file,
-                                 settings.linkage, {words.category, words.category_names});
-            file.close();
-            std::fprintf(stderr, "Figuur bewaard in %s\n", settings.picture_file->c_str());
+            picture = Picture{tree,
+                              settings.title ? *settings.title : "Clusters van " + vectors_file,
+                              {words.category, words.category_names}};
         }
     }
     if (scores.size() > 1) print_score_spread(scores);
-    if (settings.table_base) {
-        put_table(settings, "linkage", tables.linkage, false);
-        put_table(settings, "clusters", tables.clusters, false);
+    JobFiles files(settings);
+    if (picture) {
+        OutputFile file(*settings.picture_file, files.batch);
+        write_dendrogram_svg(picture->tree, file, picture->title, settings.linkage,
+                             picture->categories);
+        file.close();
+        files.notices.push_back("Figuur bewaard in " + *settings.picture_file);
     }
+    if (settings.table_base) {
+        put_table(settings, files, "linkage", tables.linkage, false);
+        put_table(settings, files, "clusters", tables.clusters, false);
+    }
+    publish_job_files(files);
 }

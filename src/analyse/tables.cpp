@@ -59,15 +59,15 @@ std::string exact_number(double value) {
     return text;
 }
 
-void put_table(const AnalyseSettings& settings, const char* table, const std::string& text,
-               bool to_output) {
+void put_table(const AnalyseSettings& settings, JobFiles& files, const char* table,
+               const std::string& text, bool to_output) {
     if (!settings.table_base) {
         if (to_output) std::fputs(text.c_str(), stdout);
         return;
     }
     const std::string name = table_file_name(*settings.table_base, table);
-    OutputFile file(name, settings.replace);
+    OutputFile file(name, files.batch);
     file.print("%s", text.c_str());
     file.close();
-    std::fprintf(stderr, "Tabel bewaard in %s\n", name.c_str());
+    files.notices.push_back("Tabel bewaard in " + name);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analyse/analyse_options.h"
+#include "analyse/job_files.h"
 
 // "<base>-<table>.tsv".
 std::string table_file_name(const std::string& base, const char* table);
@@ -25,8 +26,8 @@ std::string table_number(float value);
 // The shortest "%.*g" numeral (at most 17 digits) that reads back as `value`.
 std::string exact_number(double value);
 
-// Writes `text` to the table file <base>-<table>.tsv of -o and says "Tabel
-// bewaard in %s" on standard error. Without -o the table goes to standard
-// output when `to_output` and nowhere otherwise.
-void put_table(const AnalyseSettings& settings, const char* table, const std::string& text,
-               bool to_output);
+// Writes `text` to the table file <base>-<table>.tsv of -o, one of the job's
+// `files`, which says "Tabel bewaard in %s" once published. Without -o the
+// table goes to standard output when `to_output` and nowhere otherwise.
+void put_table(const AnalyseSettings& settings, JobFiles& files, const char* table,
+               const std::string& text, bool to_output);

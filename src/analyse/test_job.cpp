@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "analyse/decoding.h"
+#include "analyse/job_files.h"
 #include "analyse/tables.h"
 #include "analyse/test_summary.h"
 
@@ -32,7 +33,9 @@ std::vector<TestSummary> run_test_job(const AnalyseSettings& settings) {
         std::printf("\n");
         print_across_runs(summaries);
     }
-    put_table(settings, "slots", tables.slots, false);
-    put_table(settings, "woorden", tables.words, false);
+    JobFiles files(settings);
+    put_table(settings, files, "slots", tables.slots, false);
+    put_table(settings, files, "woorden", tables.words, false);
+    publish_job_files(files);
     return summaries;
 }

@@ -1,5 +1,6 @@
 #include "analyse/vectors_job.h"
 
+#include "analyse/job_files.h"
 #include "analyse/tables.h"
 #include "analyse/vectors_table.h"
 #include "base/report.h"
@@ -22,5 +23,7 @@ void run_vectors_job(const AnalyseSettings& settings) {
         }
         text += vectors_table(symbols, several ? &number : nullptr, text.empty());
     }
-    put_table(settings, "vectoren", text, true);
+    JobFiles files(settings);
+    put_table(settings, files, "vectoren", text, true);
+    publish_job_files(files);
 }

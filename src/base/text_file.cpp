@@ -6,6 +6,7 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
@@ -152,6 +153,17 @@ NameKind name_kind(const std::string& name) {
     if (stat(name.c_str(), &entry) != 0) return NameKind::file;  // a dangling link
     if (S_ISREG(entry.st_mode)) return NameKind::file;
     return S_ISDIR(entry.st_mode) ? NameKind::directory : NameKind::device;
+}
+
+EntryKey entry_key(const std::string& name) {
+    const std::string directory = directory_of(name);
+    struct stat entry;
+    EntryKey key{0, 0, name.substr(directory.size())};
+    if (stat(directory.empty() ? "." : directory.c_str(), &entry) == 0) {
+        key.device = entry.st_dev;
+        key.inode = entry.st_ino;
+    }
+    return key;
 }
 
 bool same_directory_entry(const std::string& a, const std::string& b) {
@@ -303,7 +315,16 @@ bool FileBatch::publish(const std::vector<std::string>& final_names) {
 }
 
 void FileBatch::publish() {
-    for (Member& member : members_) {
+    // Every process publishes its names in one order, that of their directory
+    // entries (not of how the names are spelled): of two sets started
+    // together on overlapping names, the one that meets a name of the other
+    // has published none the other still needs, so the other completes.
+    std::vector<std::pair<EntryKey, Member*>> order;
+    for (Member& member : members_) order.emplace_back(entry_key(member.name), &member);
+    std::sort(order.begin(), order.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [key, entry] : order) {
+        Member& member = *entry;
         if (member.temporary.empty()) continue;  // written into directly
         if (checkpoint) checkpoint();
         const int error = publish_under_own_name(member);

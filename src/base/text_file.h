@@ -43,6 +43,19 @@ enum class NameKind {
 };
 NameKind name_kind(const std::string& name);
 
+// A directory entry as every process names it: its directory's device and
+// inode, and the name within it. Sets are published in this order.
+struct EntryKey {
+    unsigned long long device = 0, inode = 0;
+    std::string base;
+    bool operator<(const EntryKey& other) const {
+        if (device != other.device) return device < other.device;
+        if (inode != other.inode) return inode < other.inode;
+        return base < other.base;
+    }
+};
+EntryKey entry_key(const std::string& name);
+
 // Whether two names are one directory entry ("a.tsv", "./a.tsv", "d/../a.tsv").
 bool same_directory_entry(const std::string& a, const std::string& b);
 
@@ -117,14 +130,16 @@ class OutputFile {
 };
 
 // Files written under temporary names and then published together, all or
-// nothing, in the order they were created. Two kinds:
+// nothing. Two kinds:
 //
 // - A result set (the default constructor): the caller picks the final names
-//   at the end (one base name for all three, the log last) and publish(names)
+//   at the end (one base name for all three, published in the order they
+//   were created, the log last) and publish(names)
 //   never replaces; a taken name gives the names back, for another try.
 // - A set of named files (constructed with Existing): each file is published
-//   under the name it was created with by publish(), existing regular files
-//   refused or replaced as asked; a name that is not a regular file is written
+//   under the name it was created with by publish(), in the order of their
+//   directory entries (entry_key), existing regular files refused or
+//   replaced as asked; a name that is not a regular file is written
 //   into directly (it takes no part in the all or nothing); a directory, and a
 //   name given twice, are refused when the file is created. Replaced files are
 //   swapped with their new ones and dropped only once every name is
