@@ -1,5 +1,7 @@
 #include "analyse/curve_table.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 
 #include "analyse/tables.h"
@@ -11,7 +13,8 @@ namespace {
 // numeral of the same digits: trailing zeros and a bare point dropped, so
 // that it reads back as the capture's own numeral does.
 std::string field_numeral(double value, int decimals) {
-    char buffer[64];
+    if (!std::isfinite(value)) return non_finite_cell(value);
+    char buffer[2 * DBL_MAX_10_EXP];
     std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
     std::string numeral = buffer;
     while (numeral.back() == '0')

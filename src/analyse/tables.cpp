@@ -1,5 +1,6 @@
 #include "analyse/tables.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -38,7 +39,14 @@ void append_to(std::string& text, const char* format, ...) {
     text += piece;
 }
 
+std::string non_finite_cell(double value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    return "";
+}
+
 std::string table_number(float value) {
+    if (!std::isfinite(value)) return non_finite_cell(value);
     char buffer[32];
     for (int digits = 1; digits < 9; ++digits) {
         std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(value));
@@ -51,6 +59,7 @@ std::string table_number(float value) {
 }
 
 std::string exact_number(double value) {
+    if (!std::isfinite(value)) return non_finite_cell(value);
     char text[40];
     for (int digits = 1; digits <= 17; ++digits) {
         std::snprintf(text, sizeof text, "%.*g", digits, value);

@@ -19,6 +19,12 @@ std::string table_cell(const std::string& text);
 // Appends printf-formatted text to `text`.
 void append_to(std::string& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// A value that is not finite as its cell spells it in every table: "inf",
+// "-inf" or "nan" (the sign of a nan means nothing), which R reads as numbers
+// and pandas too (nan once the column is taken as numbers, see the README);
+// empty for a finite value.
+std::string non_finite_cell(double value);
+
 // The shortest decimal numeral (at most nine significant digits) that reads
 // back as exactly `value`.
 std::string table_number(float value);
