@@ -324,13 +324,15 @@ TEST(LearningCurve, AResumedRunContinuesTheEpochAxis) {
     }
 }
 
+// A control character that does not break a table stays in its cell; the
+// picture shows U+FFFD for it.
 TEST(LearningCurve, SeveralCapturesShareOnePictureWithALegendAndOneTable) {
     TempDir dir;
     dir.write("a.txt", capture({0, 10, 20}, 9.0));
-    dir.write("b&c\t.txt", capture({0, 10}, 8.0));
+    dir.write("b&c\x01.txt", capture({0, 10}, 8.0));
     AnalyseSettings settings;
     settings.job = Job::curve;
-    settings.run_outputs = {dir.path("a.txt"), dir.path("b&c\t.txt")};
+    settings.run_outputs = {dir.path("a.txt"), dir.path("b&c\x01.txt")};
     settings.table_base = dir.path("uit");
     settings.picture_file = dir.path("curve.svg");
     settings.title = "Twee <runs>";
@@ -345,8 +347,8 @@ TEST(LearningCurve, SeveralCapturesShareOnePictureWithALegendAndOneTable) {
         "vec\n" +
             dir.path("a.txt") + "\t0\t9\t0.9\t3\t0.1\t0.1\t0\t0\t0.04\t0.5\n" + dir.path("a.txt") +
             "\t10\t8.5\t0.85\t3\t0.1\t0.1\t0\t0\t0.04\t0.5\n" + dir.path("a.txt") +
-            "\t20\t8\t0.8\t3\t0.1\t0.1\t0\t0\t0.04\t0.5\n" + dir.path("b&c .txt") +
-            "\t0\t8\t0.8\t3\t0.1\t0.1\t0\t0\t0.04\t0.5\n" + dir.path("b&c .txt") +
+            "\t20\t8\t0.8\t3\t0.1\t0.1\t0\t0\t0.04\t0.5\n" + dir.path("b&c\x01.txt") +
+            "\t0\t8\t0.8\t3\t0.1\t0.1\t0\t0\t0.04\t0.5\n" + dir.path("b&c\x01.txt") +
             "\t10\t7.5\t0.75\t3\t0.1\t0.1\t0\t0\t0.04\t0.5\n",
         dir.read("uit-curve.tsv"));
     const std::string svg = dir.read("curve.svg");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analyse/tables.h"
+#include "base/cell_text.h"
 #include "base/report.h"
 #include "base/text_file.h"
 #include "run/options.h"
@@ -62,6 +63,15 @@ void check_options_apply(const AnalyseSettings& settings, const std::string& giv
     if (settings.title && !settings.picture_file) fatal("Optie -T vraagt om -g");
 }
 
+// The file name of a run (-w, -l, -i): the tables name runs by their files,
+// so a name a cell cannot hold is refused (base/cell_text.h).
+std::string cell_name(int argc, char** argv, int& position) {
+    const char letter = argv[position][1];
+    std::string name = option_argument(argc, argv, position);
+    if (!fits_in_cell(name)) fatal("Ongeldig teken in de bestandsnaam bij -%c", letter);
+    return name;
+}
+
 Linkage linkage_named(const std::string& name) {
     if (name == "average") return Linkage::average;
     if (name == "complete") return Linkage::complete;
@@ -95,13 +105,13 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
                 choose(settings, Job::vectors);
                 break;
             case 'w':
-                settings.weights_files.push_back(option_argument(argc, argv, position));
+                settings.weights_files.push_back(cell_name(argc, argv, position));
                 break;
             case 'l':
-                settings.vectors_files.push_back(option_argument(argc, argv, position));
+                settings.vectors_files.push_back(cell_name(argc, argv, position));
                 break;
             case 'i':
-                settings.run_outputs.push_back(option_argument(argc, argv, position));
+                settings.run_outputs.push_back(cell_name(argc, argv, position));
                 break;
             case 'T':
                 settings.title = option_argument(argc, argv, position);

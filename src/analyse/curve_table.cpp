@@ -32,7 +32,7 @@ std::string curve_table(const std::vector<Capture>& captures) {
     text += "epoch\ttotaal\thoogste\tboven\tdev_w1\tdev_w2\tgem_w1\tgem_w2\tdev_vec\tgem_vec\n";
     for (const Capture& capture : captures) {
         for (const CurvePoint& p : capture.points) {
-            if (several) text += table_cell(capture.name) + "\t";
+            if (several) text += capture.name + "\t";
             const double values[stats_field_count] = {static_cast<double>(p.epoch),
                                                       p.total,
                                                       p.highest,

@@ -12,14 +12,6 @@ std::string table_file_name(const std::string& base, const char* table) {
     return base + "-" + table + ".tsv";
 }
 
-std::string table_cell(const std::string& text) {
-    std::string cell = text;
-    for (char& c : cell) {
-        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-    }
-    return cell;
-}
-
 void append_to(std::string& text, const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);

@@ -12,10 +12,6 @@
 // "<base>-<table>.tsv".
 std::string table_file_name(const std::string& base, const char* table);
 
-// Text fit for one cell: a tab or a line end (which a file name may hold)
-// would start another cell or row, so each becomes a blank.
-std::string table_cell(const std::string& text);
-
 // Appends printf-formatted text to `text`.
 void append_to(std::string& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
 

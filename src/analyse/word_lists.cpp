@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "base/cell_text.h"
 #include "base/report.h"
 #include "base/text_file.h"
 #include "data/symbols.h"
@@ -26,6 +27,8 @@ std::vector<std::string> read_word_list(const std::string& file_name) {
     std::string line;
     while (file.read_line(line)) {
         const std::string word = trimmed(line, 0, line.size());
+        if (!fits_in_cell(word))
+            fatal("Ongeldig teken in %s, regel %li", file.name().c_str(), file.line_number());
         if (!word.empty() && seen.insert(folded(word)).second) words.push_back(word);
     }
     return words;
@@ -44,6 +47,8 @@ CategoryList read_categories(const std::string& file_name) {
             tab == std::string::npos ? "" : trimmed(line, tab + 1, line.size());
         if (word.empty() || category.empty() || category.find('\t') != std::string::npos)
             fatal("Ongeldige regel in %s, regel %li", file.name().c_str(), file.line_number());
+        if (!fits_in_cell(word) || !fits_in_cell(category))
+            fatal("Ongeldig teken in %s, regel %li", file.name().c_str(), file.line_number());
         // Words match the vectors file's symbols whatever the case of A-Z,
         // so "man" and "MAN" are one word given twice.
         if (!seen.insert(folded(word)).second)

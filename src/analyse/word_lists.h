@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+// Both refuse a word or category that a table cell cannot hold
+// (base/cell_text.h): "Ongeldig teken in %s, regel %li".
+//
 // A -W file: one word a line; blanks and tabs around it are ignored, empty
 // lines skipped, a word given twice counts once. Words in file order.
 std::vector<std::string> read_word_list(const std::string& file_name);

@@ -136,6 +136,10 @@ bool InputFile::read_line(std::string& line) {
     if (line_number_ == 0 && line.compare(0, 3, byte_order_mark) == 0) line.erase(0, 3);
     if (line.empty()) return false;
     ++line_number_;
+    // No line of any file the programs read can hold a NUL: it would end a
+    // name where it is printed or written, cutting what follows.
+    if (line.find('\0') != std::string::npos)
+        fatal("Ongeldig teken in %s, regel %li", name_.c_str(), line_number_);
     if (line.size() >= 2 && line[line.size() - 1] == '\n' && line[line.size() - 2] == '\r') {
         line.erase(line.size() - 2, 1);
     }

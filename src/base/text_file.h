@@ -72,7 +72,8 @@ class InputFile {
 
     // Reads the next line into `line`, ending in "\n" unless the file's last
     // line has no line end. False at end of file. A read error is reported as
-    // "Bestand niet gevonden: %s": the file could not be read.
+    // "Bestand niet gevonden: %s": the file could not be read; a line holding
+    // a NUL as "Ongeldig teken in %s, regel %li".
     bool read_line(std::string& line);
 
     const std::string& name() const { return name_; }
