@@ -117,3 +117,29 @@ TEST(AnalyseSets, TwoJobsOnOverlappingNamesEndWithOneCompleteSet) {
     }
     RecordProperty("raced", raced);
 }
+
+TEST(AnalyseSets, TwoJobsReplacingTheSameNamesLeaveTheWholeSetOfOne) {
+    const std::string first = capture(4000, "1.00"), second = capture(4000, "2.00");
+    for (int trial = 0; trial < 25; ++trial) {
+        TempDir dir;
+        dir.write("a.txt", first);
+        dir.write("b.txt", second);
+        dir.write("uit.svg", "oud");
+        dir.write("uit-curve.tsv", "oud");
+        std::vector<Started> jobs;
+        for (const char* capture_name : {"a.txt", "b.txt"})
+            jobs.push_back(start_program_at(
+                SYMPROP_ANALYSE_BINARY,
+                {"-k", "-i", capture_name, "-g", "uit.svg", "-o", "uit", "-f"}, dir.path()));
+        for (const Started& job : jobs) {
+            const Outcome outcome = finish(job);
+            EXPECT_EQ(0, outcome.status) << outcome.err;
+        }
+        // The set published last holds both names.
+        const bool a_last = dir.read("uit.svg").find("Leercurve van a.txt") != std::string::npos;
+        EXPECT_NE(std::string::npos,
+                  dir.read("uit-curve.tsv").find(a_last ? "\n3999\t1\t" : "\n3999\t2\t"));
+        EXPECT_EQ((std::set<std::string>{"a.txt", "b.txt", "uit.svg", "uit-curve.tsv"}),
+                  dir.entries());
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -103,6 +104,39 @@ int take_over_permissions(const std::string& temporary, const struct stat& old) 
     }
     return chmod(temporary.c_str(), old.st_mode & 0777) == 0 ? 0 : errno;
 }
+
+// Exclusive locks (flock) on the directories a set of named files is
+// published into, taken in the order of their device and inode so that two
+// processes cannot wait for each other; given back when the set is published
+// (or the process ends). A directory that cannot be locked (a file system
+// without flock) is published into unlocked.
+class DirectoryLocks {
+  public:
+    DirectoryLocks() = default;
+    DirectoryLocks(const DirectoryLocks&) = delete;
+    DirectoryLocks& operator=(const DirectoryLocks&) = delete;
+    ~DirectoryLocks() {
+        for (int fd : held_)
+            ::close(fd);
+    }
+    // Locks the directory of `name` (its entry's key `key`) unless it is held.
+    void take(const EntryKey& key, const std::string& name) {
+        if (!held_.empty() && key.device == device_ && key.inode == inode_) return;
+        device_ = key.device;
+        inode_ = key.inode;
+        const std::string directory = directory_of(name);
+        const int fd =
+            ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return;
+        while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        held_.push_back(fd);
+    }
+
+  private:
+    std::vector<int> held_;
+    unsigned long long device_ = 0, inode_ = 0;
+};
 
 // Blocks of this size go to the file as they fill.
 constexpr std::size_t write_block = 1 << 16;
@@ -327,6 +361,12 @@ void FileBatch::publish() {
     for (Member& member : members_) order.emplace_back(entry_key(member.name), &member);
     std::sort(order.begin(), order.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
+    // And one set at a time in a directory: with replacing, the set published
+    // last holds every name, never some of them.
+    DirectoryLocks locks;
+    for (const auto& [key, entry] : order) {
+        if (!entry->temporary.empty()) locks.take(key, entry->name);
+    }
     for (const auto& [key, entry] : order) {
         Member& member = *entry;
         if (member.temporary.empty()) continue;  // written into directly
