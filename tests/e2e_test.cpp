@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -318,19 +321,48 @@ TEST(Program, ARunThatCouldNotSaveIsRefusedBeforeTraining) {
     arguments.push_back("-m1");
     EXPECT_EQ(0, symprop(arguments, dir.path()).status);
 
-    // A directory that takes no new file, even for root: a pattern file read
-    // through the process's descriptor table.
+    // A pattern file read through the process's descriptor table would put
+    // the results in a directory not its own: refused before it is read.
     const std::string pattern_file = dir.path("ab");
     arguments = {"-p", "/proc/self/fd/3"};
     arguments.insert(arguments.end(), long_run.begin(), long_run.end());
-    const Outcome unwritable = run_program_at(SYMPROP_BINARY, arguments, "", {}, [&] {
+    const Outcome descriptor = run_program_at(SYMPROP_BINARY, arguments, "", {}, [&] {
         dup2(open(pattern_file.c_str(), O_RDONLY), 3);
     });
+    EXPECT_EQ(1, descriptor.status);
+    EXPECT_EQ("\nError symprop: Bestand /proc/self/fd/3 is geen gewoon bestand: de resultaten "
+              "kunnen er niet naast bewaard worden (-x traint zonder te bewaren)\n\n",
+              descriptor.err);
+    EXPECT_EQ("", descriptor.out);
+}
+
+TEST(Program, AResultDirectoryThatTakesNoNewFileIsReportedBeforeTraining) {
+    // Read-only for this run alone: a mount of its own as root (whom no
+    // permission stops), else a directory without write permission.
+    TempDir dir;
+    dir.write("ab", corpus);
+    const bool root = geteuid() == 0;
+    const std::string read_only = dir.path();
+    const auto mount_read_only = [&] {
+        if (root && (unshare(CLONE_NEWNS) != 0 ||
+                     mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                     mount(read_only.c_str(), read_only.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+                     mount(nullptr, read_only.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
+                           nullptr) != 0 ||
+                     chdir(read_only.c_str()) != 0))  // into the read-only mount
+            _exit(125);
+    };
+    if (root && run_program_at("/bin/true", {}, read_only, {}, mount_read_only).status != 0)
+        GTEST_SKIP() << "no mount namespace of its own can be made here, and root writes anywhere";
+    if (!root) chmod(read_only.c_str(), 0555);
+    const Outcome unwritable = run_program_at(SYMPROP_BINARY, {"-p", "ab", "-m", "30000", "-q", "0"},
+                                              read_only, {}, mount_read_only);
+    if (!root) chmod(read_only.c_str(), 0755);
     EXPECT_EQ(1, unwritable.status);
-    EXPECT_EQ(0u, unwritable.err.find(
-                      "\nError symprop: Kan bestand /proc/self/fd/30000000.wt niet schrijven: "))
+    EXPECT_EQ(0u, unwritable.err.find("\nError symprop: Kan bestand ab000000.wt niet schrijven: "))
         << unwritable.err;
-    EXPECT_EQ(std::string::npos, unwritable.out.find(" Epoch"));
+    EXPECT_EQ(std::string::npos, unwritable.out.find(" Epoch"));  // no epoch began
+    EXPECT_EQ(std::set<std::string>{"ab"}, dir.entries());
 }
 
 TEST(Program, StandardOutputThatCannotBeWrittenEndsWithOneAfterSaving) {

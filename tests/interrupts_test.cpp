@@ -62,3 +62,55 @@ TEST(Interrupts, TheNoticeSaysWhetherTheResultsWereSaved) {
         "Onderbroken door signaal 2; er zijn geen resultaten bewaard.\n",
         outcome.err);
 }
+
+TEST(Interrupts, WhileCountingNoSignalEndsTheProcess) {
+    const Outcome outcome = run_captured([] {
+        catch_interrupts();
+        raise(SIGTERM);  // the first ends training; its handler is gone
+        count_interrupts();
+        raise(SIGINT);
+        raise(SIGINT);
+        std::printf("%d %d %d", interrupt_signal(), interrupt_count(), last_interrupt_signal());
+    });
+    EXPECT_EQ(0, outcome.status);
+    EXPECT_EQ("15 3 2", outcome.out);
+
+    // A signal ignored at start stays ignored while counting too.
+    const Outcome ignored = run_captured([] {
+        std::signal(SIGTERM, SIG_IGN);
+        count_interrupts();
+        raise(SIGTERM);
+        std::printf("%d", interrupt_count());
+    });
+    EXPECT_EQ("0", ignored.out);
+}
+
+TEST(Interrupts, AfterCountingTheNextSignalIsNotedOnceOrEndsTheProcess) {
+    // No signal while counting: as before, one noted, the next one ends it.
+    const Outcome none_came = run_captured([] {
+        catch_interrupts();
+        count_interrupts();
+        stop_counting_interrupts();
+        raise(SIGTERM);
+        std::printf("%d ", interrupt_count());
+        std::fflush(stdout);
+        raise(SIGTERM);
+        std::printf("still here");
+    });
+    EXPECT_EQ(SIGTERM, none_came.signal_number);
+    EXPECT_EQ("1 ", none_came.out);
+
+    // One came while counting: the next one ends it.
+    const Outcome one_came = run_captured([] {
+        catch_interrupts();
+        count_interrupts();
+        raise(SIGINT);
+        stop_counting_interrupts();
+        std::printf("%d ", interrupt_count());
+        std::fflush(stdout);
+        raise(SIGINT);
+        std::printf("still here");
+    });
+    EXPECT_EQ(SIGINT, one_came.signal_number);
+    EXPECT_EQ("1 ", one_came.out);
+}

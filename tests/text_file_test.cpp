@@ -6,8 +6,10 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -356,6 +358,7 @@ TEST(NameKind, TellsWhatPublishingFindsUnderAName) {
         {dir.path("naar-f"), NameKind::file},     {dir.path("los"), NameKind::file},
         {dir.path("p"), NameKind::device},        {dir.path("naar-p"), NameKind::device},
         {"/proc/self/fd/1", NameKind::device},    {"/dev/fd/2", NameKind::device},
+        {"/dev/stdout", NameKind::device},
         {dir.path("d"), NameKind::directory},     {dir.path("naar-d"), NameKind::directory},
     };
     for (const auto& c : cases)
@@ -511,5 +514,58 @@ TEST(FileBatch, EveryFailingCallOfWritingAndPublishingLeavesTheWholeSetOrNothing
         TempDir untouched;
         prepare(untouched);
         EXPECT_NE(files_of(untouched), files_of(clean)) << label;
+    }
+}
+
+namespace {
+
+// Forks a job that writes `names` into `dir` as one named set, each file
+// holding `who`, waits until the pipe `go` is closed and then publishes.
+pid_t start_set(const TempDir& dir, const int (&go)[2], const std::string& who,
+                const std::vector<std::string>& names) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    close(go[1]);
+    dup2(open("/dev/null", O_WRONLY), 2);
+    FileBatch batch(Existing::refused);
+    for (const std::string& name : names) {
+        OutputFile file(dir.path(name), batch);
+        file.print("%s", who.c_str());
+        file.close();
+    }
+    char start;
+    if (read(go[0], &start, 1) != 0) _exit(2);
+    batch.publish();
+    _exit(0);
+}
+
+}  // namespace
+
+TEST(FileBatch, TwoNamedSetsPublishedTogetherOnSharedNamesEndWithOneWholeSet) {
+    // The two jobs create the names they share in opposite orders.
+    const std::vector<std::string> first = {"boom.svg", "uit-linkage.tsv", "uit-clusters.tsv"};
+    const std::vector<std::string> second = {"uit-clusters.tsv", "uit-linkage.tsv", "ander.svg"};
+    for (int trial = 0; trial < 40; ++trial) {
+        TempDir dir;
+        int go[2];
+        ASSERT_EQ(0, pipe(go));
+        const pid_t a = start_set(dir, go, "a", first);
+        const pid_t b = start_set(dir, go, "b", second);
+        close(go[0]);
+        // Both have written their files when their six temporaries are there.
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (dir.entries().size() < 6 && std::chrono::steady_clock::now() < give_up)
+            usleep(100);
+        close(go[1]);
+        int status_a = 0, status_b = 0;
+        waitpid(a, &status_a, 0);
+        waitpid(b, &status_b, 0);
+        ASSERT_TRUE(WIFEXITED(status_a) && WIFEXITED(status_b));
+        ASSERT_EQ(1, WEXITSTATUS(status_a) + WEXITSTATUS(status_b)) << "trial " << trial;
+        const bool a_won = WEXITSTATUS(status_a) == 0;
+        const std::vector<std::string>& names = a_won ? first : second;
+        EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), dir.entries()) << trial;
+        for (const std::string& name : names)
+            EXPECT_EQ(a_won ? "a" : "b", dir.read(name)) << trial << " " << name;
     }
 }

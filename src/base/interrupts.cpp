@@ -1,5 +1,6 @@
 #include "base/interrupts.h"
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -51,6 +52,20 @@ int interrupt_signal() {
 
 void count_interrupts() {
     install_handler(0);
+}
+
+void stop_counting_interrupts() {
+    // Held while the handler changes, so that a signal coming meanwhile meets
+    // the new one.
+    const sigset_t before = hold_interrupts();
+    if (noted_count == 0) {
+        install_handler(SA_RESETHAND);
+    } else {
+        for (int signal_number : interrupt_signals) {
+            if (!ignored(signal_number)) std::signal(signal_number, SIG_DFL);
+        }
+    }
+    release_interrupts(before);
 }
 
 int interrupt_count() {

@@ -23,6 +23,10 @@ int interrupt_signal();
 // none ends the process.
 void count_interrupts();
 
+// Back to the handling before counting: the next signal is noted once, or,
+// when one came already, ends the process.
+void stop_counting_interrupts();
+
 // How many signals were noted, and the last of them (0 when none came).
 int interrupt_count();
 int last_interrupt_signal();

@@ -105,9 +105,21 @@ int take_over_permissions(const std::string& temporary, const struct stat& old) 
     return chmod(temporary.c_str(), old.st_mode & 0777) == 0 ? 0 : errno;
 }
 
+// The directory entry `name` stands for, however it is written: its
+// directory's device and inode and its last component. The name itself when
+// the directory cannot be looked at.
+std::string entry_key(const std::string& name) {
+    const std::string directory = directory_of(name);
+    struct stat entry;
+    if (stat(directory.empty() ? "." : directory.c_str(), &entry) != 0) return name;
+    return std::to_string(entry.st_dev) + ":" + std::to_string(entry.st_ino) + "/" +
+           name.substr(directory.size());
+}
+
 // Exclusive locks (flock) on the directories a set of named files is
-// published into, taken in the order of their device and inode so that two
-// processes cannot wait for each other; given back when the set is published
+// published into, taken in the order the set is published in (that of the
+// entries' keys, the same in every process) so that two processes cannot
+// wait for each other; given back when the set is published
 // (or the process ends). A directory that cannot be locked (a file system
 // without flock) is published into unlocked.
 class DirectoryLocks {
@@ -119,15 +131,20 @@ class DirectoryLocks {
         for (int fd : held_)
             ::close(fd);
     }
-    // Locks the directory of `name` (its entry's key `key`) unless it is held.
-    void take(const EntryKey& key, const std::string& name) {
-        if (!held_.empty() && key.device == device_ && key.inode == inode_) return;
-        device_ = key.device;
-        inode_ = key.inode;
+    // Locks the directory of `name` unless it is the one locked last.
+    void take(const std::string& name) {
         const std::string directory = directory_of(name);
         const int fd =
             ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) return;
+        struct stat entry;
+        if (fstat(fd, &entry) != 0 ||
+            (!held_.empty() && entry.st_dev == device_ && entry.st_ino == inode_)) {
+            ::close(fd);
+            return;
+        }
+        device_ = entry.st_dev;
+        inode_ = entry.st_ino;
         while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
         }
         held_.push_back(fd);
@@ -135,7 +152,8 @@ class DirectoryLocks {
 
   private:
     std::vector<int> held_;
-    unsigned long long device_ = 0, inode_ = 0;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
 };
 
 // Blocks of this size go to the file as they fill.
@@ -193,25 +211,8 @@ NameKind name_kind(const std::string& name) {
     return S_ISDIR(entry.st_mode) ? NameKind::directory : NameKind::device;
 }
 
-EntryKey entry_key(const std::string& name) {
-    const std::string directory = directory_of(name);
-    struct stat entry;
-    EntryKey key{0, 0, name.substr(directory.size())};
-    if (stat(directory.empty() ? "." : directory.c_str(), &entry) == 0) {
-        key.device = entry.st_dev;
-        key.inode = entry.st_ino;
-    }
-    return key;
-}
-
 bool same_directory_entry(const std::string& a, const std::string& b) {
-    const std::string directory_a = directory_of(a), directory_b = directory_of(b);
-    if (a.substr(directory_a.size()) != b.substr(directory_b.size())) return false;
-    struct stat entry_a, entry_b;
-    if (stat(directory_a.empty() ? "." : directory_a.c_str(), &entry_a) != 0 ||
-        stat(directory_b.empty() ? "." : directory_b.c_str(), &entry_b) != 0)
-        return directory_a == directory_b;
-    return entry_a.st_dev == entry_b.st_dev && entry_a.st_ino == entry_b.st_ino;
+    return entry_key(a) == entry_key(b);
 }
 
 OutputFile::OutputFile(std::string name, bool replace, FileCalls& calls)
@@ -300,10 +301,10 @@ void FileBatch::fail(const std::string& name, int error) {
 }
 
 int FileBatch::open_member(const std::string& name) {
-    Member member{name, "", "", false};
+    Member member{name, "", "", false, named_ ? entry_key(name) : ""};
     if (named_) {
         for (const Member& other : members_) {
-            if (same_directory_entry(other.name, name)) {
+            if (other.key == member.key) {
                 discard();
                 fatal("Bestand %s is twee keer opgegeven", name.c_str());
             }
@@ -353,22 +354,23 @@ bool FileBatch::publish(const std::vector<std::string>& final_names) {
 }
 
 void FileBatch::publish() {
-    // Every process publishes its names in one order, that of their directory
-    // entries (not of how the names are spelled): of two sets started
-    // together on overlapping names, the one that meets a name of the other
-    // has published none the other still needs, so the other completes.
-    std::vector<std::pair<EntryKey, Member*>> order;
-    for (Member& member : members_) order.emplace_back(entry_key(member.name), &member);
+    // Every set claims its names in one order, that of their entries: of two
+    // sets started together that share names, the first to claim the first
+    // shared one has them all, and the other is refused there, having taken
+    // none of them.
+    std::vector<Member*> order;
+    for (Member& member : members_)
+        order.push_back(&member);
     std::sort(order.begin(), order.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+              [](const Member* a, const Member* b) { return a->key < b->key; });
     // And one set at a time in a directory: with replacing, the set published
     // last holds every name, never some of them.
     DirectoryLocks locks;
-    for (const auto& [key, entry] : order) {
-        if (!entry->temporary.empty()) locks.take(key, entry->name);
+    for (const Member* in_order : order) {
+        if (!in_order->temporary.empty()) locks.take(in_order->name);
     }
-    for (const auto& [key, entry] : order) {
-        Member& member = *entry;
+    for (Member* in_order : order) {
+        Member& member = *in_order;
         if (member.temporary.empty()) continue;  // written into directly
         if (checkpoint) checkpoint();
         const int error = publish_under_own_name(member);

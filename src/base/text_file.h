@@ -43,19 +43,6 @@ enum class NameKind {
 };
 NameKind name_kind(const std::string& name);
 
-// A directory entry as every process names it: its directory's device and
-// inode, and the name within it. Sets are published in this order.
-struct EntryKey {
-    unsigned long long device = 0, inode = 0;
-    std::string base;
-    bool operator<(const EntryKey& other) const {
-        if (device != other.device) return device < other.device;
-        if (inode != other.inode) return inode < other.inode;
-        return base < other.base;
-    }
-};
-EntryKey entry_key(const std::string& name);
-
 // Whether two names are one directory entry ("a.tsv", "./a.tsv", "d/../a.tsv").
 bool same_directory_entry(const std::string& a, const std::string& b);
 
@@ -131,16 +118,14 @@ class OutputFile {
 };
 
 // Files written under temporary names and then published together, all or
-// nothing. Two kinds:
+// nothing, in the order they were created. Two kinds:
 //
 // - A result set (the default constructor): the caller picks the final names
-//   at the end (one base name for all three, published in the order they
-//   were created, the log last) and publish(names)
+//   at the end (one base name for all three, the log last) and publish(names)
 //   never replaces; a taken name gives the names back, for another try.
 // - A set of named files (constructed with Existing): each file is published
-//   under the name it was created with by publish(), in the order of their
-//   directory entries (entry_key), existing regular files refused or
-//   replaced as asked; a name that is not a regular file is written
+//   under the name it was created with by publish(), existing regular files
+//   refused or replaced as asked; a name that is not a regular file is written
 //   into directly (it takes no part in the all or nothing); a directory, and a
 //   name given twice, are refused when the file is created. Replaced files are
 //   swapped with their new ones and dropped only once every name is
@@ -150,7 +135,20 @@ class OutputFile {
 //   that came in the meantime takes effect then.
 //
 // Until publishing succeeds, a failure anywhere leaves none of the files
-// behind, no temporary file either.
+// behind, no temporary file either. Named sets claim their names in the order
+// of their directory entries, so that of two sets published together on
+// shared names (without replacing) one is published whole and the other
+// refused, never a mix; and a named set is published under a lock on each of
+// its directories, so that of two sets replacing the same names the one
+// published last holds them all. A job's pictures and tables as one set:
+//
+//     FileBatch outputs(replace ? Existing::replaced : Existing::refused);
+//     OutputFile picture("boom.svg", outputs);   // ... picture.close();
+//     OutputFile table("uit-linkage.tsv", outputs);  // ... table.close();
+//     outputs.publish();
+//
+// Before any work a job tests its names with name_kind() (a directory, or a
+// file without -f, is refused) and same_directory_entry() (a name given twice).
 class FileBatch {
   public:
     explicit FileBatch(FileCalls& calls = system_file_calls());
@@ -191,6 +189,7 @@ class FileBatch {
                                 // file it replaced); empty when written into directly
         std::string published;  // the final name it holds now, or empty
         bool holds_old = false;  // `temporary` holds the file replaced
+        std::string key;  // of a named set: the directory entry (see publish())
     };
     // Opens file `name` of the batch for writing; its descriptor.
     int open_member(const std::string& name);

@@ -1,7 +1,5 @@
 #include "data/result_set.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -71,8 +69,10 @@ void check_result_directory(const std::string& pattern_file) {
 }
 
 void check_pattern_file_for_saving(const std::string& pattern_file) {
-    struct stat entry;
-    if (stat(pattern_file.c_str(), &entry) != 0 || S_ISREG(entry.st_mode)) return;
+    // A descriptor name counts as not a file even when it leads to one
+    // (/dev/stdin < zinnen.txt): its directory is not the file's.
+    const NameKind kind = name_kind(pattern_file);
+    if (kind != NameKind::device && kind != NameKind::directory) return;
     fatal("Bestand %s is geen gewoon bestand: de resultaten kunnen er niet naast bewaard worden "
           "(-x traint zonder te bewaren)",
           pattern_file.c_str());
@@ -167,4 +167,5 @@ void save_results(const RunResults& results, FileCalls& calls) {
         std::printf("Vectoren bewaard in %s\n", (base + ".vec").c_str());
         std::printf("Resultaten bewaard in %s\n", (base + ".log").c_str());
     }
+    stop_counting_interrupts();
 }

@@ -40,8 +40,8 @@ std::string choose_result_base(const std::string& pattern_file);
 void check_result_directory(const std::string& pattern_file);
 
 // Before the pattern file is read, when the run is to save: the results go
-// beside it, so a name that is not a regular file (a FIFO, /dev/stdin, a
-// process substitution) is refused: "Bestand %s is geen gewoon bestand: de
+// beside it, so a name that is not a regular file (a FIFO, a directory, a
+// descriptor name such as /dev/stdin or a process substitution) is refused: "Bestand %s is geen gewoon bestand: de
 // resultaten kunnen er niet naast bewaard worden (-x traint zonder te
 // bewaren)". A name that does not exist is left to the reader to report.
 void check_pattern_file_for_saving(const std::string& pattern_file);
