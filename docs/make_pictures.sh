@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders the README's pictures: trains on the example corpus from a fixed
 # starting state, runs symprop-analyse's test, cluster and curve jobs, and
-# takes a PNG of each SVG with headless Chromium. Needs chromium (Debian).
+# takes a PNG of each SVG with headless Chromium, or with rsvg-convert where
+# there is no Chromium. Needs chromium or librsvg2-bin (Debian).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -21,7 +22,11 @@ browser=(chromium --headless --disable-gpu --disable-quic --no-first-run --disab
 # Chromium will not start as root without it; users' runs keep the sandbox.
 [ "$(id -u)" -eq 0 ] && browser+=(--no-sandbox)
 shot() {  # svg, png, width, height
-    "${browser[@]}" --window-size="$3,$4" --screenshot="$root/docs/$2" "file://$work/$1" 2>/dev/null
+    if command -v chromium >/dev/null; then
+        "${browser[@]}" --window-size="$3,$4" --screenshot="$root/docs/$2" "file://$work/$1" 2>/dev/null
+    else
+        rsvg-convert --background-color=white "$work/$1" -o "$root/docs/$2"
+    fi
 }
 shot clusters.svg clusters.png 640 600
 shot curve.svg curve.png 640 580

@@ -147,9 +147,9 @@ void fuzz_svg_text(const std::uint8_t* data, std::size_t size) {
 void fuzz_table_cells(const std::uint8_t* data, std::size_t size) {
     const InputOnDisk input(data, size);
     const SymbolTable symbols = load_vector_table(input.path());
-    const std::string run = "1";
+    const std::string run = "rolle000\t7";  // a run's base and seed
     const std::string table = vectors_table(symbols, &run, true);
-    const std::size_t cells = 2 + static_cast<std::size_t>(symbols.vectors.columns);
+    const std::size_t cells = 3 + static_cast<std::size_t>(symbols.vectors.columns);
     std::size_t row_start = 0;
     long row = -1;  // the header first
     while (row_start < table.size()) {
@@ -168,7 +168,7 @@ void fuzz_table_cells(const std::uint8_t* data, std::size_t size) {
             require(fits_in_cell(field), "no cell holds what a cell cannot");
         if (row >= 0) {
             for (long c = 0; c < symbols.vectors.columns; ++c) {
-                const std::string_view number = fields[2 + static_cast<std::size_t>(c)];
+                const std::string_view number = fields[3 + static_cast<std::size_t>(c)];
                 float back = 0;
                 const auto [end, error] =
                     std::from_chars(number.data(), number.data() + number.size(), back);

@@ -5,6 +5,7 @@
 #include "analyse/dendrogram.h"
 #include "analyse/dendrogram_text.h"
 #include "analyse/linkage.h"
+#include "analyse/tables.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@
 #include <vector>
 
 #include "analyse/cluster_scores.h"
+#include "analyse/colours.h"
+#include "analyse/distance.h"
 #include "analyse/word_lists.h"
 #include "support/capture.h"
 #include "support/tables.h"
@@ -82,7 +85,9 @@ TEST(ClusterTables, ReadBackAsTheNumbersPrintedInScipysNumbering) {
     const Outcome outcome = run_captured([&] { run_cluster_job(settings); });
     ASSERT_EQ(0, outcome.status) << outcome.err;
     EXPECT_EQ("Tabel bewaard in " + dir.path("uit-linkage.tsv") + "\nTabel bewaard in " +
-                  dir.path("uit-clusters.tsv") + "\n",
+                  dir.path("uit-clusters.tsv") + "\nTabel bewaard in " +
+                  dir.path("uit-neighbours.tsv") + "\nTabel bewaard in " +
+                  dir.path("uit-scores.tsv") + "\n",
               outcome.err);
 
     const Dendrogram tree = build_dendrogram(names_of(words), points_of(words), Linkage::complete);
@@ -118,6 +123,29 @@ TEST(ClusterTables, ReadBackAsTheNumbersPrintedInScipysNumbering) {
         EXPECT_EQ((std::vector<std::string>{groups[w].name, std::to_string(w / 3 + 1), group}),
                   clusters[w + 1]);
     }
+    // The neighbours as the printout lists them, three a word, the
+    // distances exact.
+    const auto neighbours = table_rows(dir.read("uit-neighbours.tsv"));
+    ASSERT_EQ(1u + 9 * 3, neighbours.size());
+    EXPECT_EQ((std::vector<std::string>{"word", "rank", "neighbour", "distance"}), neighbours[0]);
+    const auto points = points_of(words);
+    for (std::size_t w = 0; w < 9; ++w) {
+        std::string line = "\n  " + std::string(groups[w].name);
+        for (std::size_t r = 0; r < 3; ++r) {
+            const auto& row = neighbours[1 + 3 * w + r];
+            ASSERT_EQ(4u, row.size());
+            EXPECT_EQ(groups[w].name, row[0]);
+            EXPECT_EQ(std::to_string(r + 1), row[1]);
+            std::size_t other = 0;
+            while (groups[other].name != row[2])
+                ++other;
+            EXPECT_EQ(euclidean_distance(points[w], points[other]),
+                      std::strtod(row[3].c_str(), nullptr));
+            line += "  " + row[2] + printed(" %.4f", std::strtod(row[3].c_str(), nullptr));
+        }
+        EXPECT_NE(std::string::npos, outcome.out.find(line + "\n")) << line;
+    }
+
     // Perfect scores; by chance two of the eight others share a word's category.
     EXPECT_NE(std::string::npos,
               outcome.out.find("\nVergelijking met de 3 categorieen uit " + dir.path("k.cat") +
@@ -130,6 +158,20 @@ TEST(ClusterTables, ReadBackAsTheNumbersPrintedInScipysNumbering) {
                                "  aangepaste Rand    1.0000  0.0000\n"
                                "  naaste buur        1.0000  0.2500\n"))
         << outcome.out;
+    // The scores table: the same figures, exact, the run named by its
+    // result base and, without a log, "geen log".
+    const auto scores = table_rows(dir.read("uit-scores.tsv"));
+    ASSERT_EQ(2u, scores.size());
+    EXPECT_EQ((std::vector<std::string>{"run", "seed", "linkage", "words", "scored", "categories",
+                                        "purity", "chance_purity", "rand_index",
+                                        "chance_rand_index", "neighbour_share",
+                                        "chance_neighbour_share"}),
+              scores[0]);
+    EXPECT_EQ((std::vector<std::string>{
+                  dir.path("net"), "geen log", "complete", "9", "9", "3", "1",
+                  exact_number(chance_purity({1, 1, 1, 2, 2, 2, 3, 3, 3}, {0, 0, 0, 1, 1, 1, 2, 2, 2})),
+                  "1", "0", "1", "0.25"}),
+              scores[1]);
 
     // Without -f the tables are not replaced, and nothing is done first (the
     // program checks its files before it starts the job).
@@ -163,15 +205,21 @@ TEST(ClusterJob, SeveralRunsGiveEachRunsScoresThenTheirMeanAndDeviation) {
     }
     settings.categories_file = dir.path("k.cat");
     settings.table_base = dir.path("uit");
+    // The first run's log gives its seed, the second's none, the third has none.
+    dir.write("run1.log", "# symprop -p zinnen.pat -S 5\n# 40 epochs\n# begintoestand 11\n");
+    dir.write("run2.log", "# symprop -p zinnen.pat -S 22\n# 40 epochs\n");
+    const std::string seeds[3] = {"11", "22", "geen log"};
     const Outcome outcome = run_captured([&] { run_cluster_job(settings); });
     ASSERT_EQ(0, outcome.status) << outcome.err;
 
     // Each run's scores from the tree and the nearest neighbours, then the
-    // mean and the sample deviation written out plainly.
+    // mean and the sample deviation written out plainly; each run named by
+    // its result base and seed.
     const std::vector<long> categories = {0, 0, 0, 1, 1, 1, 2, 2, 2};
-    std::string expected =
-        "\nScores over 3 runs (toeval tussen haakjes):\n"
-        "  run                 zuiverheid         aangepaste Rand    naaste buur\n";
+    const int width = static_cast<int>(dir.path("run1").size());
+    std::string expected = "\nScores over 3 runs (toeval tussen haakjes):\n  run" +
+                           std::string(width - 3, ' ') +
+                           "  begintoestand  zuiverheid         aangepaste Rand    naaste buur\n";
     double sum[3] = {0, 0, 0}, squares[3] = {0, 0, 0}, chance_sum = 0;
     double values[3][3];
     for (std::size_t r = 0; r < 3; ++r) {
@@ -195,9 +243,10 @@ TEST(ClusterJob, SeveralRunsGiveEachRunsScoresThenTheirMeanAndDeviation) {
         values[r][2] = same_category_share(nearest, categories);
         const double chance = chance_purity(cut, categories);
         chance_sum += chance;
-        char line[160];
+        char line[300];
         std::snprintf(line, sizeof line,
-                      "  %-18zu  %.4f (%.4f)    %.4f (0.0000)    %.4f (0.2500)\n", r + 1,
+                      "  %-*s  %-13s  %.4f (%.4f)    %.4f (0.0000)    %.4f (0.2500)\n", width,
+                      dir.path("run" + std::to_string(r + 1)).c_str(), seeds[r].c_str(),
                       values[r][0], chance, values[r][1], values[r][2]);
         expected += line;
         for (int s = 0; s < 3; ++s)
@@ -210,12 +259,12 @@ TEST(ClusterJob, SeveralRunsGiveEachRunsScoresThenTheirMeanAndDeviation) {
             squares[s] += (values[r][s] - mean[s]) * (values[r][s] - mean[s]);
         deviation[s] = std::sqrt(squares[s] / 2);
     }
-    char line[200];
+    char line[400];
     std::snprintf(line, sizeof line,
-                  "  gemiddelde          %.4f (%.4f)    %.4f (0.0000)    %.4f (0.2500)\n"
-                  "  standaardafwijking  %.4f             %.4f             %.4f\n",
-                  mean[0], chance_sum / 3, mean[1], mean[2], deviation[0], deviation[1],
-                  deviation[2]);
+                  "  %-*s  %13s  %.4f (%.4f)    %.4f (0.0000)    %.4f (0.2500)\n"
+                  "  %-*s  %13s  %.4f             %.4f             %.4f\n",
+                  width, "gemiddelde", "", mean[0], chance_sum / 3, mean[1], mean[2], width,
+                  "standaardafwijking", "", deviation[0], deviation[1], deviation[2]);
     expected += line;
     EXPECT_NE(std::string::npos, outcome.out.find(expected)) << outcome.out;
     // The runs differ, so the spread is no zero by accident.
@@ -223,17 +272,43 @@ TEST(ClusterJob, SeveralRunsGiveEachRunsScoresThenTheirMeanAndDeviation) {
     EXPECT_GT(deviation[2], 0.05);
     // Every run prints its own dendrogram and scores.
     EXPECT_NE(std::string::npos,
-              outcome.out.find("Dendrogram van 9 symbolen uit " + dir.path("run3.vec")));
+              outcome.out.find("Dendrogram van 9 symbolen uit " + dir.path("run3.vec") +
+                               " (geen log):\n"));
+    EXPECT_NE(std::string::npos,
+              outcome.out.find("Dendrogram van 9 symbolen uit " + dir.path("run1.vec") +
+                               " (begintoestand 11):\n"));
 
-    // The tables carry the run in a first column.
+    // The tables name the run by its result base and seed in two first columns.
     const auto linkage = table_rows(dir.read("uit-linkage.tsv"));
     ASSERT_EQ(1u + 3 * 8, linkage.size());
-    EXPECT_EQ("run", linkage[0][0]);
-    EXPECT_EQ("3", linkage[24][0]);
+    EXPECT_EQ((std::vector<std::string>{"run", "seed", "left", "right", "distance", "size"}),
+              linkage[0]);
+    EXPECT_EQ(dir.path("run3"), linkage[24][0]);
+    EXPECT_EQ("geen log", linkage[24][1]);
     const auto clusters = table_rows(dir.read("uit-clusters.tsv"));
     ASSERT_EQ(1u + 3 * 9, clusters.size());
-    EXPECT_EQ((std::vector<std::string>{"run", "word", "cluster", "category"}), clusters[0]);
-    EXPECT_EQ("2", clusters[10][0]);
+    EXPECT_EQ((std::vector<std::string>{"run", "seed", "word", "cluster", "category"}),
+              clusters[0]);
+    EXPECT_EQ(dir.path("run2"), clusters[10][0]);
+    EXPECT_EQ("22", clusters[10][1]);
+    // The scores table: a row per run with its exact figures, then their
+    // mean and deviation.
+    const auto scores = table_rows(dir.read("uit-scores.tsv"));
+    ASSERT_EQ(1u + 3 + 2, scores.size());
+    for (std::size_t r = 0; r < 3; ++r) {
+        EXPECT_EQ(dir.path("run" + std::to_string(r + 1)), scores[1 + r][0]);
+        EXPECT_EQ(seeds[r], scores[1 + r][1]);
+        EXPECT_EQ(values[r][0], std::strtod(scores[1 + r][6].c_str(), nullptr));
+        EXPECT_EQ(values[r][1], std::strtod(scores[1 + r][8].c_str(), nullptr));
+        EXPECT_EQ(values[r][2], std::strtod(scores[1 + r][10].c_str(), nullptr));
+    }
+    EXPECT_EQ((std::vector<std::string>{"gemiddelde", "", "average"}),
+              std::vector<std::string>(scores[4].begin(), scores[4].begin() + 3));
+    EXPECT_EQ("standaardafwijking", scores[5][0]);
+    for (int s = 0; s < 3; ++s) {
+        EXPECT_NEAR(mean[s], std::strtod(scores[4][6 + 2 * s].c_str(), nullptr), 1e-15);
+        EXPECT_NEAR(deviation[s], std::strtod(scores[5][6 + 2 * s].c_str(), nullptr), 1e-15);
+    }
 }
 
 TEST(ClusterJob, ChoosesItsWordsAndRefusesWhatItCannotUse) {
@@ -243,6 +318,8 @@ TEST(ClusterJob, ChoosesItsWordsAndRefusesWhatItCannotUse) {
     dir.write("zes.cat", "a1\ta\na2\ta\nb1\tb\nb2\tb\nc1\tc\nc2\tc\n");
     dir.write("ab.cat", "a1\ta\nb1\tb\n");
     dir.write("fout.txt", "a1\nx9\n");
+    dir.write("een.cat", "a1\ta\nx9\tb\n");
+    dir.write("geen.cat", "x9\tb\n");
     const struct {
         const char* word_list;
         const char* categories;
@@ -250,14 +327,22 @@ TEST(ClusterJob, ChoosesItsWordsAndRefusesWhatItCannotUse) {
         const char* expected;  // a line of the output, or the error
     } cases[] = {
         // -W: its words, in the order of the vectors file.
-        {"w.txt", nullptr, 0, "Dendrogram van 3 symbolen uit D/net.vec:\n\na1 "},
-        // -K without -W: the words it gives categories.
-        {nullptr, "zes.cat", 0, "Dendrogram van 6 symbolen uit D/net.vec:"},
+        {"w.txt", nullptr, 0, "Dendrogram van 3 symbolen uit D/net.vec (geen log):\n\na1 "},
+        // -K without -W: every word clustered, those with a category scored.
+        {nullptr, "zes.cat", 0, "Dendrogram van 9 symbolen uit D/net.vec (geen log):"},
+        {nullptr, "zes.cat", 0,
+         "  6 van de 9 woorden hebben een categorie; de andere tellen niet mee\n"},
+        // -W and -K together: the words of -W, scored where -K gives a category.
+        {"w.txt", "ab.cat", 0,
+         "\nVerdeling in 2 clusters:\n  1: a1 (a) b1 (b)\n  2: c1\n\nVergelijking met de 2 "
+         "categorieen uit D/ab.cat (de boom in 2 clusters):\n"
+         "  2 van de 3 woorden hebben een categorie; de andere tellen niet mee\n"},
         // -C: the cut into that many clusters printed.
         {nullptr, nullptr, 3,
          "\nVerdeling in 3 clusters:\n  1: a1 a2 a3\n  2: b1 b2 b3\n  3: c1 c2 c3\n"},
         {"fout.txt", nullptr, 0, "Woord x9 uit D/fout.txt staat niet in D/net.vec"},
-        {"w.txt", "ab.cat", 0, "Woord c1 heeft geen categorie in D/ab.cat"},
+        {nullptr, "een.cat", 0, "Te weinig woorden met een categorie uit D/een.cat om te scoren"},
+        {nullptr, "geen.cat", 0, "Te weinig woorden met een categorie uit D/geen.cat om te scoren"},
         {nullptr, nullptr, 10, "Meer clusters (-C 10) dan woorden (9) in D/net.vec"},
     };
     for (const auto& c : cases) {
@@ -274,11 +359,12 @@ TEST(ClusterJob, ChoosesItsWordsAndRefusesWhatItCannotUse) {
             EXPECT_EQ(report(expected), outcome.err);
         }
     }
+    // Two runs of one name would share a picture: refused before any work.
     AnalyseSettings two = cluster_settings(dir);
     two.vectors_files.push_back(dir.path("net.vec"));
     two.picture_file = dir.path("boom.svg");
-    EXPECT_EQ(report("Een figuur (-g) hoort bij een enkele -l"),
-              run_captured([&] { run_cluster_job(two); }).err);
+    EXPECT_EQ(report("Twee runs zouden in figuur " + dir.path("boom-net.svg") + " komen"),
+              run_captured([&] { check_files_free(two); }).err);
 }
 
 TEST(ClusterJob, ThePictureColoursEachWordByItsCategoryWithALegend) {
@@ -294,7 +380,7 @@ TEST(ClusterJob, ThePictureColoursEachWordByItsCategoryWithALegend) {
     ASSERT_EQ(0, outcome.status) << outcome.err;
     EXPECT_EQ("Figuur bewaard in " + dir.path("boom.svg") + "\n", outcome.err);
     EXPECT_EQ(0u, outcome.out.find("Dendrogram van 9 symbolen uit " + dir.path("net.vec") +
-                                   " (methode van Ward):\n"));
+                                   " (geen log, methode van Ward):\n"));
     const std::string svg = dir.read("boom.svg");
     // Each word's label in its category's colour, the same within a category.
     std::string colour[9];
@@ -320,4 +406,40 @@ TEST(ClusterJob, ThePictureColoursEachWordByItsCategoryWithALegend) {
             << name;
     }
     EXPECT_NE(std::string::npos, svg.find(">afstand (methode van Ward)</text>"));
+    // The cut into the three categories, across the tree between the last
+    // merge it keeps and the first it undoes, and labelled.
+    EXPECT_NE(std::string::npos, svg.find(">3 clusters</text>"));
+}
+
+TEST(ClusterJob, WordsWithoutACategoryAreDrawnInTheNeutralColourAndTheCutIsMarked) {
+    TempDir dir;
+    dir.write("net.vec", vectors_file({std::begin(groups), std::end(groups)}));
+    dir.write("k.cat", "a1\ta\na2\ta\nb1\tb\nb2\tb\n");  // no category for the c's
+    AnalyseSettings settings = cluster_settings(dir);
+    settings.categories_file = dir.path("k.cat");
+    settings.picture_file = dir.path("boom.svg");
+    settings.clusters = 3;
+    const Outcome outcome = run_captured([&] { run_cluster_job(settings); });
+    ASSERT_EQ(0, outcome.status) << outcome.err;
+    const std::string svg = dir.read("boom.svg");
+    for (const char* word : {"c1", "c2", "c3"}) {
+        EXPECT_NE(std::string::npos,
+                  svg.find(" fill=\"" + neutral_colour() + "\">" + std::string(word) + "</text>"))
+            << word;
+    }
+    EXPECT_NE(std::string::npos,
+              svg.find(" fill=\"" + neutral_colour() + "\">(geen categorie)</text>"));
+    EXPECT_EQ(std::string::npos, svg.find(" fill=\"" + neutral_colour() + "\">a1</text>"));
+    // The cut into three: its line halfway between the heights of merges 6
+    // and 7 (the sixth kept, the seventh undone), on the scale of the tree:
+    // x = 140 + height / top * 440.
+    const Dendrogram tree =
+        build_dendrogram(names_of({std::begin(groups), std::end(groups)}),
+                         points_of({std::begin(groups), std::end(groups)}), Linkage::average);
+    const double at =
+        140 + (tree.merges[5].distance + tree.merges[6].distance) / 2 / tree.merges[7].distance * 440;
+    EXPECT_NE(std::string::npos,
+              svg.find(printed("<line x1=\"%.1f\"", at) + printed(" y1=\"52.0\" x2=\"%.1f\"", at)))
+        << svg;
+    EXPECT_NE(std::string::npos, svg.find(">3 clusters</text>"));
 }

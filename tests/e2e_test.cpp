@@ -559,7 +559,7 @@ TEST(Analyse, WithoutArgumentsPrintsTheUsageAndOptionFaultsAreReported) {
     EXPECT_NE(
         std::string::npos,
         usage.err.find("\nSyntax:\tsymprop-analyse -t -p string -w string -l string [-q float] "
-                       "[-o string] [-f]\n"));
+                       "[-K string] [-o string]\n\t\t[-f]\n"));
     const struct {
         std::vector<std::string> arguments;
         const char* message;
@@ -607,7 +607,8 @@ TEST(Analyse, LooksAtWhatARunLearned) {
 
     const Outcome clusters = analyse({"-c", "-l", "zinne000.vec", "-g", "boom.svg"}, dir.path());
     ASSERT_EQ(0, clusters.status) << clusters.err;
-    EXPECT_NE(std::string::npos, clusters.out.find("Dendrogram van 7 symbolen uit zinne000.vec:"));
+    EXPECT_NE(std::string::npos,
+              clusters.out.find("Dendrogram van 7 symbolen uit zinne000.vec (begintoestand "));
     EXPECT_EQ("Figuur bewaard in boom.svg\n", clusters.err);
     EXPECT_TRUE(dir.exists("boom.svg"));
 
@@ -714,11 +715,23 @@ TEST(Analyse, TablesForOtherTools) {
         analyse({"-t", "-p", "zinnen.txt", "-w", "zinne000.wt", "-l", "zinne000.vec", "-o", "uit"},
                 dir.path());
     ASSERT_EQ(0, test.status) << test.err;
-    EXPECT_EQ("Tabel bewaard in uit-slots.tsv\nTabel bewaard in uit-woorden.tsv\n", test.err);
+    EXPECT_EQ(
+        "Tabel bewaard in uit-slots.tsv\nTabel bewaard in uit-woorden.tsv\nTabel bewaard in "
+        "uit-runs.tsv\n",
+        test.err);
     const std::string slots = dir.read("uit-slots.tsv");
     EXPECT_EQ(0u, slots.find("pattern\tslot\tinput\ttarget\tdecoded\tright\tdistance_decoded\t"
-                             "distance_target\n1\t1\tde jongen eet de soep\tjongen\t"));
+                             "distance_target\tmean_error\tlargest_error\n1\t1\t"
+                             "de jongen eet de soep\tjongen\t"));
     EXPECT_EQ(1 + 3 * 3, std::count(slots.begin(), slots.end(), '\n'));
+    // The run is named by its result base and the seed its log gives.
+    const std::string log = dir.read("zinne000.log");
+    const std::size_t seed_at = log.find("# begintoestand ") + 16;
+    const std::string seed = log.substr(seed_at, log.find('\n', seed_at) - seed_at);
+    EXPECT_NE(std::string::npos, test.out.find("Run zinne000 (begintoestand " + seed + "): "));
+    const std::string runs = dir.read("uit-runs.tsv");
+    EXPECT_EQ(0u, runs.find("run\tseed\tpatterns\tslots\t"));
+    EXPECT_NE(std::string::npos, runs.find("\nzinne000\t" + seed + "\t3\t3\t"));
 
     const Outcome vectors = analyse({"-d", "-l", "zinne000.vec"}, dir.path());
     ASSERT_EQ(0, vectors.status) << vectors.err;
@@ -763,4 +776,80 @@ TEST(Analyse, CurveFieldsThatTouchAreReadAndADoubtfulLineIsRefused) {
         "\nError symprop-analyse: Statistiekregel niet eenduidig te lezen in twijfel.txt, "
         "regel 2\n\n",
         refused.err);
+}
+
+TEST(Analyse, AStudyOfTwoRunsNamesEachRunByItsSeedInEveryTable) {
+    TempDir dir;
+    dir.write("zinnen.txt", corpus);
+    // de and het have no category: clustered, drawn, not scored.
+    dir.write(
+        "woorden.cat",
+        "jongen\tpersoon\nmeisje\tpersoon\nsoep\tvoedsel\neet\twerkwoord\nkookt\twerkwoord\n");
+    for (const char* seed : {"11", "12"}) {
+        const Outcome run = symprop({"-p", "zinnen.txt", "-m", "50", "-S", seed, "-z"}, dir.path());
+        ASSERT_EQ(0, run.status) << run.err;
+    }
+    const std::vector<std::pair<std::string, std::string>> runs = {{"zinne000", "11"},
+                                                                   {"zinne001", "12"}};
+    // Every row of a table whose first cells name a run names one of the
+    // two by its seed; `spread` rows (the mean and deviation) aside.
+    const auto expect_named_rows = [&](const std::string& table, std::size_t spread) {
+        const std::string text = dir.read(table);
+        ASSERT_EQ(0u, text.find("run\tseed\t")) << table;
+        std::size_t rows = 0, named[2] = {0, 0};
+        for (std::size_t at = text.find('\n') + 1; at < text.size(); at = text.find('\n', at) + 1) {
+            ++rows;
+            for (std::size_t r = 0; r < runs.size(); ++r)
+                named[r] += text.compare(at, runs[r].first.size() + runs[r].second.size() + 2,
+                                         runs[r].first + "\t" + runs[r].second + "\t") == 0;
+        }
+        EXPECT_GT(named[0], 0u) << table;
+        EXPECT_EQ(named[0], named[1]) << table;
+        EXPECT_EQ(rows, named[0] + named[1] + spread) << table;
+    };
+
+    const Outcome test =
+        analyse({"-t", "-p", "zinnen.txt", "-w", "zinne000.wt", "-l", "zinne000.vec", "-w",
+                 "zinne001.wt", "-l", "zinne001.vec", "-K", "woorden.cat", "-o", "uit"},
+                dir.path());
+    ASSERT_EQ(0, test.status) << test.err;
+    for (const auto& [base, seed] : runs) {
+        EXPECT_NE(std::string::npos, test.out.find("Run " + base + " (begintoestand " + seed +
+                                                   "): " + base + ".wt met " + base + ".vec\n"));
+        EXPECT_NE(std::string::npos,
+                  test.out.find("\n  " + base + "            " + seed + "           "));
+    }
+    EXPECT_NE(std::string::npos, test.out.find("  Zelfde categorie: "));
+    expect_named_rows("uit-slots.tsv", 0);
+    expect_named_rows("uit-woorden.tsv", 0);
+    expect_named_rows("uit-runs.tsv", 2);
+
+    const Outcome clusters = analyse({"-c", "-l", "zinne000.vec", "-l", "zinne001.vec", "-K",
+                                      "woorden.cat", "-g", "boom.svg", "-o", "uit"},
+                                     dir.path());
+    ASSERT_EQ(0, clusters.status) << clusters.err;
+    EXPECT_NE(std::string::npos,
+              clusters.out.find("  5 van de 7 woorden hebben een categorie; de andere tellen "
+                                "niet mee\n"));
+    for (const auto& [base, seed] : runs) {
+        EXPECT_NE(std::string::npos, clusters.out.find("Dendrogram van 7 symbolen uit " + base +
+                                                       ".vec (begintoestand " + seed + "):\n"));
+        // A picture per run, named after it, the unscored words in grey.
+        const std::string svg = dir.read("boom-" + base + ".svg");
+        EXPECT_NE(std::string::npos, svg.find(">(geen categorie)</text>")) << base;
+        EXPECT_NE(std::string::npos, svg.find(" fill=\"#767676\">de</text>")) << base;
+        EXPECT_NE(std::string::npos,
+                  svg.find(">Clusters van " + base + ".vec (begintoestand " + seed + ")</text>"));
+    }
+    expect_named_rows("uit-linkage.tsv", 0);
+    expect_named_rows("uit-clusters.tsv", 0);
+    expect_named_rows("uit-neighbours.tsv", 0);
+    expect_named_rows("uit-scores.tsv", 2);
+    const std::string scores = dir.read("uit-scores.tsv");
+    EXPECT_NE(std::string::npos, scores.find("\nzinne000\t11\taverage\t7\t5\t3\t"));
+
+    const Outcome vectors =
+        analyse({"-d", "-l", "zinne000.vec", "-l", "zinne001.vec", "-o", "uit"}, dir.path());
+    ASSERT_EQ(0, vectors.status) << vectors.err;
+    expect_named_rows("uit-vectoren.tsv", 0);
 }

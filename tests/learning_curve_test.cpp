@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <regex>
 #include <string>
@@ -386,4 +387,108 @@ TEST(StatisticsLine, AVeryLongLineOfDigitsIsDoubtfulWithoutTakingMemory) {
     });
     EXPECT_EQ(0, outcome.status) << outcome.err;
     EXPECT_EQ(std::to_string(static_cast<int>(StatsSplit::doubtful)), outcome.out);
+}
+
+TEST(LearningCurve, TheRunSummarysToleranceIsALineOnTheLargestErrorPanel) {
+    const struct {
+        const char* line;
+        bool found;
+        double tolerance;
+    } cases[] = {
+        {" Quit:          Max fout < 0.050000 of aantal rondes = 60", true, 0.05},
+        {" Quit:          Max fout < 0.000000 of aantal rondes = 1", true, 0},
+        {" Quit:          Max fout < x of aantal rondes = 1", false, 0},
+        {"Quit: Max fout < 0.05", false, 0},
+        {"     0  2391.45    0.950  4558   2.926   2.921  -0.048  -0.137   0.041   0.502", false,
+         0},
+    };
+    for (const auto& c : cases) {
+        const std::optional<double> tolerance = summary_tolerance(c.line);
+        EXPECT_EQ(c.found, tolerance.has_value()) << c.line;
+        // The value of the float that symprop's -q holds.
+        if (tolerance) {
+            EXPECT_EQ(static_cast<float>(c.tolerance), static_cast<float>(*tolerance)) << c.line;
+        }
+    }
+
+    // The last summary of a capture counts: a resumed run may change -q.
+    TempDir dir;
+    dir.write("run.txt", " Quit:          Max fout < 0.100000 of aantal rondes = 3\n" +
+                             capture({0, 1, 2}, 9.0) +
+                             " Quit:          Max fout < 0.200000 of aantal rondes = 3\n" +
+                             capture({0, 1, 2}, 7.5));
+    std::optional<double> tolerance;
+    EXPECT_EQ(6u, read_learning_curve(dir.path("run.txt"), tolerance).size());
+    ASSERT_TRUE(tolerance.has_value());
+    EXPECT_EQ(0.2f, static_cast<float>(*tolerance));
+
+    AnalyseSettings settings;
+    settings.job = Job::curve;
+    settings.run_outputs = {dir.path("run.txt")};
+    settings.picture_file = dir.path("curve.svg");
+    for (bool log_scale : {false, true}) {
+        settings.log_scale = log_scale;
+        settings.replace = true;
+        const Outcome outcome = run_captured([&] { run_curve_job(settings); });
+        ASSERT_EQ(0, outcome.status) << outcome.err;
+        const std::string svg = dir.read("curve.svg");
+        // One dashed line across the lower panel (y 320 to 520), named.
+        std::smatch line;
+        ASSERT_TRUE(std::regex_search(
+            svg, line,
+            std::regex("<line x1=\"80.0\" y1=\"([0-9.]+)\" x2=\"600.0\" y2=\"([0-9.]+)\" "
+                       "stroke=\"#595959\" stroke-width=\"1\" stroke-dasharray=\"6 4\"/>")))
+            << svg;
+        EXPECT_EQ(line[1], line[2]);
+        const double y = std::stod(line[1]);
+        EXPECT_GT(y, 320);
+        EXPECT_LT(y, 520);
+        EXPECT_NE(std::string::npos, svg.find(">tolerantie 0.2</text>"));
+    }
+}
+
+TEST(LearningCurve, LogarithmicAxesAreFittedToTheValues) {
+    // Totals from 9 down to 7.5 and largest errors from 0.9 to 0.75: less
+    // than a decade each, which the whole decades 1..10 and 0.1..1 would
+    // squeeze into a sixth of the panel's height.
+    TempDir dir;
+    dir.write("run.txt", capture({0, 10, 20, 30}, 9.0));
+    AnalyseSettings settings;
+    settings.job = Job::curve;
+    settings.run_outputs = {dir.path("run.txt")};
+    settings.picture_file = dir.path("curve.svg");
+    settings.log_scale = true;
+    const Outcome outcome = run_captured([&] { run_curve_job(settings); });
+    ASSERT_EQ(0, outcome.status) << outcome.err;
+    const std::string svg = dir.read("curve.svg");
+    const struct {
+        const char* series;
+        double top, bottom;  // of its panel
+    } panels[] = {{"Totaal", 50, 250}, {"Hoogste", 320, 520}};
+    for (const auto& panel : panels) {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(
+            svg, match, std::regex("class=\"" + std::string(panel.series) + "\"[^>]*points=\"([^\"]*)\"")));
+        std::vector<double> ys;
+        const std::string list = match[1];
+        const std::regex point("(-?[0-9.]+),(-?[0-9.]+)");
+        for (auto p = std::sregex_iterator(list.begin(), list.end(), point);
+             p != std::sregex_iterator(); ++p)
+            ys.push_back(std::stod((*p)[2]));
+        ASSERT_EQ(4u, ys.size());
+        // The first (largest) point near the top, the last near the bottom:
+        // a twentieth of the range to spare at each end.
+        const double height = panel.bottom - panel.top;
+        EXPECT_NEAR(panel.top + height / 22, ys.front(), 1) << panel.series;
+        EXPECT_NEAR(panel.bottom - height / 22, ys.back(), 1) << panel.series;
+    }
+    // Ticks inside the range, at round values: 8 and 9 (1-2-5 steps give
+    // only one), 0.8 and 0.9.
+    const std::string axis_tick = "text-anchor=\"end\" dominant-baseline=\"middle\">";
+    for (const char* tick : {"8", "9", "0.8", "0.9"}) {
+        EXPECT_NE(std::string::npos, svg.find(axis_tick + tick + "</text>")) << tick;
+    }
+    for (const char* tick : {"10", "1", "0.1"}) {
+        EXPECT_EQ(std::string::npos, svg.find(axis_tick + tick + "</text>")) << tick;
+    }
 }

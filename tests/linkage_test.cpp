@@ -1,5 +1,6 @@
 // Hierarchical clustering: the four linkages on points whose tree is known by
-// hand, against a plain clustering from the definitions on random points, and
+// hand, against a plain clustering from the definitions on random points,
+// valid trees under exact ties, and
 // the refusal of a size that cannot fit before anything is allocated.
 #include "analyse/linkage.h"
 
@@ -105,6 +106,103 @@ std::vector<Expected> plain_clustering(const std::vector<std::vector<double>>& p
     return merges;
 }
 
+// The linkage distance of two clusters by its definition, from their
+// members' points: the least, largest or mean distance between them, or for
+// Ward sqrt(2 |X| |Y| / (|X| + |Y|)) times the distance of their centroids.
+double defined_linkage(const std::vector<std::vector<double>>& points, const std::vector<long>& x,
+                       const std::vector<long>& y, Linkage method) {
+    const auto distance = [&](long a, long b) {
+        double sum = 0;
+        for (std::size_t c = 0; c < points[a].size(); ++c)
+            sum += (points[a][c] - points[b][c]) * (points[a][c] - points[b][c]);
+        return std::sqrt(sum);
+    };
+    if (method == Linkage::ward) {
+        double sum = 0;
+        for (std::size_t c = 0; c < points[0].size(); ++c) {
+            double cx = 0, cy = 0;
+            for (long i : x)
+                cx += points[i][c];
+            for (long j : y)
+                cy += points[j][c];
+            const double difference = cx / x.size() - cy / y.size();
+            sum += difference * difference;
+        }
+        const double nx = x.size(), ny = y.size();
+        return std::sqrt(2 * nx * ny / (nx + ny)) * std::sqrt(sum);
+    }
+    double total = 0, smallest = INFINITY, largest = 0;
+    for (long i : x) {
+        for (long j : y) {
+            total += distance(i, j);
+            smallest = std::min(smallest, distance(i, j));
+            largest = std::max(largest, distance(i, j));
+        }
+    }
+    if (method == Linkage::single) return smallest;
+    if (method == Linkage::complete) return largest;
+    return total / (x.size() * y.size());
+}
+
+// Whether `tree` is a tree of `method` on `points`: every merge joins two
+// clusters that exist at that step (scipy's numbering, each cluster used
+// once), its height is the recomputed distance of the two, and no other pair
+// of clusters at that step is closer. Heights agree to 1e-12 relative.
+void expect_valid_tree(const std::vector<std::vector<double>>& points, const Dendrogram& tree,
+                       Linkage method, const std::string& label) {
+    const long n = static_cast<long>(points.size());
+    ASSERT_EQ(static_cast<std::size_t>(n - 1), tree.merges.size()) << label;
+    std::vector<std::vector<long>> members;
+    std::vector<long> alive;
+    for (long i = 0; i < n; ++i) {
+        members.push_back({i});
+        alive.push_back(i);
+    }
+    const auto close = [](double a, double b) {
+        return std::fabs(a - b) <= 1e-12 * std::max(1.0, std::fabs(b));
+    };
+    for (std::size_t m = 0; m < tree.merges.size(); ++m) {
+        const Merge& merge = tree.merges[m];
+        const auto left = std::find(alive.begin(), alive.end(), merge.left);
+        const auto right = std::find(alive.begin(), alive.end(), merge.right);
+        ASSERT_TRUE(left != alive.end() && right != alive.end() && left != right)
+            << label << " merge " << m << " joins a cluster that is gone";
+        const double height =
+            defined_linkage(points, members[merge.left], members[merge.right], method);
+        EXPECT_TRUE(close(height, merge.distance))
+            << label << " merge " << m << ": height " << merge.distance << ", distance " << height;
+        for (std::size_t a = 0; a < alive.size(); ++a) {
+            for (std::size_t b = a + 1; b < alive.size(); ++b) {
+                const double d = defined_linkage(points, members[alive[a]], members[alive[b]], method);
+                EXPECT_FALSE(d < height && !close(d, height))
+                    << label << " merge " << m << " at " << height << " while clusters "
+                    << alive[a] << " and " << alive[b] << " are at " << d;
+            }
+        }
+        std::vector<long> joined = members[merge.left];
+        joined.insert(joined.end(), members[merge.right].begin(), members[merge.right].end());
+        EXPECT_EQ(static_cast<long>(joined.size()), merge.size) << label << " merge " << m;
+        members.push_back(joined);
+        alive.erase(std::find(alive.begin(), alive.end(), merge.left));
+        alive.erase(std::find(alive.begin(), alive.end(), merge.right));
+        alive.push_back(n + static_cast<long>(m));
+    }
+}
+
+const char* method_label(Linkage method) {
+    switch (method) {
+        case Linkage::average:
+            return "average";
+        case Linkage::complete:
+            return "complete";
+        case Linkage::single:
+            return "single";
+        case Linkage::ward:
+            break;
+    }
+    return "ward";
+}
+
 }  // namespace
 
 TEST(Linkage, TheFourMethodsBuildTheTreesWorkedOutByHand) {
@@ -162,6 +260,47 @@ TEST(Linkage, MatchesTheClusteringFromTheDefinitionsOnRandomPoints) {
         if (method != Linkage::average) {
             EXPECT_NE(plain_clustering(points, Linkage::average)[30].distance,
                       expected[30].distance);
+        }
+    }
+}
+
+TEST(Linkage, UnderExactTiesSingleLinkageJoinsAClosestPair) {
+    // 0 and 2 are 1 apart, 1 and 2 are 1 apart, 0 and 1 are 2 apart. The
+    // first merge must join 2 with 0 or 1 at 1, never 0 with 1; of the two
+    // pairs scipy takes 0 and 2, and the cut into two keeps 0 and 1 apart.
+    const std::vector<std::string> names = {"a", "b", "c"};
+    const std::vector<std::vector<double>> points = {{0}, {2}, {1}};
+    expect_merges({{0, 2, 1, 2}, {1, 3, 1, 3}}, build_dendrogram(names, points, Linkage::single),
+                  "single");
+    expect_merges({{0, 2, 1, 2}, {1, 3, 2, 3}},
+                  build_dendrogram(names, points, Linkage::complete), "complete");
+    expect_merges({{0, 2, 1, 2}, {1, 3, 1.5, 3}},
+                  build_dendrogram(names, points, Linkage::average), "average");
+    expect_merges({{0, 2, 1, 2}, {1, 3, std::sqrt(3.0), 3}},
+                  build_dendrogram(names, points, Linkage::ward), "ward");
+    const std::vector<long> cut = cut_tree(build_dendrogram(names, points, Linkage::single), 2);
+    EXPECT_NE(cut[0], cut[1]);
+}
+
+TEST(Linkage, OnALatticeWithDuplicatePointsEveryMethodGivesAValidTree) {
+    // Points on a 4 x 4 grid, many of them twice or more: ties at every
+    // height, between points and between clusters.
+    unsigned long state = 2024;
+    const auto next = [&state] {
+        state = (state * 1103515245 + 12345) % 2147483648UL;
+        return static_cast<double>((state >> 16) % 4);
+    };
+    for (long n : {3L, 8L, 30L, 60L}) {
+        std::vector<std::vector<double>> points(n);
+        std::vector<std::string> names;
+        for (long i = 0; i < n; ++i) {
+            points[i] = {next(), next()};
+            names.push_back("w" + std::to_string(i));
+        }
+        for (Linkage method :
+             {Linkage::average, Linkage::complete, Linkage::single, Linkage::ward}) {
+            const std::string label = std::string(method_label(method)) + " n=" + std::to_string(n);
+            expect_valid_tree(points, build_dendrogram(names, points, method), method, label);
         }
     }
 }

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -77,7 +79,8 @@ TEST(TestTables, SlotsAndWordsReadBackAsTheSummaryCountsThem) {
     const Outcome outcome = run_captured([&] { run_test_job(test_settings(dir, {"scheef"})); });
     ASSERT_EQ(0, outcome.status) << outcome.err;
     EXPECT_EQ("Tabel bewaard in " + dir.path("uit-slots.tsv") + "\nTabel bewaard in " +
-                  dir.path("uit-woorden.tsv") + "\n",
+                  dir.path("uit-woorden.tsv") + "\nTabel bewaard in " + dir.path("uit-runs.tsv") +
+                  "\n",
               outcome.err);
     const auto [words_right, words] = counts(outcome.out, "Woorden goed:");
     const auto [patterns_right, patterns] = counts(outcome.out, "Patronen geheel goed:");
@@ -86,12 +89,19 @@ TEST(TestTables, SlotsAndWordsReadBackAsTheSummaryCountsThem) {
     const Rows slots = table_rows(dir.read("uit-slots.tsv"));
     ASSERT_EQ(1u + 9, slots.size());
     EXPECT_EQ((std::vector<std::string>{"pattern", "slot", "input", "target", "decoded", "right",
-                                        "distance_decoded", "distance_target"}),
+                                        "distance_decoded", "distance_target", "mean_error",
+                                        "largest_error"}),
               slots[0]);
     long right = 0;
+    double error_sum = 0, largest_error = 0;
     for (std::size_t r = 1; r < slots.size(); ++r) {
         const auto& row = slots[r];
-        ASSERT_EQ(8u, row.size());
+        ASSERT_EQ(10u, row.size());
+        // The slot's errors: its mean at most its largest; over all slots
+        // (one a pattern, of equal width) they give the summary's figures.
+        EXPECT_LE(number(row[8]), number(row[9]));
+        error_sum += number(row[8]);
+        largest_error = std::max(largest_error, number(row[9]));
         EXPECT_EQ(std::to_string(r), row[0]);
         EXPECT_EQ("1", row[1]);
         EXPECT_EQ(row[2], row[3]);  // the network copies its input word
@@ -109,6 +119,36 @@ TEST(TestTables, SlotsAndWordsReadBackAsTheSummaryCountsThem) {
     EXPECT_EQ(words_right, right);
     EXPECT_EQ(patterns_right, right);  // one slot: a pattern is right when its word is
     EXPECT_EQ(patterns, 9);
+    EXPECT_NE(std::string::npos,
+              outcome.out.find(printed("  Gemiddelde fout:      %.6f\n", error_sum / 9)));
+    EXPECT_NE(std::string::npos,
+              outcome.out.find(printed("  Grootste fout:        %.6f\n", largest_error)));
+
+    // The runs table: the summary's every figure, the run named by its
+    // result base and, without a log beside it, "geen log".
+    const Rows runs = table_rows(dir.read("uit-runs.tsv"));
+    ASSERT_EQ(2u, runs.size());
+    const std::vector<std::string> columns = {
+        "run",         "seed",          "patterns",        "slots",
+        "slot_1_right", "slot_1_right_pct", "words",      "words_right",
+        "words_right_pct", "patterns_right", "patterns_right_pct", "mean_error",
+        "largest_error", "tolerance",   "above"};
+    EXPECT_EQ(columns, runs[0]);
+    ASSERT_EQ(columns.size(), runs[1].size());
+    EXPECT_EQ(dir.path("scheef"), runs[1][0]);
+    EXPECT_EQ("geen log", runs[1][1]);
+    EXPECT_EQ("9", runs[1][2]);
+    EXPECT_EQ("1", runs[1][3]);
+    EXPECT_EQ(std::to_string(words_right), runs[1][4]);
+    EXPECT_DOUBLE_EQ(100.0 * words_right / 9, number(runs[1][5]));
+    EXPECT_EQ(std::to_string(words), runs[1][6]);
+    EXPECT_EQ(std::to_string(words_right), runs[1][7]);
+    EXPECT_EQ(std::to_string(patterns_right), runs[1][9]);
+    EXPECT_NEAR(error_sum / 9, number(runs[1][11]), 1e-15);
+    EXPECT_EQ(largest_error, number(runs[1][12]));
+    EXPECT_EQ(0.05f, static_cast<float>(number(runs[1][13])));
+    EXPECT_NE(std::string::npos,
+              outcome.out.find("  Aantal groter dan 0.05: " + runs[1][14] + "\n"));
     EXPECT_NE(std::string::npos,
               outcome.out.find("Patroon 1\n  Invoer:   a1\n  Doel:     a1\n  Uitvoer:  *a2*\n"));
     EXPECT_EQ((std::vector<std::string>{"1", "1", "a1", "a1", "a2", "0"}),
@@ -140,6 +180,12 @@ TEST(TestTables, SeveralRunsGiveEachRunsFiguresThenTheirMeanAndDeviation) {
     dir.write("kopie.wt", copying_weights("-2"));
     dir.write("scheef.wt", copying_weights("-1.7"));
     dir.write("schever.wt", copying_weights("-1.4"));
+    // One run's log gives its seed, one gives none, one is missing.
+    dir.write("kopie.log", "# symprop -p zinnen.pat -S 12\n# 10 epochs\n# begintoestand 4711\n");
+    dir.write("scheef.log", "# symprop -p zinnen.pat\n# 10 epochs\n");
+    const std::vector<std::string> seeds = {"4711", "onbekend", "geen log"};
+    const std::vector<std::string> phrases = {"begintoestand 4711", "begintoestand onbekend",
+                                              "geen log"};
     std::vector<TestSummary> summaries;
     const Outcome outcome = run_captured([&] {
         summaries = run_test_job(test_settings(dir, nets));
@@ -150,13 +196,15 @@ TEST(TestTables, SeveralRunsGiveEachRunsFiguresThenTheirMeanAndDeviation) {
     });
     ASSERT_EQ(0, outcome.status) << outcome.err;
     EXPECT_EQ(std::string::npos, outcome.out.find("Patroon 1\n"));  // no listing
-    // Each run's summary in turn, naming its files.
+    // Each run's summary in turn, naming it by its result base and seed, and
+    // its files.
     std::size_t at = 0;
     std::vector<double> words, patterns, mean_errors, largest;
     std::istringstream figures(outcome.out.substr(outcome.out.find("\n#") + 1));
     for (std::size_t r = 0; r < nets.size(); ++r) {
-        const std::string head = "Run " + std::to_string(r + 1) + ": " + dir.path(nets[r] + ".wt") +
-                                 " met " + dir.path("net.vec") + "\nSamenvatting over 9 patronen";
+        const std::string head = "Run " + dir.path(nets[r]) + " (" + phrases[r] +
+                                 "): " + dir.path(nets[r] + ".wt") + " met " +
+                                 dir.path("net.vec") + "\nSamenvatting over 9 patronen";
         at = outcome.out.find(head, at);
         ASSERT_NE(std::string::npos, at) << head;
         const auto [right, all] = counts(outcome.out, "Woorden goed:", at);
@@ -179,9 +227,19 @@ TEST(TestTables, SeveralRunsGiveEachRunsFiguresThenTheirMeanAndDeviation) {
         return std::sqrt(
             ((v[0] - m) * (v[0] - m) + (v[1] - m) * (v[1] - m) + (v[2] - m) * (v[2] - m)) / 2);
     };
+    const std::size_t name_width = dir.path("schever").size();
     EXPECT_NE(std::string::npos,
-              outcome.out.find("Over 3 runs:\n                       slot 1  woorden patronen "
-                               "    gem. fout grootste fout\n"));
+              outcome.out.find("Over 3 runs:\n  run" + std::string(name_width - 3, ' ') +
+                               "  begintoestand   slot 1  woorden patronen     gem. fout "
+                               "grootste fout\n"));
+    for (std::size_t r = 0; r < nets.size(); ++r) {
+        const std::string name = dir.path(nets[r]);
+        EXPECT_NE(std::string::npos,
+                  outcome.out.find("\n  " + name + std::string(name_width - name.size(), ' ') +
+                                   "  " + seeds[r] + std::string(13 - seeds[r].size(), ' ') +
+                                   " " + printed("%7.1f%%", words[r])))
+            << name;
+    }
     const std::vector<std::string> means = row_after(outcome.out, "gemiddelde");
     const std::vector<std::string> deviations = row_after(outcome.out, "standaardafwijking");
     ASSERT_EQ(5u, means.size());
@@ -197,22 +255,104 @@ TEST(TestTables, SeveralRunsGiveEachRunsFiguresThenTheirMeanAndDeviation) {
     EXPECT_EQ(printed("%.6f", deviation(largest)), deviations[4]);
     EXPECT_NE("0.0%", deviations[1]);
 
-    // The tables hold every run, numbered in the order given.
+    // The tables hold every run, named by its result base and seed.
     const Rows slots = table_rows(dir.read("uit-slots.tsv"));
     ASSERT_EQ(1u + 3 * 9, slots.size());
     EXPECT_EQ("run", slots[0][0]);
+    EXPECT_EQ("seed", slots[0][1]);
     for (std::size_t r = 0; r < nets.size(); ++r) {
         long right = 0;
         for (std::size_t row = 1 + 9 * r; row < 1 + 9 * (r + 1); ++row) {
-            EXPECT_EQ(std::to_string(r + 1), slots[row][0]);
-            right += slots[row][6] == "1";
+            EXPECT_EQ(dir.path(nets[r]), slots[row][0]);
+            EXPECT_EQ(seeds[r], slots[row][1]);
+            right += slots[row][7] == "1";
         }
         EXPECT_DOUBLE_EQ(words[r], 100.0 * right / 9);
     }
     const Rows per_word = table_rows(dir.read("uit-woorden.tsv"));
-    EXPECT_EQ((std::vector<std::string>{"run", "word", "target_count", "right_count"}),
+    EXPECT_EQ((std::vector<std::string>{"run", "seed", "word", "target_count", "right_count"}),
               per_word[0]);
     EXPECT_EQ(1u + 3 * 9, per_word.size());
+
+    // The runs table: a row per run, then the mean and the deviation rows
+    // with the values the printout rounds.
+    const Rows runs = table_rows(dir.read("uit-runs.tsv"));
+    ASSERT_EQ(1u + 3 + 2, runs.size());
+    for (std::size_t r = 0; r < nets.size(); ++r) {
+        EXPECT_EQ(dir.path(nets[r]), runs[1 + r][0]);
+        EXPECT_EQ(seeds[r], runs[1 + r][1]);
+        EXPECT_DOUBLE_EQ(words[r], number(runs[1 + r][8]));
+        EXPECT_DOUBLE_EQ(mean_errors[r], number(runs[1 + r][11]));
+    }
+    EXPECT_EQ((std::vector<std::string>{"gemiddelde", ""}),
+              std::vector<std::string>(runs[4].begin(), runs[4].begin() + 2));
+    EXPECT_EQ("standaardafwijking", runs[5][0]);
+    EXPECT_DOUBLE_EQ(mean(words), number(runs[4][8]));
+    EXPECT_DOUBLE_EQ(deviation(words), number(runs[5][8]));
+    EXPECT_DOUBLE_EQ(mean(patterns), number(runs[4][10]));
+    EXPECT_NEAR(mean(mean_errors), number(runs[4][11]), 1e-15);
+    EXPECT_NEAR(deviation(largest), number(runs[5][12]), 1e-15);
+}
+
+TEST(TestTables, WithCategoriesTheDecodedWordsCategoryIsCountedPerRun) {
+    // A skewed copying network decodes some words to a neighbour. Their
+    // categories: the a's and b's as groups, c1 and c2 "c" with a1, and c3
+    // none, so that its slot is not counted.
+    TempDir dir;
+    dir.write("zinnen.pat", copying_patterns);
+    dir.write("net.vec", copying_vectors);
+    dir.write("scheef.wt", copying_weights("-1.4"));
+    dir.write("woorden.cat",
+              "a1\tc\na2\ta\na3\ta\nb1\tb\nb2\tb\nb3\tb\nc1\tc\nc2\tc\nniet\tb\n");
+    AnalyseSettings settings = test_settings(dir, {"scheef"});
+    settings.categories_file = dir.path("woorden.cat");
+    const Outcome outcome = run_captured([&] { run_test_job(settings); });
+    ASSERT_EQ(0, outcome.status) << outcome.err;
+    const std::map<std::string, std::string> category = {
+        {"a1", "c"}, {"a2", "a"}, {"a3", "a"}, {"b1", "b"}, {"b2", "b"},
+        {"b3", "b"}, {"c1", "c"}, {"c2", "c"}};
+    long counted = 0, same = 0, wrong = 0;
+    const Rows slots = table_rows(dir.read("uit-slots.tsv"));
+    for (std::size_t r = 1; r < slots.size(); ++r) {
+        const auto target = category.find(slots[r][3]);
+        if (target == category.end()) continue;
+        ++counted;
+        const auto decoded = category.find(slots[r][4]);
+        same += decoded != category.end() && decoded->second == target->second;
+        wrong += slots[r][5] == "0";
+    }
+    ASSERT_EQ(8, counted);
+    ASSERT_GT(wrong, 0);
+    ASSERT_LT(same, counted);  // the fixture decodes some word into another category
+    EXPECT_NE(std::string::npos,
+              outcome.out.find(printed("  Zelfde categorie:     %5.1f%%", 100.0 * same / 8) +
+                               " (" + std::to_string(same) + " van 8)\n"))
+        << outcome.out;
+    const Rows runs = table_rows(dir.read("uit-runs.tsv"));
+    ASSERT_EQ(2u, runs.size());
+    const auto column = [&](const std::string& name) {
+        return static_cast<std::size_t>(
+            std::find(runs[0].begin(), runs[0].end(), name) - runs[0].begin());
+    };
+    EXPECT_EQ("8", runs[1][column("categorised")]);
+    EXPECT_EQ(std::to_string(same), runs[1][column("same_category")]);
+    EXPECT_DOUBLE_EQ(100.0 * same / 8, number(runs[1][column("same_category_pct")]));
+}
+
+TEST(TableNumbers, TheShortestNumeralThatReadsBackAndWholeNumbersWithoutExponent) {
+    const struct {
+        double value;
+        const char* numeral;
+    } doubles[] = {{100, "100"}, {0.5, "0.5"}, {1.0 / 3, "0.3333333333333333"}, {-20, "-20"},
+                   {1e20, "1e+20"}, {0.0001, "0.0001"}, {1.5e-7, "1.5e-07"}, {0, "0"}};
+    for (const auto& c : doubles)
+        EXPECT_EQ(c.numeral, exact_number(c.value)) << c.value;
+    const struct {
+        float value;
+        const char* numeral;
+    } floats[] = {{100.0f, "100"}, {0.05f, "0.05"}, {3000000.0f, "3000000"}, {1e30f, "1e+30"}};
+    for (const auto& c : floats)
+        EXPECT_EQ(c.numeral, table_number(c.value)) << c.value;
 }
 
 TEST(RunSpread, MeanAndSampleDeviation) {
@@ -260,9 +400,10 @@ TEST(VectorsTable, EveryComponentReadsBackAsTheFileHoldsIt) {
     EXPECT_EQ("Tabel bewaard in " + dir.path("uit-vectoren.tsv") + "\n", two.err);
     const Rows both = table_rows(dir.read("uit-vectoren.tsv"));
     ASSERT_EQ(1u + 4 + 2, both.size());
-    EXPECT_EQ((std::vector<std::string>{"run", "word", "v1", "v2", "v3"}), both[0]);
-    EXPECT_EQ((std::vector<std::string>{"2", "jongen", "1", "2", "3"}), both[6]);
-    EXPECT_EQ("1", both[3][0]);
+    EXPECT_EQ((std::vector<std::string>{"run", "seed", "word", "v1", "v2", "v3"}), both[0]);
+    EXPECT_EQ((std::vector<std::string>{dir.path("twee"), "geen log", "jongen", "1", "2", "3"}),
+              both[6]);
+    EXPECT_EQ(dir.path("een"), both[3][0]);
 
     // One table has one set of columns.
     dir.write("kort.vec", "2\n!NILL\n0.05\n0.05\n");

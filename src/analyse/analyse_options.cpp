@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "analyse/linkage.h"
+#include "analyse/run_log.h"
 #include "analyse/tables.h"
 #include "base/cell_text.h"
 #include "base/report.h"
@@ -33,7 +35,7 @@ struct OptionUse {
 constexpr OptionUse option_uses[] = {
     {'p', "t"},    {'w', "t"},    {'l', "tcd"}, {'i', "k"}, {'g', "ck"}, {'T', "ck"},
     {'o', "tckd"}, {'f', "tckd"}, {'q', "t"},   {'b', "c"}, {'a', "c"},  {'L', "k"},
-    {'M', "c"},    {'W', "c"},    {'K', "c"},   {'C', "c"},
+    {'M', "c"},    {'W', "c"},    {'K', "tc"},   {'C', "c"},
 };
 
 char job_letter(Job job) {
@@ -73,10 +75,9 @@ std::string cell_name(int argc, char** argv, int& position) {
 }
 
 Linkage linkage_named(const std::string& name) {
-    if (name == "average") return Linkage::average;
-    if (name == "complete") return Linkage::complete;
-    if (name == "single") return Linkage::single;
-    if (name == "ward") return Linkage::ward;
+    for (Linkage method : {Linkage::average, Linkage::complete, Linkage::single, Linkage::ward}) {
+        if (name == linkage_keyword(method)) return method;
+    }
     fatal("Ongeldige waarde voor -M");
 }
 
@@ -183,15 +184,23 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
 
 std::vector<std::string> files_to_write(const AnalyseSettings& settings) {
     std::vector<std::string> files;
-    if (settings.picture_file) files.push_back(*settings.picture_file);
+    if (settings.picture_file) {
+        if (settings.job == Job::cluster && settings.vectors_files.size() > 1) {
+            for (const std::string& vectors_file : settings.vectors_files)
+                files.push_back(run_picture_name(*settings.picture_file, vectors_file));
+        } else {
+            files.push_back(*settings.picture_file);
+        }
+    }
     if (!settings.table_base) return files;
     std::vector<const char*> tables;
     switch (settings.job) {
         case Job::test:
-            tables = {"slots", "woorden"};
+            tables = {"slots", "woorden", "runs"};
             break;
         case Job::cluster:
-            tables = {"linkage", "clusters"};
+            tables = {"linkage", "clusters", "neighbours"};
+            if (settings.categories_file) tables.push_back("scores");
             break;
         case Job::curve:
             tables = {"curve"};
@@ -207,13 +216,33 @@ std::vector<std::string> files_to_write(const AnalyseSettings& settings) {
     return files;
 }
 
+std::string run_picture_name(const std::string& picture_file, const std::string& vectors_file) {
+    std::string run = result_base_of(vectors_file);
+    run.erase(0, run.rfind('/') + 1);
+    const std::string extension = ".svg";
+    const bool has_extension =
+        picture_file.size() > extension.size() &&
+        picture_file.compare(picture_file.size() - extension.size(), extension.size(), extension) ==
+            0;
+    return has_extension ? picture_file.substr(0, picture_file.size() - extension.size()) + "-" +
+                               run + extension
+                         : picture_file + "-" + run;
+}
+
 void check_files_free(const AnalyseSettings& settings) {
     const std::vector<std::string> files = files_to_write(settings);
-    // One job's files are one set: no two of them may be one file.
+    // One job's files are one set: no two of them may be one file. The
+    // pictures of several runs come first; two of them that would be one
+    // file are two runs of one name.
+    const std::size_t run_pictures =
+        settings.job == Job::cluster && settings.picture_file && settings.vectors_files.size() > 1
+            ? settings.vectors_files.size()
+            : 0;
     for (std::size_t n = 1; n < files.size(); ++n) {
         for (std::size_t m = 0; m < n; ++m) {
-            if (same_directory_entry(files[m], files[n]))
-                fatal("Bestand %s is twee keer opgegeven", files[n].c_str());
+            if (!same_directory_entry(files[m], files[n])) continue;
+            if (n < run_pictures) fatal("Twee runs zouden in figuur %s komen", files[n].c_str());
+            fatal("Bestand %s is twee keer opgegeven", files[n].c_str());
         }
     }
     for (const std::string& name : files) {
@@ -236,7 +265,8 @@ void print_analyse_usage() {
                  "of zet de vectoren in een tabel\n"
                  "\n");
     std::fprintf(stderr,
-                 "Syntax:\t%s -t -p string -w string -l string [-q float] [-o string] [-f]\n"
+                 "Syntax:\t%s -t -p string -w string -l string [-q float] [-K string] [-o string]\n"
+                 "\t\t[-f]\n"
                  "\t%s -c -l string [-a] [-b int] [-M string] [-W string] [-K string] [-C int]\n"
                  "\t\t[-g string] [-T string] [-o string] [-f]\n"
                  "\t%s -k -i string [-g string] [-T string] [-L] [-o string] [-f]\n"
@@ -256,6 +286,7 @@ void print_analyse_usage() {
                  "-M : koppeling: average (standaard), complete, single of ward\n"
                  "-W : naam bestand met de te clusteren woorden, een per regel\n"
                  "-K : naam bestand met regels woord<TAB>categorie\n"
+                 "     (bij -t: hoe vaak het gevonden woord de categorie van het doel heeft)\n"
                  "-C : aantal clusters (standaard het aantal categorieen)\n"
                  "-i : naam bestand met de uitvoer van symprop (meer -i: meer runs)\n"
                  "-g : naam van het SVG-bestand voor de figuur\n"

@@ -41,8 +41,14 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv);
 // Every picture and table file the job will write, in the order it writes them.
 std::vector<std::string> files_to_write(const AnalyseSettings& settings);
 
-// Before any work is done: "Bestand %s is twee keer opgegeven" when two of
-// those names are one file (a picture named like a table); without -f,
+// The picture of one run when the cluster job draws several: -g's name with
+// the run's result base (without its directory) before the extension,
+// "boom-rolle000.svg" for -g boom.svg and rolle000.vec.
+std::string run_picture_name(const std::string& picture_file, const std::string& vectors_file);
+
+// Before any work is done: "Twee runs zouden in figuur %s komen" when two runs
+// would share a picture, "Bestand %s is twee keer opgegeven" when two other
+// of those names are one file (a picture named like a table); without -f,
 // "Bestand %s bestaat al (-f vervangt het)" for the first of them that exists.
 void check_files_free(const AnalyseSettings& settings);
 

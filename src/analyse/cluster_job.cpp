@@ -12,46 +12,79 @@
 #include "analyse/job_files.h"
 #include "analyse/linkage.h"
 #include "analyse/neighbours.h"
+#include "analyse/run_log.h"
 #include "analyse/tables.h"
 #include "analyse/word_lists.h"
 #include "analyse/word_selection.h"
 #include "base/report.h"
 
+namespace {
+
+// The scores of a run over its words that have a category (two or more):
+// the cut of the whole tree into as many clusters as those words have
+// categories, and the nearest scored word of each.
+RunScores score_words(const Dendrogram& tree, const Selection& words) {
+    const std::vector<long> scored = scored_words(words);
+    const std::vector<long> cut = cut_tree(tree, static_cast<long>(words.category_names.size()));
+    std::vector<long> clusters, labels;
+    std::vector<std::vector<double>> points;
+    for (long w : scored) {
+        clusters.push_back(cut[w]);
+        labels.push_back(words.category[w]);
+        points.push_back(words.points[w]);
+    }
+    std::vector<long> nearest;
+    for (const std::vector<Neighbour>& word : nearest_neighbours(points, 1))
+        nearest.push_back(word.front().word);
+    return score_run(clusters, nearest, labels);
+}
+
+}  // namespace
+
 void run_cluster_job(const AnalyseSettings& settings) {
     const std::size_t runs = settings.vectors_files.size();
-    if (settings.picture_file && runs > 1) fatal("Een figuur (-g) hoort bij een enkele -l");
     std::optional<std::vector<std::string>> word_list;
     if (settings.word_list) word_list = read_word_list(*settings.word_list);
     std::optional<CategoryList> categories;
     if (settings.categories_file) categories = read_categories(*settings.categories_file);
 
-    // The picture is drawn once every run has been read: a fault in a later
+    // The pictures are drawn once every run has been read: a fault in a later
     // run's file then leaves no file behind.
     struct Picture {
+        std::string file;
         Dendrogram tree;
         std::string title;
         LeafCategories categories;
+        long cut;
     };
-    std::optional<Picture> picture;
+    std::vector<Picture> pictures;
     ClusterTables tables;
     add_header_rows(tables, runs > 1, categories.has_value());
     std::vector<RunScores> scores;
+    std::vector<RunName> names;
     for (std::size_t run = 0; run < runs; ++run) {
         const std::string& vectors_file = settings.vectors_files[run];
+        names.push_back(name_run(vectors_file));
+        const RunName& name = names.back();
+        const std::string row_start = runs > 1 ? run_cells(name) + "\t" : "";
         const Selection words = select_words(settings, vectors_file, word_list, categories);
         const long n = static_cast<long>(words.names.size());
         if (n < 2) fatal("Te weinig symbolen om te clusteren in %s", vectors_file.c_str());
         if (settings.clusters > n)
             fatal("Meer clusters (-C %li) dan woorden (%li) in %s", settings.clusters, n,
                   vectors_file.c_str());
+        if (categories && scored_words(words).size() < 2)
+            fatal("Te weinig woorden met een categorie uit %s om te scoren",
+                  settings.categories_file->c_str());
         check_linkage_size(n, memory_for_linkage());
         const Dendrogram tree = build_dendrogram(words.names, words.points, settings.linkage);
         if (run > 0) std::printf("\n");
         if (settings.linkage == Linkage::average) {
-            std::printf("Dendrogram van %li symbolen uit %s:\n\n", n, vectors_file.c_str());
-        } else {
             std::printf("Dendrogram van %li symbolen uit %s (%s):\n\n", n, vectors_file.c_str(),
-                        linkage_name(settings.linkage));
+                        seed_phrase(name).c_str());
+        } else {
+            std::printf("Dendrogram van %li symbolen uit %s (%s, %s):\n\n", n, vectors_file.c_str(),
+                        seed_phrase(name).c_str(), linkage_name(settings.linkage));
         }
         std::printf("%s", dendrogram_text(tree).c_str());
         const std::vector<std::vector<Neighbour>> neighbours =
@@ -65,42 +98,45 @@ void run_cluster_job(const AnalyseSettings& settings) {
         const std::vector<long> cut = cut_tree(tree, cut_size);
         if (settings.clusters != 0 || categories) print_cut(words, cut, cut_size);
         if (categories) {
-            std::vector<long> nearest;
-            nearest.reserve(neighbours.size());
-            for (const std::vector<Neighbour>& word : neighbours)
-                nearest.push_back(word.front().word);
-            const RunScores score =
-                score_run(cut_tree(tree, category_count), nearest, words.category);
-            print_scores(score, category_count, *settings.categories_file);
-            scores.push_back(score);
+            scores.push_back(score_words(tree, words));
+            print_scores(scores.back(), *settings.categories_file, n);
+            add_scores_row(tables, name, scores.back(), n);
         }
 
         if (settings.table_base) {
-            add_linkage_rows(tables, tree, runs > 1 ? static_cast<long>(run) + 1 : 0);
+            add_linkage_rows(tables, tree, row_start);
             std::vector<std::string> leaf_categories;
             for (long c : words.category)
-                leaf_categories.push_back(words.category_names[c]);
-            add_cluster_rows(tables, tree, cut, leaf_categories,
-                             runs > 1 ? static_cast<long>(run) + 1 : 0);
+                leaf_categories.push_back(c >= 0 ? words.category_names[c] : "");
+            add_cluster_rows(tables, tree, cut, leaf_categories, row_start);
+            add_neighbour_rows(tables, words.names, neighbours, row_start);
         }
         if (settings.picture_file) {
-            picture = Picture{tree,
-                              settings.title ? *settings.title : "Clusters van " + vectors_file,
-                              {words.category, words.category_names}};
+            pictures.push_back(
+                {runs > 1 ? run_picture_name(*settings.picture_file, vectors_file)
+                          : *settings.picture_file,
+                 tree,
+                 settings.title ? *settings.title
+                                : "Clusters van " + vectors_file + " (" + seed_phrase(name) + ")",
+                 {words.category, words.category_names},
+                 settings.clusters != 0 || categories ? cut_size : 0});
         }
     }
-    if (scores.size() > 1) print_score_spread(scores);
+    if (scores.size() > 1) print_score_spread(scores, names);
     JobFiles files(settings);
-    if (picture) {
-        OutputFile file(*settings.picture_file, files.batch);
-        write_dendrogram_svg(picture->tree, file, picture->title, settings.linkage,
-                             picture->categories);
+    for (const Picture& picture : pictures) {
+        OutputFile file(picture.file, files.batch);
+        write_dendrogram_svg(picture.tree, file, picture.title, settings.linkage,
+                             picture.categories, picture.cut);
         file.close();
-        files.notices.push_back("Figuur bewaard in " + *settings.picture_file);
+        files.notices.push_back("Figuur bewaard in " + picture.file);
     }
     if (settings.table_base) {
         put_table(settings, files, "linkage", tables.linkage, false);
         put_table(settings, files, "clusters", tables.clusters, false);
+        put_table(settings, files, "neighbours", tables.neighbours, false);
+        if (categories)
+            put_table(settings, files, "scores", scores_table(tables, settings.linkage), false);
     }
     publish_job_files(files);
 }

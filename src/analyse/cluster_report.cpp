@@ -25,16 +25,20 @@ void print_cut(const Selection& words, const std::vector<long>& cut, long cluste
         for (std::size_t w = 0; w < cut.size(); ++w) {
             if (cut[w] != c) continue;
             std::printf(" %s", words.names[w].c_str());
-            if (!words.category_names.empty())
+            if (!words.category.empty() && words.category[w] >= 0)
                 std::printf(" (%s)", words.category_names[words.category[w]].c_str());
         }
         std::printf("\n");
     }
 }
 
-void print_scores(const RunScores& score, long categories, const std::string& file) {
+void print_scores(const RunScores& score, const std::string& file, long words) {
     std::printf("\nVergelijking met de %li categorieen uit %s (de boom in %li clusters):\n",
-                categories, file.c_str(), categories);
+                score.categories, file.c_str(), score.categories);
+    if (score.scored < words) {
+        std::printf("  %li van de %li woorden hebben een categorie; de andere tellen niet mee\n",
+                    score.scored, words);
+    }
     std::printf("                      score  toeval\n");
     std::printf("  zuiverheid         %.4f  %.4f\n", score.purity, score.chance_purity);
     std::printf("  aangepaste Rand    %.4f  %.4f\n", score.rand_index, 0.0);
@@ -42,15 +46,20 @@ void print_scores(const RunScores& score, long categories, const std::string& fi
                 score.chance_neighbour_share);
 }
 
-// Each run's scores, then their mean and sample standard deviation.
-void print_score_spread(const std::vector<RunScores>& scores) {
+void print_score_spread(const std::vector<RunScores>& scores, const std::vector<RunName>& names) {
+    int name_width = 18, seed_width = 13;
+    for (const RunName& name : names) {
+        name_width = std::max(name_width, static_cast<int>(name.base.size()));
+        seed_width = std::max(seed_width, static_cast<int>(name.seed_text.size()));
+    }
     std::printf("\nScores over %zu runs (toeval tussen haakjes):\n", scores.size());
-    std::printf("  %-18s  %-17s  %-17s  %s\n", "run", "zuiverheid", "aangepaste Rand",
-                "naaste buur");
+    std::printf("  %-*s  %-*s  %-17s  %-17s  %s\n", name_width, "run", seed_width, "begintoestand",
+                "zuiverheid", "aangepaste Rand", "naaste buur");
     std::vector<double> purity, chance, rand_index, share, chance_share;
     for (std::size_t r = 0; r < scores.size(); ++r) {
         const RunScores& s = scores[r];
-        std::printf("  %-18zu  %.4f (%.4f)    %.4f (%.4f)    %.4f (%.4f)\n", r + 1, s.purity,
+        std::printf("  %-*s  %-*s  %.4f (%.4f)    %.4f (%.4f)    %.4f (%.4f)\n", name_width,
+                    names[r].base.c_str(), seed_width, names[r].seed_text.c_str(), s.purity,
                     s.chance_purity, s.rand_index, 0.0, s.neighbour_share,
                     s.chance_neighbour_share);
         purity.push_back(s.purity);
@@ -61,9 +70,9 @@ void print_score_spread(const std::vector<RunScores>& scores) {
     }
     const RunSpread p = spread_across_runs(purity), r = spread_across_runs(rand_index),
                     n = spread_across_runs(share);
-    std::printf("  %-18s  %.4f (%.4f)    %.4f (%.4f)    %.4f (%.4f)\n", "gemiddelde", p.mean,
-                spread_across_runs(chance).mean, r.mean, 0.0, n.mean,
-                spread_across_runs(chance_share).mean);
-    std::printf("  %-18s  %.4f             %.4f             %.4f\n", "standaardafwijking",
-                p.deviation, r.deviation, n.deviation);
+    std::printf("  %-*s  %-*s  %.4f (%.4f)    %.4f (%.4f)    %.4f (%.4f)\n", name_width,
+                "gemiddelde", seed_width, "", p.mean, spread_across_runs(chance).mean, r.mean, 0.0,
+                n.mean, spread_across_runs(chance_share).mean);
+    std::printf("  %-*s  %-*s  %.4f             %.4f             %.4f\n", name_width,
+                "standaardafwijking", seed_width, "", p.deviation, r.deviation, n.deviation);
 }

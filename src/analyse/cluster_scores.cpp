@@ -250,5 +250,7 @@ RunScores score_run(const std::vector<long>& cut, const std::vector<long>& neare
     score.rand_index = adjusted_rand_index(cut, categories);
     score.neighbour_share = same_category_share(nearest, categories);
     score.chance_neighbour_share = chance_same_category_share(categories);
+    score.scored = static_cast<long>(categories.size());
+    dense_labels(categories, score.categories);
     return score;
 }

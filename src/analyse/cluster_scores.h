@@ -32,14 +32,18 @@ double same_category_share(const std::vector<long>& nearest, const std::vector<l
 // size (size - 1) / (n (n - 1)).
 double chance_same_category_share(const std::vector<long>& categories);
 
-// The scores of one run: its cut into as many clusters as categories and
-// each word's nearest neighbour, against the words' categories.
+// The scores of one run over its scored words: their clusters in the cut
+// into as many clusters as they have categories, the nearest other scored
+// word of each (nearest[i], an index into the same lists), and their
+// categories.
 struct RunScores {
     double purity = 0;
     double chance_purity = 0;
     double rand_index = 0;  // adjusted; 0 by chance
     double neighbour_share = 0;
     double chance_neighbour_share = 0;
+    long scored = 0;      // the words scored
+    long categories = 0;  // their categories
 };
 RunScores score_run(const std::vector<long>& cut, const std::vector<long>& nearest,
                     const std::vector<long>& categories);

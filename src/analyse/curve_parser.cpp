@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/numerals.h"
 #include "base/report.h"
 #include "base/text_file.h"
 #include "net/stats_line.h"
@@ -185,7 +186,22 @@ StatsSplit split_statistics_line(std::string_view text, CurvePoint& point) {
     return StatsSplit::statistics;
 }
 
+std::optional<double> summary_tolerance(std::string_view text) {
+    const std::string_view lead = " Quit:          Max fout < ";
+    if (text.substr(0, lead.size()) != lead) return std::nullopt;
+    std::string_view rest = text.substr(lead.size());
+    const RealNumeral tolerance = scan_real(rest);
+    if (!tolerance.found) return std::nullopt;
+    return tolerance.value;
+}
+
 std::vector<CurvePoint> read_learning_curve(const std::string& name) {
+    std::optional<double> tolerance;
+    return read_learning_curve(name, tolerance);
+}
+
+std::vector<CurvePoint> read_learning_curve(const std::string& name,
+                                            std::optional<double>& tolerance) {
     InputFile file = open_input(name);
     std::vector<CurvePoint> points;
     std::string line;
@@ -209,6 +225,9 @@ std::vector<CurvePoint> read_learning_curve(const std::string& name) {
                     fatal("Statistiekregel niet eenduidig te lezen in %s, regel %li", name.c_str(),
                           line_number);
                 case StatsSplit::other:
+                    if (const auto given =
+                            summary_tolerance(std::string_view(line).substr(start, end - start)))
+                        tolerance = given;
                     break;
             }
             start = end + 1;

@@ -2,6 +2,7 @@
 // told apart from everything else it printed, and split into their fields.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,3 +34,10 @@ StatsSplit split_statistics_line(std::string_view text, CurvePoint& point);
 // regel %li" for a doubtful one; "Geen statistiekregels gevonden in %s" when
 // there is none.
 std::vector<CurvePoint> read_learning_curve(const std::string& name);
+// The same, and in `tolerance` the -q of the last run summary that gives
+// one (" Quit:          Max fout < 0.050000 of ..."); unchanged without.
+std::vector<CurvePoint> read_learning_curve(const std::string& name,
+                                            std::optional<double>& tolerance);
+
+// The tolerance a run summary's quit line gives, nothing for another line.
+std::optional<double> summary_tolerance(std::string_view text);

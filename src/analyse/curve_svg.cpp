@@ -21,6 +21,70 @@ std::string tick_label(double value) {
     return label;
 }
 
+// An error axis: where a value goes (its place, linear or its logarithm),
+// the range of places shown, and the values that get a tick.
+struct ErrorAxis {
+    bool logarithmic = false;
+    double low = 0;
+    double high = 1;
+    std::vector<double> ticks;
+    double place(double value) const {
+        if (!logarithmic) return std::max(value, 0.0);
+        return std::log10(std::max(value, std::pow(10.0, low)));
+    }
+};
+
+// From 0 to the largest value (1 when there is none above 0).
+ErrorAxis linear_axis(double high) {
+    ErrorAxis axis;
+    axis.high = high > 0 ? high : 1;
+    axis.ticks = nice_ticks(0, axis.high, 5);
+    return axis;
+}
+
+// Fitted to the values from `smallest` to `largest` (those above 0), a
+// twentieth of the range to spare at each end; ticks at the powers of ten
+// in it, or at 1, 2 and 5 times them when it spans less than two decades,
+// or at round values when even those are fewer than two.
+ErrorAxis logarithmic_axis(double smallest, double largest) {
+    ErrorAxis axis;
+    axis.logarithmic = true;
+    if (!std::isfinite(smallest)) smallest = largest = 1e-6;
+    double low = std::log10(smallest), high = std::log10(std::max(largest, smallest));
+    if (high - low < 1e-9) {
+        low -= 0.5;
+        high += 0.5;
+    }
+    const double spare = (high - low) / 20;
+    axis.low = low - spare;
+    axis.high = high + spare;
+    const auto inside = [&](double value) {
+        const double at = std::log10(value);
+        return at >= axis.low - 1e-9 && at <= axis.high + 1e-9;
+    };
+    const long first = static_cast<long>(std::floor(axis.low)),
+               last = static_cast<long>(std::ceil(axis.high));
+    for (const std::vector<double>& steps :
+         {std::vector<double>{1}, std::vector<double>{1, 2, 5}}) {
+        if (steps.size() > 1 && axis.high - axis.low >= 2) break;
+        axis.ticks.clear();
+        for (long power = first; power <= last; ++power) {
+            for (double step : steps) {
+                const double value = step * std::pow(10.0, static_cast<double>(power));
+                if (inside(value)) axis.ticks.push_back(value);
+            }
+        }
+        if (axis.ticks.size() >= 2 && axis.high - axis.low >= 2) break;
+    }
+    if (axis.ticks.size() < 2) {
+        axis.ticks.clear();
+        for (double value : nice_ticks(std::pow(10.0, axis.low), std::pow(10.0, axis.high), 4)) {
+            if (value > 0 && inside(value)) axis.ticks.push_back(value);
+        }
+    }
+    return axis;
+}
+
 }  // namespace
 
 void write_curve_svg(const std::vector<Capture>& captures, OutputFile& file,
@@ -50,28 +114,38 @@ void write_curve_svg(const std::vector<Capture>& captures, OutputFile& file,
     for (int n = 0; n < 2; ++n) {
         const double panel_top = top_margin + n * (panel_height + gap);
         const double bottom = panel_top + panel_height;
-        double low = 0, high = 0, smallest = INFINITY;
-        for (const Capture& capture : captures) {
-            for (const CurvePoint& point : capture.points) {
+        // The range of the values, on the largest-error panel with the
+        // tolerances of the captures' run summaries.
+        double high = 0, smallest = INFINITY;
+        std::vector<double> tolerances;
+        std::vector<std::string> tolerance_colours;
+        for (std::size_t c = 0; c < captures.size(); ++c) {
+            for (const CurvePoint& point : captures[c].points) {
                 const double value = point.*panels[n].value;
                 if (!std::isfinite(value)) continue;  // drawn as a gap
                 high = std::max(high, value);
                 if (value > 0) smallest = std::min(smallest, value);
             }
+            const std::optional<double>& tolerance = captures[c].tolerance;
+            if (n == 1 && tolerance && *tolerance > 0) {
+                tolerances.push_back(*tolerance);
+                tolerance_colours.push_back(captures.size() == 1 ? "#595959" : colour(n, c));
+            }
         }
-        if (log_scale) {
-            if (!std::isfinite(smallest)) smallest = 1e-6;
-            low = std::floor(std::log10(smallest));
-            high = std::ceil(std::log10(std::max(high, smallest)));
-            if (high <= low) high = low + 1;
-        } else if (high <= 0) {
-            high = 1;
+        // One tolerance for all captures: one line, in grey.
+        if (tolerances.size() > 1 &&
+            std::all_of(tolerances.begin(), tolerances.end(),
+                        [&](double t) { return t == tolerances.front(); })) {
+            tolerances.resize(1);
+            tolerance_colours = {"#595959"};
         }
-        // Negative values (none in a capture of symprop) stay on the axis.
+        for (double tolerance : tolerances) {
+            high = std::max(high, tolerance);
+            smallest = std::min(smallest, tolerance);
+        }
+        const ErrorAxis axis = log_scale ? logarithmic_axis(smallest, high) : linear_axis(high);
         const auto y = [&](double value) {
-            const double v =
-                log_scale ? std::log10(std::max(value, std::pow(10.0, low))) : std::max(value, 0.0);
-            return bottom - (v - low) / (high - low) * panel_height;
+            return bottom - (axis.place(value) - axis.low) / (axis.high - axis.low) * panel_height;
         };
         // Axes, ticks and labels.
         PathData axes;
@@ -82,13 +156,19 @@ void write_curve_svg(const std::vector<Capture>& captures, OutputFile& file,
         TextLook left_of;
         left_of.anchor = Anchor::end;
         left_of.centred = true;
-        const std::vector<double> ticks =
-            log_scale ? nice_ticks(low, high, 5) : nice_ticks(0, high, 5);
-        for (double tick : ticks) {
-            const double value = log_scale ? std::pow(10.0, std::round(tick)) : tick;
-            if (log_scale && std::fabs(tick - std::round(tick)) > 1e-9) continue;
+        for (double value : axis.ticks) {
             draw_line(file, left, y(value), left + width, y(value), "#ccc");
             draw_text(file, left - 6, y(value), tick_label(value), left_of);
+        }
+        // The tolerance: a dashed line, named at its right end.
+        for (std::size_t t = 0; t < tolerances.size(); ++t) {
+            draw_line(file, left, y(tolerances[t]), left + width, y(tolerances[t]),
+                      tolerance_colours[t], 1, "6 4");
+            TextLook above;
+            above.anchor = Anchor::end;
+            above.fill = tolerance_colours[t];
+            draw_text(file, left + width, y(tolerances[t]) - 4,
+                      "tolerantie " + tick_label(tolerances[t]), above);
         }
         TextLook below;
         below.anchor = Anchor::middle;

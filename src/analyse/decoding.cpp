@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "analyse/distance.h"
@@ -90,10 +91,29 @@ float distance_to(const SymbolTable& symbols, long y, const float* units) {
         units, symbols.vectors[y], static_cast<std::size_t>(symbols.vectors.columns))));
 }
 
+// The category of every symbol of the vectors file, numbered by first
+// appearance in the -K file; -1 for a symbol it gives none (and for all
+// without -K). Lines for words the vectors file lacks are passed over.
+std::vector<long> categories_in_table(const SymbolTable& table,
+                                      const std::optional<CategoryList>& categories) {
+    std::vector<long> category(symbol_count(table), -1);
+    if (!categories) return category;
+    std::map<std::string, long> number;
+    for (std::size_t w = 0; w < categories->words.size(); ++w) {
+        const long c =
+            number.emplace(categories->categories[w], static_cast<long>(number.size()))
+                .first->second;
+        const long y = find_symbol(table, categories->words[w]);
+        if (y >= 0) category[y] = c;
+    }
+    return category;
+}
+
 }  // namespace
 
 TestSummary test_run(const AnalyseSettings& settings, std::size_t run, bool listing,
-                     bool run_column, TestTables& tables) {
+                     const std::string& row_start, const std::optional<CategoryList>& categories,
+                     TestTables& tables) {
     const std::string& pattern_file = *settings.pattern_file;
     const std::string& weights_file = settings.weights_files[run];
     const std::string& vectors_file = settings.vectors_files[run];
@@ -129,13 +149,20 @@ TestSummary test_run(const AnalyseSettings& settings, std::size_t run, bool list
     std::vector<long> decoded(output_slots);
     std::vector<bool> wrong(output_slots);
     std::vector<long> target_count(symbol_count(table), 0), right_count(symbol_count(table), 0);
-    const std::string run_cell = run_column ? std::to_string(run + 1) + "\t" : "";
+    const std::vector<long> category = categories_in_table(table, categories);
+    std::vector<long double> slot_error(output_slots);
+    std::vector<double> slot_largest(output_slots);
     for (long p = 0; p < patterns.pattern_count; ++p) {
         forward_pass(net, table, patterns, p);
         double largest = 0;
+        std::fill(slot_error.begin(), slot_error.end(), 0.0L);
+        std::fill(slot_largest.begin(), slot_largest.end(), 0.0);
         for (long k = 1; k <= net.output_units; ++k) {
             const double error = std::fabs(static_cast<double>(net.output[k]) - net.target[k]);
+            const long s = (k - 1) / length;
             largest = std::max(largest, error);
+            slot_error[s] += error;
+            slot_largest[s] = std::max(slot_largest[s], error);
             summary.error_total += error;
             ++summary.units;
             if (error > settings.quit_error) ++summary.above;
@@ -149,6 +176,11 @@ TestSummary test_run(const AnalyseSettings& settings, std::size_t run, bool list
                 all_right = false;
             } else {
                 ++summary.right_per_slot[s];
+            }
+            const long wanted = category[patterns.output_symbols[p][s]];
+            if (wanted >= 0) {
+                ++summary.categorised;
+                if (category[decoded[s]] == wanted) ++summary.same_category;
             }
         }
         if (all_right) ++summary.patterns_right;
@@ -175,17 +207,19 @@ TestSummary test_run(const AnalyseSettings& settings, std::size_t run, bool list
             const float* units = net.output.data() + 1 + s * length;
             ++target_count[target];
             if (!wrong[s]) ++right_count[target];
-            append_to(tables.slots, "%s%li\t%li\t%s\t%s\t%s\t%i\t%s\t%s\n", run_cell.c_str(), p + 1,
-                      s + 1, input.c_str(), table.names[target].c_str(),
+            append_to(tables.slots, "%s%li\t%li\t%s\t%s\t%s\t%i\t%s\t%s\t%s\t%s\n",
+                      row_start.c_str(), p + 1, s + 1, input.c_str(), table.names[target].c_str(),
                       table.names[decoded[s]].c_str(), wrong[s] ? 0 : 1,
                       table_number(distance_to(table, decoded[s], units)).c_str(),
-                      table_number(distance_to(table, target, units)).c_str());
+                      table_number(distance_to(table, target, units)).c_str(),
+                      exact_number(static_cast<double>(slot_error[s] / length)).c_str(),
+                      exact_number(slot_largest[s]).c_str());
         }
     }
     // Every word that was a target, in the order of the vectors file.
     for (long y = 0; y < symbol_count(table); ++y) {
         if (target_count[y] == 0) continue;
-        append_to(tables.words, "%s%s\t%li\t%li\n", run_cell.c_str(), table.names[y].c_str(),
+        append_to(tables.words, "%s%s\t%li\t%li\n", row_start.c_str(), table.names[y].c_str(),
                   target_count[y], right_count[y]);
     }
     return summary;

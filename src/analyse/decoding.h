@@ -2,10 +2,12 @@
 // pattern of a file, its output decoded slot by slot to the nearest symbol.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "analyse/analyse_options.h"
+#include "analyse/word_lists.h"
 
 struct TestSummary {
     long patterns = 0;
@@ -16,16 +18,24 @@ struct TestSummary {
     long units = 0;                    // output units counted in error_total
     double largest_error = 0;
     long above = 0;  // errors above the tolerance
+    // With -K: the output slots whose target word has a category, and of
+    // those the slots whose decoded word has the same category.
+    long categorised = 0;
+    long same_category = 0;
 };
 
 // The rows the test job adds to its two tables.
 struct TestTables {
-    std::string slots;  // pattern, slot, input, target, decoded, right, two distances
+    // pattern, slot, input, target, decoded, right, two distances, the
+    // slot's mean and largest error
+    std::string slots;
     std::string words;  // word, target_count, right_count
 };
 
 // Tests run `run` (the run-th -w and -l): prints every pattern when
-// `listing`, adds its rows to the tables (with the run column when
-// `run_column`), and returns its figures.
+// `listing`, adds its rows to the tables, each starting with `row_start`
+// (empty, or the cells naming the run), and returns its figures. With
+// `categories`, counts how often the decoded word has the target's category.
 TestSummary test_run(const AnalyseSettings& settings, std::size_t run, bool listing,
-                     bool run_column, TestTables& tables);
+                     const std::string& row_start, const std::optional<CategoryList>& categories,
+                     TestTables& tables);

@@ -8,7 +8,7 @@
 #include "analyse/svg.h"
 
 void write_dendrogram_svg(const Dendrogram& tree, OutputFile& file, const std::string& title,
-                          Linkage method, const LeafCategories& categories) {
+                          Linkage method, const LeafCategories& categories, long cut) {
     const long n = static_cast<long>(tree.names.size());
     const std::vector<long> order = leaf_order(tree);
     std::vector<double> row(2 * n - 1), height(2 * n - 1, 0.0);
@@ -22,10 +22,22 @@ void write_dendrogram_svg(const Dendrogram& tree, OutputFile& file, const std::s
         top = std::max(top, merge.distance);
     }
     if (top <= 0) top = 1;
-    const double label_width = 140, plot_width = 440, line = 18, margin = 40;
-    // The legend, with categories, right of the tree: a swatch and a name a line.
+    // Room above the tree for the cut's label, when there is one.
+    const bool cut_drawn = cut > 1 && cut <= n;
+    const double label_width = 140, plot_width = 440, line = 18, margin = cut_drawn ? 56 : 40;
+    // The legend, with categories, right of the tree: a swatch and a name a
+    // line, and last the words without a category when there are any.
+    std::vector<std::string> legend = categories.names;
+    std::vector<std::string> legend_colours;
+    for (std::size_t c = 0; c < legend.size(); ++c)
+        legend_colours.push_back(category_colour(static_cast<long>(c)));
+    if (!legend.empty() && std::find(categories.category.begin(), categories.category.end(), -1) !=
+                               categories.category.end()) {
+        legend.emplace_back("(geen categorie)");
+        legend_colours.push_back(neutral_colour());
+    }
     std::size_t longest_category = 0;
-    for (const std::string& name : categories.names)
+    for (const std::string& name : legend)
         longest_category = std::max(longest_category, name.size());
     const double legend_x = label_width + plot_width + 40;
     const double legend_width = categories.names.empty() ? 0 : 30 + 7.5 * longest_category;
@@ -37,7 +49,10 @@ void write_dendrogram_svg(const Dendrogram& tree, OutputFile& file, const std::s
         TextLook look;
         look.anchor = Anchor::end;
         look.centred = true;
-        if (!categories.names.empty()) look.fill = category_colour(categories.category[leaf]);
+        if (!categories.names.empty()) {
+            const long category = categories.category[leaf];
+            look.fill = category >= 0 ? category_colour(category) : neutral_colour();
+        }
         draw_text(file, label_width - 6, y(row[leaf]), tree.names[leaf], look);
     }
     begin_group(file, "#1f4e9a", 1.5);
@@ -50,6 +65,17 @@ void write_dendrogram_svg(const Dendrogram& tree, OutputFile& file, const std::s
         draw_path(file, path);
     }
     end_group(file);
+    // The cut into `cut` clusters: between the last merge it keeps and the
+    // first it undoes.
+    if (cut_drawn) {
+        const double kept = cut < n ? tree.merges[n - cut - 1].distance : 0;
+        const double at = x((kept + tree.merges[n - cut].distance) / 2);
+        draw_line(file, at, margin - 4, at, margin + n * line, "#595959", 1, "6 4");
+        TextLook above;
+        above.anchor = Anchor::middle;
+        above.fill = "#595959";
+        draw_text(file, at, margin - 8, std::to_string(cut) + " clusters", above);
+    }
     const double axis = margin + n * line + 8;
     draw_line(file, x(0), axis, x(top), axis, "black");
     TextLook centred_below;
@@ -62,14 +88,13 @@ void write_dendrogram_svg(const Dendrogram& tree, OutputFile& file, const std::s
     }
     draw_text(file, x(top / 2), axis + 36, std::string("afstand (") + linkage_name(method) + ")",
               centred_below);
-    for (std::size_t c = 0; c < categories.names.size(); ++c) {
+    for (std::size_t c = 0; c < legend.size(); ++c) {
         const double at = y(static_cast<double>(c));
-        const std::string colour = category_colour(static_cast<long>(c));
-        draw_rect(file, legend_x, at - 5, 10, 10, colour);
+        draw_rect(file, legend_x, at - 5, 10, 10, legend_colours[c]);
         TextLook look;
         look.centred = true;
-        look.fill = colour;
-        draw_text(file, legend_x + 16, at, categories.names[c], look);
+        look.fill = legend_colours[c];
+        draw_text(file, legend_x + 16, at, legend[c], look);
     }
     end_picture(file);
 }

@@ -16,7 +16,9 @@ std::vector<double> epoch_axis(const std::vector<CurvePoint>& points) {
 }
 
 Capture read_capture(const std::string& name) {
-    Capture capture{name, read_learning_curve(name), {}};
+    Capture capture;
+    capture.name = name;
+    capture.points = read_learning_curve(name, capture.tolerance);
     capture.axis = epoch_axis(capture.points);
     return capture;
 }

@@ -2,6 +2,7 @@
 // of each on the epoch axis, which the curve table and picture share.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,8 @@
 struct Capture {
     std::string name;
     std::vector<CurvePoint> points;
-    std::vector<double> axis;  // epoch_axis(points)
+    std::vector<double> axis;         // epoch_axis(points)
+    std::optional<double> tolerance;  // the -q of its run summary
 };
 
 // Reads the capture `name` (read_learning_curve) and places its points.

@@ -1,9 +1,13 @@
-// The merge tree of a set of points. Average, complete and Ward linkage run
-// the nearest-neighbour chain; single linkage keeps each cluster's nearest
-// neighbour. Both take O(n^2) time and give the merges of joining the closest
-// pair again and again, with its tie rule, because these four linkages are
-// reducible: joining two clusters never brings the union closer to a third
-// cluster than the nearer of the two was.
+// The merge tree of a set of points, in O(n^2) time on a condensed distance
+// matrix. Single linkage is the minimum spanning tree of the points, grown
+// from the first point; average, complete and Ward linkage follow the
+// nearest-neighbour chain. Both are exact: these four linkages are
+// reducible (joining two clusters never brings the union closer to a third
+// cluster than the nearer of the two was), so the chain's joins are those of
+// joining a closest pair again and again; and the clusters of single linkage
+// at any height are the parts the spanning tree's lighter edges connect.
+// Both make their choices among equals as scipy's linkage makes them, so
+// that the two give the same tree on the same distances, ties included.
 #include "analyse/linkage.h"
 
 #include <sys/resource.h>
@@ -23,7 +27,7 @@ namespace {
 
 // The distances between the clusters, one per pair of slots i < j, in the
 // order (0,1), (0,2), ..., (0,n-1), (1,2), ...: n(n-1)/2 entries. A cluster
-// lives in the slot of its lowest-numbered point. For Ward they are squared
+// lives in the slot of one of its points. For Ward they are squared
 // distances, which the Lance-Williams update for Ward needs.
 struct Condensed {
     long n = 0;
@@ -37,10 +41,11 @@ struct Condensed {
     }
 };
 
-// Two slots joined, lower first, at `height` (a matrix value).
+// Two slots joined at `height` (a matrix value): the clusters holding
+// points a and b when the join is made.
 struct Join {
-    long low = 0;
-    long high = 0;
+    long a = 0;
+    long b = 0;
     double height = 0;
 };
 
@@ -67,94 +72,85 @@ double joined_distance(Linkage method, double d_ak, double d_bk, double d_ab, lo
     return static_cast<double>(std::max(0.0L, sum / (size_a + size_b + size_k)));
 }
 
-// Joins slots low < high: the union takes slot `low`, `high` leaves `active`.
-void join(Condensed& matrix, std::vector<long>& active, std::vector<long>& size, Linkage method,
-          long low, long high) {
-    const double d_ab = matrix.at(low, high);
-    for (long k : active) {
-        if (k == low || k == high) continue;
-        matrix.at(low, k) = joined_distance(method, matrix.at(low, k), matrix.at(high, k), d_ab,
-                                            size[low], size[high], size[k]);
-    }
-    size[low] += size[high];
-    active.erase(std::find(active.begin(), active.end(), high));
-}
-
-// The slot nearest to x among the active ones; of equally near slots the
-// lowest, which orders x's pairs as the tie rule does.
-long nearest_slot(Condensed& matrix, const std::vector<long>& active, long x) {
-    long best = -1;
-    double best_distance = 0;
-    for (long y : active) {
-        if (y == x) continue;
-        const double d = matrix.at(x, y);
-        if (best < 0 || d < best_distance) {
-            best = y;
-            best_distance = d;
-        }
-    }
-    return best;
-}
-
-// Average, complete and Ward: follow nearest neighbours from a cluster until
-// two are each other's nearest, join those and go on from the rest of the
-// chain. Pairs compare by (distance, lower slot, higher slot), a strict order,
-// so a chain never repeats a cluster.
-std::vector<Join> chain_joins(Condensed& matrix, Linkage method) {
+// Single linkage, as scipy grows the tree: from point 0, each step adds the
+// point nearest to the tree (reach[i], its least distance to any point in
+// the tree; of equally near points the first). The join is recorded between
+// the point added last and the new one: both are in the tree that the new
+// point joins, which is all that labelling the clusters asks.
+std::vector<Join> spanning_tree_joins(Condensed& matrix) {
     const long n = matrix.n;
-    std::vector<long> active(n), size(n, 1), chain;
-    std::iota(active.begin(), active.end(), 0L);
+    std::vector<char> in_tree(n, 0);
+    std::vector<double> reach(n, INFINITY);
     std::vector<Join> joins;
-    while (active.size() > 1) {
-        if (chain.empty()) chain.push_back(active.front());
-        const long x = chain.back();
-        const long y = nearest_slot(matrix, active, x);
-        if (chain.size() >= 2 && y == chain[chain.size() - 2]) {
-            chain.resize(chain.size() - 2);
-            joins.push_back({std::min(x, y), std::max(x, y), matrix.at(x, y)});
-            join(matrix, active, size, method, std::min(x, y), std::max(x, y));
-        } else {
-            chain.push_back(y);
+    joins.reserve(n - 1);
+    long x = 0;
+    for (long k = 0; k + 1 < n; ++k) {
+        in_tree[x] = 1;
+        long y = -1;
+        double least = INFINITY;
+        for (long i = 0; i < n; ++i) {
+            if (in_tree[i]) continue;
+            reach[i] = std::min(reach[i], matrix.at(x, i));
+            if (y < 0 || reach[i] < least) {
+                y = i;
+                least = reach[i];
+            }
         }
+        joins.push_back({x, y, least});
+        x = y;
     }
     return joins;
 }
 
-// Single linkage: every active slot knows its nearest slot. A join only brings
-// clusters closer, so after one the others' nearest stay right once the union
-// is offered to them; only the union's own nearest is searched anew.
-std::vector<Join> single_joins(Condensed& matrix) {
+// Average, complete and Ward, as scipy follows the chain: from the first
+// remaining cluster, go to its nearest cluster until two are each other's
+// nearest, join those and go on from the rest of the chain. Of equally near
+// clusters the one before in the chain counts as nearest, else the first in
+// slot order; that keeps the chain from turning in a circle. A cluster lives
+// in a slot, one of its points: the union takes the higher slot of the two.
+std::vector<Join> chain_joins(Condensed& matrix, Linkage method) {
     const long n = matrix.n;
-    std::vector<long> active(n), size(n, 1), nearest(n);
-    std::iota(active.begin(), active.end(), 0L);
-    for (long x : active)
-        nearest[x] = nearest_slot(matrix, active, x);
+    std::vector<long> size(n, 1), chain;
+    chain.reserve(n);
     std::vector<Join> joins;
-    while (active.size() > 1) {
-        // The closest pair, ties to the lowest slots.
-        long low = -1, high = -1;
-        double best = 0;
-        for (long x : active) {
-            const long a = std::min(x, nearest[x]), b = std::max(x, nearest[x]);
-            const double d = matrix.at(a, b);
-            if (low < 0 || d < best || (d == best && (a < low || (a == low && b < high)))) {
-                low = a;
-                high = b;
-                best = d;
-            }
+    joins.reserve(n - 1);
+    for (long k = 0; k + 1 < n; ++k) {
+        if (chain.empty()) {
+            long first = 0;
+            while (size[first] == 0)
+                ++first;
+            chain.push_back(first);
         }
-        joins.push_back({low, high, best});
-        join(matrix, active, size, Linkage::single, low, high);
-        for (long k : active) {
-            if (k == low) continue;
-            if (nearest[k] == low || nearest[k] == high) {
-                nearest[k] = low;
-            } else {
-                const double d = matrix.at(k, low), old = matrix.at(k, nearest[k]);
-                if (d < old || (d == old && low < nearest[k])) nearest[k] = low;
+        long x = 0, y = 0;
+        double least = INFINITY;
+        for (;;) {
+            x = chain.back();
+            y = -1;
+            if (chain.size() > 1) {
+                y = chain[chain.size() - 2];
+                least = matrix.at(x, y);
             }
+            for (long i = 0; i < n; ++i) {
+                if (size[i] == 0 || i == x) continue;
+                const double d = matrix.at(x, i);
+                if (y < 0 || d < least) {
+                    y = i;
+                    least = d;
+                }
+            }
+            if (chain.size() > 1 && y == chain[chain.size() - 2]) break;
+            chain.push_back(y);
         }
-        nearest[low] = nearest_slot(matrix, active, low);
+        chain.resize(chain.size() - 2);
+        if (x > y) std::swap(x, y);
+        joins.push_back({x, y, least});
+        for (long i = 0; i < n; ++i) {
+            if (size[i] == 0 || i == x || i == y) continue;
+            matrix.at(i, y) = joined_distance(method, matrix.at(i, x), matrix.at(i, y), least,
+                                              size[x], size[y], size[i]);
+        }
+        size[y] += size[x];
+        size[x] = 0;
     }
     return joins;
 }
@@ -178,6 +174,20 @@ const char* linkage_name(Linkage method) {
             break;
     }
     return "methode van Ward";
+}
+
+const char* linkage_keyword(Linkage method) {
+    switch (method) {
+        case Linkage::average:
+            return "average";
+        case Linkage::complete:
+            return "complete";
+        case Linkage::single:
+            return "single";
+        case Linkage::ward:
+            break;
+    }
+    return "ward";
 }
 
 long double linkage_bytes(long points) {
@@ -242,29 +252,26 @@ Dendrogram build_dendrogram(const std::vector<std::string>& names,
         }
     }
     std::vector<Join> joins =
-        method == Linkage::single ? single_joins(matrix) : chain_joins(matrix, method);
+        method == Linkage::single ? spanning_tree_joins(matrix) : chain_joins(matrix, method);
     matrix.cells = {};
 
-    // The chain finds the joins out of order: put them in the order of the
-    // closest pair first, which their (height, low, high) gives.
-    std::sort(joins.begin(), joins.end(), [](const Join& x, const Join& y) {
-        if (x.height != y.height) return x.height < y.height;
-        return x.low != y.low ? x.low < y.low : x.high < y.high;
-    });
-    // Number the clusters. Each set of joined slots has as root its lowest
-    // slot, whose cluster number is cluster[root]. Following the roots rather
-    // than the slots keeps the tree whole even if rounding put a join before
-    // one it builds on.
+    // The joins by height, those of one height in the order they were found:
+    // then none comes before one it builds on, whose height is at most its
+    // own.
+    std::stable_sort(joins.begin(), joins.end(),
+                     [](const Join& x, const Join& y) { return x.height < y.height; });
+    // Number the clusters as scipy does. Each set of joined points has as
+    // root its lowest point, whose cluster number is cluster[root].
     std::vector<long> root(n), cluster(n), size(n, 1);
     std::iota(root.begin(), root.end(), 0L);
     std::iota(cluster.begin(), cluster.end(), 0L);
-    const auto find_root = [&root](long slot) {
-        while (root[slot] != slot)
-            slot = root[slot] = root[root[slot]];
-        return slot;
+    const auto find_root = [&root](long point) {
+        while (root[point] != point)
+            point = root[point] = root[root[point]];
+        return point;
     };
     for (const Join& j : joins) {
-        const long a = find_root(j.low), b = find_root(j.high);
+        const long a = find_root(j.a), b = find_root(j.b);
         const long low = std::min(a, b), high = std::max(a, b);
         const double distance =
             method == Linkage::ward ? std::sqrt(std::max(0.0, j.height)) : j.height;

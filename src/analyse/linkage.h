@@ -25,7 +25,7 @@ struct Merge {
 
 struct Dendrogram {
     std::vector<std::string> names;  // the leaves
-    std::vector<Merge> merges;       // n - 1 of them, closest first
+    std::vector<Merge> merges;       // n - 1 of them, lowest first
 };
 
 // Bytes the clustering of `points` points takes beyond the points themselves:
@@ -43,10 +43,18 @@ unsigned long memory_for_linkage();
 void check_linkage_size(long points, unsigned long available);
 
 // points[i] is the vector of names[i]; check_linkage_size() comes first.
-// Euclidean distances; the merges are
-// those of repeatedly joining the two closest clusters, where of equally close
-// pairs the one whose lowest-numbered points are lowest goes first (compared
-// first by the lower, then by the higher of the two pairs' lowest points).
+// The distances are distance.h's. Every merge joins two clusters whose
+// linkage distance is the least of all pairs of clusters at that step, and
+// its `distance` is that least distance.
+//
+// The tie rule, where several pairs are equally close, is scipy's: single
+// linkage grows a minimum spanning tree from the first point, adding at each
+// step the point nearest to the tree, of equally near points the first in
+// input order; the other methods follow a chain of nearest neighbours from
+// the first remaining cluster, where of equally near clusters the one before
+// in the chain comes first, else the first in input order, and the union of
+// two clusters takes the place of the later one. The merges are listed by
+// height, those of one height in the order they were found.
 Dendrogram build_dendrogram(const std::vector<std::string>& names,
                             const std::vector<std::vector<double>>& points, Linkage method);
 
@@ -59,3 +67,6 @@ Dendrogram average_linkage(const std::vector<std::string>& names,
 // "gemiddelde koppeling", "volledige koppeling", "enkelvoudige koppeling",
 // "methode van Ward".
 const char* linkage_name(Linkage method);
+
+// The word -M gives a linkage by: "average", "complete", "single", "ward".
+const char* linkage_keyword(Linkage method);

@@ -154,3 +154,7 @@ RunName name_run(const std::string& result_file) {
     name.seed_text = name.seed ? std::to_string(*name.seed) : "onbekend";
     return name;
 }
+
+std::string seed_phrase(const RunName& name) {
+    return name.seed_text == "geen log" ? name.seed_text : "begintoestand " + name.seed_text;
+}

@@ -64,6 +64,10 @@ struct RunName {
 // without extension) is `result_file`, its log read from beside it.
 RunName name_run(const std::string& result_file);
 
+// The seed as a printout names it beside the run: "begintoestand 7",
+// "begintoestand onbekend", or "geen log".
+std::string seed_phrase(const RunName& name);
+
 // The result base of `result_file`: the name without a .wt, .vec or .log
 // extension.
 std::string result_base_of(const std::string& result_file);

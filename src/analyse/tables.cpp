@@ -4,7 +4,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "analyse/run_statistics.h"
 #include "base/numerals.h"
 #include "base/text_file.h"
 
@@ -37,6 +39,25 @@ std::string non_finite_cell(double value) {
     return "";
 }
 
+std::string run_cells(const RunName& name) {
+    return name.base + "\t" + name.seed_text;
+}
+
+namespace {
+
+// A whole number written with an exponent ("1e+02") as its digits ("100"),
+// which a reader takes for the same value and a person for a count.
+std::string whole_without_exponent(const char* numeral, double value) {
+    if (std::strchr(numeral, 'e') == nullptr || value != std::trunc(value) ||
+        std::fabs(value) >= 1e15)
+        return numeral;
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%.0f", value);
+    return digits;
+}
+
+}  // namespace
+
 std::string table_number(float value) {
     if (!std::isfinite(value)) return non_finite_cell(value);
     char buffer[32];
@@ -44,7 +65,8 @@ std::string table_number(float value) {
         std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(value));
         std::string_view text = buffer;
         const RealNumeral back = scan_real(text);
-        if (back.found && back.value == value) return buffer;
+        if (back.found && back.value == value)
+            return whole_without_exponent(buffer, static_cast<double>(value));
     }
     std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(value));
     return buffer;
@@ -57,7 +79,7 @@ std::string exact_number(double value) {
         std::snprintf(text, sizeof text, "%.*g", digits, value);
         if (std::strtod(text, nullptr) == value) break;
     }
-    return text;
+    return whole_without_exponent(text, value);
 }
 
 void put_table(const AnalyseSettings& settings, JobFiles& files, const char* table,
@@ -71,4 +93,35 @@ void put_table(const AnalyseSettings& settings, JobFiles& files, const char* tab
     file.print("%s", text.c_str());
     file.close();
     files.notices.push_back("Tabel bewaard in " + name);
+}
+
+std::string figure_table_text(const FigureTable& table) {
+    std::string text = table.header + "\n";
+    const std::size_t columns = table.count.size();
+    for (std::size_t r = 0; r < table.figures.size(); ++r) {
+        text += table.leading[r];
+        for (std::size_t c = 0; c < columns; ++c) {
+            const std::optional<double>& value = table.figures[r][c];
+            text += "\t";
+            if (!value) continue;
+            text +=
+                table.count[c] ? std::to_string(static_cast<long>(*value)) : exact_number(*value);
+        }
+        text += "\n";
+    }
+    if (table.figures.size() < 2) return text;
+    std::string mean = table.mean_leading, deviation = table.deviation_leading;
+    for (std::size_t c = 0; c < columns; ++c) {
+        std::vector<double> values;
+        for (const auto& row : table.figures) {
+            if (row[c]) values.push_back(*row[c]);
+        }
+        mean += "\t";
+        deviation += "\t";
+        if (values.empty()) continue;
+        const RunSpread spread = spread_across_runs(values);
+        mean += exact_number(spread.mean);
+        deviation += exact_number(spread.deviation);
+    }
+    return text + mean + "\n" + deviation + "\n";
 }

@@ -5,10 +5,24 @@
 #include <vector>
 
 #include "analyse/decoding.h"
+#include "analyse/run_log.h"
 
-// The summary block of one run, from "Samenvatting over" on.
-void print_test_summary(const TestSummary& summary, float quit_error);
+// 100 part / whole, 0 for a whole of 0.
+double percent(long part, long whole);
 
-// The mean and sample standard deviation across runs of the words right per
-// slot and overall, the patterns right, the mean and the largest error.
-void print_across_runs(const std::vector<TestSummary>& summaries);
+// The mean absolute output error of a run.
+double mean_error(const TestSummary& summary);
+
+// The words decoded right in all slots.
+long words_right(const TestSummary& summary);
+
+// The summary block of one run, from "Samenvatting over" on; with
+// `categories`, the share of decoded words that have the target's category.
+void print_test_summary(const TestSummary& summary, float quit_error, bool categories);
+
+// Each run, named by its result base and seed, with the words right per
+// slot and overall, the patterns right, the mean and the largest error (and
+// with `categories` the category share); then their mean and sample
+// standard deviation.
+void print_across_runs(const std::vector<TestSummary>& summaries, const std::vector<RunName>& names,
+                       bool categories);

@@ -1,6 +1,7 @@
 #include "analyse/vectors_job.h"
 
 #include "analyse/job_files.h"
+#include "analyse/run_log.h"
 #include "analyse/tables.h"
 #include "analyse/vectors_table.h"
 #include "base/report.h"
@@ -12,7 +13,8 @@ void run_vectors_job(const AnalyseSettings& settings) {
     long length = 0;
     for (std::size_t run = 0; run < settings.vectors_files.size(); ++run) {
         const std::string& name = settings.vectors_files[run];
-        const std::string number = std::to_string(run + 1);
+        const RunName run_name = name_run(name);
+        const std::string cells = run_cells(run_name);
         const SymbolTable symbols = load_vector_table(name);
         // One table has one set of columns.
         if (text.empty()) {
@@ -21,7 +23,7 @@ void run_vectors_job(const AnalyseSettings& settings) {
             fatal("Vectorlengte %li van %s verschilt van %li van %s", symbols.vectors.columns,
                   name.c_str(), length, settings.vectors_files.front().c_str());
         }
-        text += vectors_table(symbols, several ? &number : nullptr, text.empty());
+        text += vectors_table(symbols, several ? &cells : nullptr, text.empty());
     }
     JobFiles files(settings);
     put_table(settings, files, "vectoren", text, true);

@@ -6,7 +6,7 @@ std::string vectors_table(const SymbolTable& symbols, const std::string* run, bo
     std::string text;
     const long length = symbols.vectors.columns;
     if (header) {
-        text = run ? "run\tword" : "word";
+        text = run ? "run\tseed\tword" : "word";
         for (long c = 1; c <= length; ++c)
             append_to(text, "\tv%li", c);
         text += "\n";

@@ -7,6 +7,6 @@
 #include "data/symbols.h"
 
 // The rows "word\tv1..vN" of `symbols` in their order, after a header row
-// when `header`; with `run` given (several runs, numbered from 1), a first
-// column "run" holding it.
+// when `header`; with `run` given (several runs), first the cells naming the
+// run, "base\tseed", under the columns "run" and "seed".
 std::string vectors_table(const SymbolTable& symbols, const std::string* run, bool header);

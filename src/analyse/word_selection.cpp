@@ -22,8 +22,6 @@ Selection select_words(const AnalyseSettings& settings, const std::string& vecto
     };
     if (word_list) {
         choose_listed(*word_list, *settings.word_list);
-    } else if (categories) {
-        choose_listed(categories->words, *settings.categories_file);
     } else {
         for (long y = 0; y < count; ++y) {
             const std::string& name = table.names[y];
@@ -49,23 +47,29 @@ Selection select_words(const AnalyseSettings& settings, const std::string& vecto
         if (!chosen[y]) continue;
         words.names.push_back(table.names[y]);
         words.points.emplace_back(table.vectors[y], table.vectors[y] + table.vectors.columns);
-        if (categories && category_of[y] < 0)
-            fatal("Woord %s heeft geen categorie in %s", table.names[y].c_str(),
-                  settings.categories_file->c_str());
         file_category.push_back(category_of[y]);
     }
     if (categories) {
         // Only the categories of the chosen words count, in file order.
         std::vector<long> present(all_categories.size(), -1);
-        for (long c : file_category)
-            present[c] = 0;
+        for (long c : file_category) {
+            if (c >= 0) present[c] = 0;
+        }
         for (std::size_t c = 0; c < present.size(); ++c) {
             if (present[c] < 0) continue;
             present[c] = static_cast<long>(words.category_names.size());
             words.category_names.push_back(all_categories[c]);
         }
         for (long c : file_category)
-            words.category.push_back(present[c]);
+            words.category.push_back(c >= 0 ? present[c] : -1);
     }
     return words;
+}
+
+std::vector<long> scored_words(const Selection& words) {
+    std::vector<long> scored;
+    for (std::size_t w = 0; w < words.category.size(); ++w) {
+        if (words.category[w] >= 0) scored.push_back(static_cast<long>(w));
+    }
+    return scored;
 }
