@@ -1,67 +1,15 @@
 #include "fuzz_inputs.h"
 
-#include <sys/types.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "data/net_files.h"
+#include "input_on_disk.h"
 #include "data/pattern_file.h"
 #include "run/options.h"
 
 namespace {
-
-// This process's own directory for the files it writes, private (mkdtemp)
-// under $TMPDIR: made on first use, removed with what it holds at exit.
-class PrivateDirectory {
-public:
-    PrivateDirectory() : owner_(getpid()) {
-        const char* root = std::getenv("TMPDIR");
-        std::string name = std::string(root != nullptr && *root != '\0' ? root : "/tmp") +
-                           "/symprop-fuzz-XXXXXX";
-        if (mkdtemp(name.data()) == nullptr) {
-            std::perror("symprop fuzzing: mkdtemp");
-            std::abort();
-        }
-        path_ = name;
-    }
-    ~PrivateDirectory() {
-        // A forked child ending must leave its parent's directory alone.
-        if (getpid() != owner_) return;
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    pid_t owner_;
-    std::string path_;
-};
-
-const std::string& private_directory() {
-    static const PrivateDirectory directory;
-    return directory.path();
-}
-
-// The input as a file on disk, removed when done.
-class InputOnDisk {
-public:
-    InputOnDisk(const std::uint8_t* data, std::size_t size) : path_(private_directory() + "/input") {
-        std::FILE* file = std::fopen(path_.c_str(), "wb");
-        if (file == nullptr) return;
-        if (size > 0) std::fwrite(data, 1, size, file);
-        std::fclose(file);
-    }
-    ~InputOnDisk() { std::remove(path_.c_str()); }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 // A run with a two-pattern corpus read and its network built.
 void small_corpus(RunState& run) {

@@ -1,5 +1,6 @@
-// libFuzzer target: FUZZ_ENTRY (one of the functions of fuzz_inputs.h) on each
-// input the fuzzer makes.
+// libFuzzer target: FUZZ_ENTRY (one of the functions of fuzz_inputs.h and
+// analyse_inputs.h) on each input the fuzzer makes.
+#include "analyse_inputs.h"
 #include "fuzz_inputs.h"
 #include "base/report.h"
 

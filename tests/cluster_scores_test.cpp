@@ -150,7 +150,7 @@ TEST(ClusterScores, MeanAndSampleDeviationOverRuns) {
 
 TEST(ClusterScores, ReadsWordAndCategoryFiles) {
     TempDir dir;
-    dir.write("woorden.txt", "\xEF\xBB\xBFsoep\n  vork \r\n\nsoep\nlepel");
+    dir.write("woorden.txt", "\xEF\xBB\xBFsoep\n  vork \r\n\nsoep\nSoep\nlepel");
     EXPECT_EQ((std::vector<std::string>{"soep", "vork", "lepel"}),
               read_word_list(dir.path("woorden.txt")));
     dir.write("goed.cat", "soep\tvoedsel\r\n\n vork \t bestek \nlepel\tbestek");
@@ -167,6 +167,9 @@ TEST(ClusterScores, ReadsWordAndCategoryFiles) {
         {"\tvoedsel\n", "Ongeldige regel in D/k.cat, regel 1"},
         {"soep\tvoedsel\tvlees\n", "Ongeldige regel in D/k.cat, regel 1"},
         {"soep\tvoedsel\nsoep\tbeleg\n", "Woord soep staat twee keer in D/k.cat"},
+        // Words are matched whatever the case of A-Z: one word, given twice.
+        {"man\tdier\nMAN\tmens\n", "Woord MAN staat twee keer in D/k.cat"},
+        {"Man\tdier\nmAn\tdier\n", "Woord mAn staat twee keer in D/k.cat"},
     };
     for (const auto& c : cases) {
         dir.write("k.cat", c.text);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "analyse_inputs.h"
 #include "fuzz_inputs.h"
 #include "support/capture.h"
 #include "support/temp_dir.h"
@@ -54,4 +55,22 @@ TEST(FuzzCorpus, VectorsReader) {
 }
 TEST(FuzzCorpus, OptionParser) {
     replay("option_parser", fuzz_option_parser);
+}
+TEST(FuzzCorpus, AnalyseOptions) {
+    replay("analyse_options", fuzz_analyse_options);
+}
+TEST(FuzzCorpus, CategoryReader) {
+    replay("category_reader", fuzz_category_reader);
+}
+TEST(FuzzCorpus, WordListReader) {
+    replay("word_list_reader", fuzz_word_list_reader);
+}
+TEST(FuzzCorpus, StatisticsLine) {
+    replay("statistics_line", fuzz_statistics_line);
+}
+TEST(FuzzCorpus, SvgText) {
+    replay("svg_text", fuzz_svg_text);
+}
+TEST(FuzzCorpus, TableCells) {
+    replay("table_cells", fuzz_table_cells);
 }

@@ -8,8 +8,12 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -29,7 +33,7 @@ struct Values {
 
 // The line as symprop prints it, without its line end.
 std::string printed(const Values& v) {
-    char line[256];
+    char line[4096];
     std::snprintf(line, sizeof line, stats_line_format.data(), v.epoch, v.total, v.highest, v.above,
                   v.reals[0], v.reals[1], v.reals[2], v.reals[3], v.reals[4], v.reals[5]);
     std::string text = line;
@@ -81,6 +85,10 @@ TEST(StatisticsLine, FieldsThatTouchAreSplitByTheirWidthsAndDecimals) {
         {1, 100000.0, 0.5, 100000, {0.2, 0.3, 0.0, 0.0, 0.1, 0.5}},             // both at 10^5
         {1000000, 9.02, 12345.678, 2500000, {-123.456, 1000.5, 0.0, 0.0, 0.1, 0.5}},
         {7, 4.0, 0.25, 999999, {-100.125, -100.25, -100.5, -100.75, 0.1, 0.5}},
+        // Fields of more digits than a double holds exactly.
+        {3, 1.0e300, 0.5, 4611686018427387904, {-1.0e200, 0.1, 0.0, 0.0, 0.1, 0.5}},
+        // Weights that overflowed.
+        {3, INFINITY, INFINITY, 2, {INFINITY, -INFINITY, 0.0, 0.0, 0.1, 0.5}},
     };
     for (const Values& v : cases) {
         const std::string line = printed(v);
@@ -151,6 +159,69 @@ TEST(StatisticsLine, NoPrintedLineIsEverReadAsOtherValues) {
     EXPECT_GT(read, 3 * doubtful) << doubtful;  // most touching lines still split one way
 }
 
+TEST(StatisticsLine, EveryPrintedLineReadsBackAsPrintedOrIsRefused) {
+    // Lines printed by the statistics format from values of every kind: huge,
+    // tiny, negative, zero of either sign, inf, nan, halfway cases, counts of
+    // any width. Each is read back as printed (the values read print the very
+    // same line) or refused as doubtful, never passed over or misread; a line
+    // whose fields all fit their widths is always read.
+    std::mt19937_64 random(20261225);
+    const auto draw = [&](std::uint64_t below) { return random() % below; };
+    const auto real = [&]() -> double {
+        switch (draw(10)) {
+            case 0:
+                return INFINITY;
+            case 1:
+                return -INFINITY;
+            case 2:
+                return draw(2) != 0 ? NAN : -NAN;
+            case 3:  // any bit pattern: huge, tiny, subnormal, inf or nan
+                return std::bit_cast<double>(static_cast<std::uint64_t>(random()));
+            case 4:  // halfway between two numerals of two or three decimals
+                return (static_cast<double>(draw(100000)) + 0.5) / 1000;
+            case 5:
+                return draw(2) != 0 ? 0.0 : -0.0;
+            default: {  // one to twenty digits before the point
+                const double scale = std::pow(10.0, static_cast<double>(draw(20)));
+                return (draw(2) != 0 ? -1.0 : 1.0) * static_cast<double>(draw(1000000)) / 1000 *
+                       scale;
+            }
+        }
+    };
+    const auto whole = [&]() -> long {
+        const long value = static_cast<long>(random() >> draw(64));  // of any width
+        return draw(4) == 0 ? -value : value;
+    };
+    std::size_t widths = 0;
+    for (const StatsField& field : stats_fields)
+        widths += static_cast<std::size_t>(field.width);
+    long read = 0, doubtful = 0;
+    for (int n = 0; n < 100000; ++n) {
+        const Values v{whole(), real(), real(), whole(),
+                       {real(), real(), real(), real(), real(), real()}};
+        const std::string line = printed(v);
+        CurvePoint point;
+        const StatsSplit split = split_statistics_line(line, point);
+        ASSERT_NE(StatsSplit::other, split) << line;
+        if (split == StatsSplit::doubtful) {
+            ++doubtful;
+            // Only a field wider than its width can make a line doubtful.
+            ASSERT_NE(widths, line.size()) << line;
+            continue;
+        }
+        ++read;
+        ASSERT_EQ(line, printed({point.epoch,
+                                 point.total,
+                                 point.highest,
+                                 point.above,
+                                 {point.dev_w1, point.dev_w2, point.mean_w1, point.mean_w2,
+                                  point.dev_vec, point.mean_vec}}));
+    }
+    EXPECT_GT(read, doubtful);
+    RecordProperty("read", static_cast<int>(read));
+    RecordProperty("doubtful", static_cast<int>(doubtful));
+}
+
 TEST(StatisticsLine, OtherLinesArePassedOverAndDoubtfulOnesRecognised) {
     const struct {
         const char* text;
@@ -171,6 +242,34 @@ TEST(StatisticsLine, OtherLinesArePassedOverAndDoubtfulOnesRecognised) {
         {"     0     9.02    0.6391   18   0.178   0.176  -0.002   0.008   0.040   0.499",
          StatsSplit::doubtful},
         {"1.2.3.4.5.6.7.8.9", StatsSplit::doubtful},
+        // A count of 80586133 touching a deviation of 115965401554257584.000,
+        // or 805861331 and 15965401554257584.000 (and more): doubles print
+        // all of them.
+        {"     3     1.00    0.50080586133115965401554257584.000   0.100   0.000   0.000   "
+         "0.100   0.500",
+         StatsSplit::doubtful},
+        // 80586133 and 116000000000000000.000, or 8058613 and
+        // 3116000000000000000.000.
+        {"     3     1.00    0.50080586133116000000000000000.000   0.100   0.000   0.000   "
+         "0.100   0.500",
+         StatsSplit::doubtful},
+        // Spellings printf never makes.
+        {"     3      Inf      nan    18    -nan     inf    -inf   0.008   0.040   0.499",
+         StatsSplit::other},
+        {"     3 infinity      nan    18    -nan     inf    -inf   0.008   0.040   0.499",
+         StatsSplit::other},
+        {"     3     +inf      nan    18    -nan     inf    -inf   0.008   0.040   0.499",
+         StatsSplit::other},
+        {"     3    --inf      nan    18    -nan     inf    -inf   0.008   0.040   0.499",
+         StatsSplit::doubtful},
+        {"     3   nan(1)      nan    18    -nan     inf    -inf   0.008   0.040   0.499",
+         StatsSplit::other},
+        {"    -0     9.02    0.639    18   0.178   0.176  -0.002   0.008   0.040   0.499",
+         StatsSplit::doubtful},
+        {"    03     9.02    0.639    18   0.178   0.176  -0.002   0.008   0.040   0.499",
+         StatsSplit::doubtful},
+        {"     3     9.02   00.639    18   0.178   0.176  -0.002   0.008   0.040   0.499",
+         StatsSplit::doubtful},
         {" 1.000 1.000 1.000 1.000 1.000 1.000 1.000 1.000", StatsSplit::doubtful},
     };
     for (const auto& c : cases) {
@@ -226,13 +325,15 @@ TEST(LearningCurve, AResumedRunContinuesTheEpochAxis) {
     }
 }
 
+// A control character that does not break a table stays in its cell; the
+// picture shows U+FFFD for it.
 TEST(LearningCurve, SeveralCapturesShareOnePictureWithALegendAndOneTable) {
     TempDir dir;
     dir.write("a.txt", capture({0, 10, 20}, 9.0));
-    dir.write("b&c\t.txt", capture({0, 10}, 8.0));
+    dir.write("b&c\x01.txt", capture({0, 10}, 8.0));
     AnalyseSettings settings;
     settings.job = Job::curve;
-    settings.run_outputs = {dir.path("a.txt"), dir.path("b&c\t.txt")};
+    settings.run_outputs = {dir.path("a.txt"), dir.path("b&c\x01.txt")};
     settings.table_base = dir.path("uit");
     settings.picture_file = dir.path("curve.svg");
     settings.title = "Twee <runs>";
@@ -247,8 +348,8 @@ TEST(LearningCurve, SeveralCapturesShareOnePictureWithALegendAndOneTable) {
         "vec\n" +
             dir.path("a.txt") + "\t0\t9\t0.9\t3\t0.1\t0.1\t0\t0\t0.04\t0.5\n" + dir.path("a.txt") +
             "\t10\t8.5\t0.85\t3\t0.1\t0.1\t0\t0\t0.04\t0.5\n" + dir.path("a.txt") +
-            "\t20\t8\t0.8\t3\t0.1\t0.1\t0\t0\t0.04\t0.5\n" + dir.path("b&c .txt") +
-            "\t0\t8\t0.8\t3\t0.1\t0.1\t0\t0\t0.04\t0.5\n" + dir.path("b&c .txt") +
+            "\t20\t8\t0.8\t3\t0.1\t0.1\t0\t0\t0.04\t0.5\n" + dir.path("b&c\x01.txt") +
+            "\t0\t8\t0.8\t3\t0.1\t0.1\t0\t0\t0.04\t0.5\n" + dir.path("b&c\x01.txt") +
             "\t10\t7.5\t0.75\t3\t0.1\t0.1\t0\t0\t0.04\t0.5\n",
         dir.read("uit-curve.tsv"));
     const std::string svg = dir.read("curve.svg");

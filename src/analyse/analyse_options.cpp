@@ -10,6 +10,7 @@
 #include "analyse/linkage.h"
 #include "analyse/run_log.h"
 #include "analyse/tables.h"
+#include "base/cell_text.h"
 #include "base/report.h"
 #include "base/text_file.h"
 #include "run/options.h"
@@ -74,6 +75,15 @@ void check_options_apply(const AnalyseSettings& settings, const std::string& giv
     if (settings.title && !settings.picture_file) fatal("Optie -T vraagt om -g");
 }
 
+// The file name of a run (-w, -l, -i): the tables name runs by their files,
+// so a name a cell cannot hold is refused (base/cell_text.h).
+std::string cell_name(int argc, char** argv, int& position) {
+    const char letter = argv[position][1];
+    std::string name = option_argument(argc, argv, position);
+    if (!fits_in_cell(name)) fatal("Ongeldig teken in de bestandsnaam bij -%c", letter);
+    return name;
+}
+
 Linkage linkage_named(const std::string& name) {
     for (Linkage method : {Linkage::average, Linkage::complete, Linkage::single, Linkage::ward}) {
         if (name == linkage_keyword(method)) return method;
@@ -107,6 +117,7 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
         const char* argument = argv[position];
         // Words without a dash name result sets, which only -R takes.
         if (argument[0] != '-') {
+            if (!fits_in_cell(argument)) fatal("Ongeldig teken in de bestandsnaam bij -R");
             settings.result_sets.emplace_back(argument);
             continue;
         }
@@ -144,19 +155,19 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
                 settings.pattern_names = option_argument(argc, argv, position);
                 break;
             case 'u':
-                settings.snapshot_directories.push_back(option_argument(argc, argv, position));
+                settings.snapshot_directories.push_back(cell_name(argc, argv, position));
                 break;
             case 'Y':
                 settings.projection = projection_named(option_argument(argc, argv, position));
                 break;
             case 'w':
-                settings.weights_files.push_back(option_argument(argc, argv, position));
+                settings.weights_files.push_back(cell_name(argc, argv, position));
                 break;
             case 'l':
-                settings.vectors_files.push_back(option_argument(argc, argv, position));
+                settings.vectors_files.push_back(cell_name(argc, argv, position));
                 break;
             case 'i':
-                settings.run_outputs.push_back(option_argument(argc, argv, position));
+                settings.run_outputs.push_back(cell_name(argc, argv, position));
                 break;
             case 'T':
                 settings.title = option_argument(argc, argv, position);
@@ -333,11 +344,19 @@ std::string run_picture_name(const std::string& picture_file, const std::string&
 
 void check_files_free(const AnalyseSettings& settings) {
     const std::vector<std::string> files = files_to_write(settings);
-    // Two runs of one name would draw into one picture.
-    for (std::size_t f = 0; f < files.size(); ++f) {
-        if (std::find(files.begin(), files.begin() + static_cast<long>(f), files[f]) !=
-            files.begin() + static_cast<long>(f))
-            fatal("Twee runs zouden in figuur %s komen", files[f].c_str());
+    // One job's files are one set: no two of them may be one file. The
+    // pictures of several runs come first; two of them that would be one
+    // file are two runs of one name.
+    const std::size_t run_pictures =
+        settings.job == Job::cluster && settings.picture_file && settings.vectors_files.size() > 1
+            ? settings.vectors_files.size()
+            : 0;
+    for (std::size_t n = 1; n < files.size(); ++n) {
+        for (std::size_t m = 0; m < n; ++m) {
+            if (!same_directory_entry(files[m], files[n])) continue;
+            if (n < run_pictures) fatal("Twee runs zouden in figuur %s komen", files[n].c_str());
+            fatal("Bestand %s is twee keer opgegeven", files[n].c_str());
+        }
     }
     for (const std::string& name : files) {
         // A device or FIFO is written into and a directory refused, with or

@@ -60,9 +60,10 @@ std::vector<std::string> files_to_write(const AnalyseSettings& settings);
 // "boom-rolle000.svg" for -g boom.svg and rolle000.vec.
 std::string run_picture_name(const std::string& picture_file, const std::string& vectors_file);
 
-// "Twee runs zouden in figuur %s komen" when two runs would share a picture;
-// without -f, "Bestand %s bestaat al (-f vervangt het)" for the first of those
-// files that exists; both before any work is done.
+// Before any work is done: "Twee runs zouden in figuur %s komen" when two runs
+// would share a picture, "Bestand %s is twee keer opgegeven" when two other
+// of those names are one file (a picture named like a table); without -f,
+// "Bestand %s bestaat al (-f vervangt het)" for the first of them that exists.
 void check_files_free(const AnalyseSettings& settings);
 
 // Writes the usage text to standard error.

@@ -10,6 +10,7 @@
 #include "analyse/dendrogram.h"
 #include "analyse/dendrogram_svg.h"
 #include "analyse/dendrogram_text.h"
+#include "analyse/job_files.h"
 #include "analyse/linkage.h"
 #include "analyse/neighbours.h"
 #include "analyse/permutation_test.h"
@@ -82,6 +83,16 @@ void run_cluster_job(const AnalyseSettings& settings) {
     std::optional<CategoryList> categories;
     if (settings.categories_file) categories = read_categories(*settings.categories_file);
 
+    // The pictures are drawn once every run has been read: a fault in a later
+    // run's file then leaves no file behind.
+    struct Picture {
+        std::string file;
+        Dendrogram tree;
+        std::string title;
+        LeafCategories categories;
+        long cut;
+    };
+    std::vector<Picture> pictures;
     ClusterTables tables;
     add_header_rows(tables, runs > 1, categories.has_value());
     std::vector<RunScores> scores;
@@ -148,18 +159,14 @@ void run_cluster_job(const AnalyseSettings& settings) {
             add_neighbour_rows(tables, words.names, neighbours, row_start);
         }
         if (settings.picture_file) {
-            const std::string picture = runs > 1
-                                            ? run_picture_name(*settings.picture_file, vectors_file)
-                                            : *settings.picture_file;
-            OutputFile file(picture, settings.replace);
-            write_dendrogram_svg(
-                tree, file,
-                settings.title ? *settings.title
-                               : "Clusters van " + vectors_file + " (" + seed_phrase(name) + ")",
-                settings.linkage, {words.category, words.category_names},
-                settings.clusters != 0 || categories ? cut_size : 0);
-            file.close();
-            std::fprintf(stderr, "Figuur bewaard in %s\n", picture.c_str());
+            pictures.push_back(
+                {runs > 1 ? run_picture_name(*settings.picture_file, vectors_file)
+                          : *settings.picture_file,
+                 tree,
+                 settings.title ? *settings.title
+                                : "Clusters van " + vectors_file + " (" + seed_phrase(name) + ")",
+                 {words.category, words.category_names},
+                 settings.clusters != 0 || categories ? cut_size : 0});
         }
     }
     if (scores.size() > 1) print_score_spread(scores, names);
@@ -168,11 +175,21 @@ void run_cluster_job(const AnalyseSettings& settings) {
         pairs = agree_pairwise(kept, settings);
         print_run_agreement(names, pairs, settings.permutations);
     }
-    if (settings.table_base) {
-        put_table(settings, "linkage", tables.linkage, false);
-        put_table(settings, "clusters", tables.clusters, false);
-        put_table(settings, "neighbours", tables.neighbours, false);
-        put_table(settings, "scores", scores_table(tables, settings.linkage), false);
-        if (runs > 1) put_table(settings, "overeenstemming", agreement_table(names, pairs), false);
+    JobFiles files(settings);
+    for (const Picture& picture : pictures) {
+        OutputFile file(picture.file, files.batch);
+        write_dendrogram_svg(picture.tree, file, picture.title, settings.linkage,
+                             picture.categories, picture.cut);
+        file.close();
+        files.notices.push_back("Figuur bewaard in " + picture.file);
     }
+    if (settings.table_base) {
+        put_table(settings, files, "linkage", tables.linkage, false);
+        put_table(settings, files, "clusters", tables.clusters, false);
+        put_table(settings, files, "neighbours", tables.neighbours, false);
+        put_table(settings, files, "scores", scores_table(tables, settings.linkage), false);
+        if (runs > 1)
+            put_table(settings, files, "overeenstemming", agreement_table(names, pairs), false);
+    }
+    publish_job_files(files);
 }

@@ -5,6 +5,7 @@
 #include "analyse/curve_svg.h"
 #include "analyse/curve_table.h"
 #include "analyse/learning_curve.h"
+#include "analyse/job_files.h"
 #include "analyse/tables.h"
 
 void run_curve_job(const AnalyseSettings& settings) {
@@ -12,15 +13,17 @@ void run_curve_job(const AnalyseSettings& settings) {
     for (const std::string& name : settings.run_outputs) {
         captures.push_back(read_capture(name));
     }
-    put_table(settings, "curve", curve_table(captures), !settings.picture_file);
+    JobFiles files(settings);
+    put_table(settings, files, "curve", curve_table(captures), !settings.picture_file);
     if (settings.picture_file) {
         std::string title = settings.title ? *settings.title
                             : captures.size() == 1
                                 ? "Leercurve van " + captures.front().name
                                 : "Leercurven van " + std::to_string(captures.size()) + " runs";
-        OutputFile file(*settings.picture_file, settings.replace);
+        OutputFile file(*settings.picture_file, files.batch);
         write_curve_svg(captures, file, title, settings.log_scale);
         file.close();
-        std::fprintf(stderr, "Figuur bewaard in %s\n", settings.picture_file->c_str());
+        files.notices.push_back("Figuur bewaard in " + *settings.picture_file);
     }
+    publish_job_files(files);
 }

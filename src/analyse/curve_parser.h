@@ -15,13 +15,17 @@ struct CurvePoint {
     double dev_w1 = 0, dev_w2 = 0, mean_w1 = 0, mean_w2 = 0, dev_vec = 0, mean_vec = 0;
 };
 
-// What a piece of captured output is: no statistics line (no numerals in
-// the line's shape), a statistics line split in exactly one way, or one
-// that could be split in no way or in more than one.
+// What a piece of captured output is: no statistics line (not in the line's
+// shape: blanks, digits, minus signs, and a point or the word inf or nan for
+// each real field), a statistics line split in exactly one way, or one that
+// could be split in no way or in more than one.
 enum class StatsSplit { other, statistics, doubtful };
 
 // Splits `text` (a line without its line end) by the fields of the
-// statistics line (net/stats_line.h); fills `point` when it is one.
+// statistics line (net/stats_line.h); fills `point` when it is one. A field
+// is taken only as printf writes it, of any number of digits, inf and nan
+// included, so that every line symprop prints is read as printed (the values
+// read print the same line) unless it splits in more than one way.
 StatsSplit split_statistics_line(std::string_view text, CurvePoint& point);
 
 // Every statistics line of a captured run, in order. Header lines, the

@@ -121,9 +121,10 @@ void write_curve_svg(const std::vector<Capture>& captures, OutputFile& file,
         std::vector<std::string> tolerance_colours;
         for (std::size_t c = 0; c < captures.size(); ++c) {
             for (const CurvePoint& point : captures[c].points) {
-                high = std::max(high, point.*panels[n].value);
-                if (point.*panels[n].value > 0)
-                    smallest = std::min(smallest, point.*panels[n].value);
+                const double value = point.*panels[n].value;
+                if (!std::isfinite(value)) continue;  // drawn as a gap
+                high = std::max(high, value);
+                if (value > 0) smallest = std::min(smallest, value);
             }
             const std::optional<double>& tolerance = captures[c].tolerance;
             if (n == 1 && tolerance && *tolerance > 0) {
@@ -180,18 +181,20 @@ void write_curve_svg(const std::vector<Capture>& captures, OutputFile& file,
         turned.upright = false;
         draw_text(file, 20, panel_top + panel_height / 2,
                   std::string(panels[n].label) + (log_scale ? " (log)" : ""), turned);
-        // The series: one point per statistics line, a polyline per segment.
+        // The series: one point per statistics line, a polyline per segment;
+        // a value that is not finite (inf, nan) leaves a gap.
         for (std::size_t c = 0; c < captures.size(); ++c) {
             const Capture& capture = captures[c];
             std::vector<Point> line;
             for (std::size_t p = 0; p < capture.points.size(); ++p) {
-                if (starts_segment(capture.points, p)) {
+                const double value = capture.points[p].*panels[n].value;
+                if ((starts_segment(capture.points, p) || !std::isfinite(value)) && !line.empty()) {
                     draw_polyline(file, line, colour(n, c), 1.5, panels[n].label);
                     line.clear();
                 }
-                line.push_back({x(capture.axis[p]), y(capture.points[p].*panels[n].value)});
+                if (std::isfinite(value)) line.push_back({x(capture.axis[p]), y(value)});
             }
-            draw_polyline(file, line, colour(n, c), 1.5, panels[n].label);
+            if (!line.empty()) draw_polyline(file, line, colour(n, c), 1.5, panels[n].label);
         }
     }
     if (captures.size() > 1) {

@@ -1,5 +1,7 @@
 #include "analyse/curve_table.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 
 #include "analyse/tables.h"
@@ -11,7 +13,8 @@ namespace {
 // numeral of the same digits: trailing zeros and a bare point dropped, so
 // that it reads back as the capture's own numeral does.
 std::string field_numeral(double value, int decimals) {
-    char buffer[64];
+    if (!std::isfinite(value)) return non_finite_cell(value);
+    char buffer[2 * DBL_MAX_10_EXP];
     std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
     std::string numeral = buffer;
     while (numeral.back() == '0')
@@ -29,7 +32,7 @@ std::string curve_table(const std::vector<Capture>& captures) {
     text += "epoch\ttotaal\thoogste\tboven\tdev_w1\tdev_w2\tgem_w1\tgem_w2\tdev_vec\tgem_vec\n";
     for (const Capture& capture : captures) {
         for (const CurvePoint& p : capture.points) {
-            if (several) text += table_cell(capture.name) + "\t";
+            if (several) text += capture.name + "\t";
             const double values[stats_field_count] = {static_cast<double>(p.epoch),
                                                       p.total,
                                                       p.highest,

@@ -1,3 +1,4 @@
+#include "analyse/job_files.h"
 #include "analyse/hidden_job.h"
 
 #include <cstdio>
@@ -29,7 +30,7 @@ std::string activation_cells(const float* values, long hidden_units) {
 
 // A vectors file of hidden-unit length: !NILL and !ANY as symprop writes
 // them, then entry e named names[e] with the values rows[e].
-void write_hidden_vectors(const AnalyseSettings& settings, const std::string& name,
+void write_hidden_vectors(JobFiles& files, const std::string& name,
                           const std::vector<std::string>& names, const Table<float>& rows) {
     SymbolTable symbols;
     intern_symbol(symbols, "!NILL");
@@ -40,10 +41,10 @@ void write_hidden_vectors(const AnalyseSettings& settings, const std::string& na
     set_reserved_vectors(symbols);
     for (long e = 0; e < rows.rows; ++e)
         std::copy(rows[e], rows[e] + rows.columns, symbols.vectors[e + 2]);
-    OutputFile file(name, settings.replace);
+    OutputFile file(name, files.batch);
     write_vectors(file, symbols);
     file.close();
-    std::fprintf(stderr, "Vectoren bewaard in %s\n", name.c_str());
+    files.notices.push_back("Vectoren bewaard in " + name);
 }
 
 }  // namespace
@@ -75,29 +76,33 @@ void run_hidden_job(const AnalyseSettings& settings) {
     std::printf("Run %s (%s): %s met %s\n", name.base.c_str(), seed_phrase(name).c_str(),
                 weights_file.c_str(), vectors_file.c_str());
 
-    const std::vector<std::string> files =
+    const std::vector<std::string> file_names =
         hidden_job_files(*settings.table_base, settings.hidden_slot > 0);
+    JobFiles files(settings);
     std::string table = hidden_header("pattern\tname\tinput", hidden_units);
     for (long p = 0; p < patterns; ++p) {
         std::string input;
         for (const std::string& word : activations.input_words[p])
             input += (input.empty() ? "" : " ") + word;
-        append_to(table, "%li\t%s\t%s", p + 1, table_cell(names[p]).c_str(),
-                  table_cell(input).c_str());
+        append_to(table, "%li\t%s\t%s", p + 1, names[p].c_str(), input.c_str());
         table += activation_cells(activations.hidden[p], hidden_units);
     }
-    put_table(settings, "verborgen", table, false);
-    write_hidden_vectors(settings, files[1], names, activations.hidden);
-    if (settings.hidden_slot == 0) return;
+    put_table(settings, files, "verborgen", table, false);
+    write_hidden_vectors(files, file_names[1], names, activations.hidden);
+    if (settings.hidden_slot == 0) {
+        publish_job_files(files);
+        return;
+    }
 
     const WordActivations words = mean_by_word(run, activations, settings.hidden_slot);
     std::printf("Gemiddelde per woord in invoerslot %li: %zu woorden\n", settings.hidden_slot,
                 words.words.size());
     std::string word_table = hidden_header("word\tpatterns", hidden_units);
     for (std::size_t w = 0; w < words.words.size(); ++w) {
-        append_to(word_table, "%s\t%li", table_cell(words.words[w]).c_str(), words.patterns[w]);
+        append_to(word_table, "%s\t%li", words.words[w].c_str(), words.patterns[w]);
         word_table += activation_cells(words.mean[static_cast<long>(w)], hidden_units);
     }
-    put_table(settings, "verborgen-woorden", word_table, false);
-    write_hidden_vectors(settings, files[3], words.words, words.mean);
+    put_table(settings, files, "verborgen-woorden", word_table, false);
+    write_hidden_vectors(files, file_names[3], words.words, words.mean);
+    publish_job_files(files);
 }

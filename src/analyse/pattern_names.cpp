@@ -1,5 +1,6 @@
 #include "analyse/pattern_names.h"
 
+#include "base/cell_text.h"
 #include "base/report.h"
 #include "base/text_file.h"
 #include "data/symbols.h"
@@ -45,6 +46,9 @@ std::vector<std::string> read_pattern_names(const std::string& file_name, long p
         const std::string name = line.substr(first, line.find_last_not_of(space) + 1 - first);
         if (name.find_first_of(space) != std::string::npos)
             fatal("Ongeldige naam in %s, regel %li", file.name().c_str(), file.line_number());
+        // The name becomes a cell of the hidden-activation table.
+        if (!fits_in_cell(name))
+            fatal("Ongeldig teken in %s, regel %li", file.name().c_str(), file.line_number());
         if (find_symbol(taken, name) >= 0)
             fatal("Naam %s staat twee keer in %s", name.c_str(), file.name().c_str());
         intern_symbol(taken, name);

@@ -1,4 +1,5 @@
 #include "analyse/projection_job.h"
+#include "analyse/job_files.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -117,9 +118,9 @@ std::string coordinates_table(const std::vector<ProjectedRun>& runs, const Refer
             for (std::size_t w = 0; w < reference.words.names.size(); ++w) {
                 if (several) text += run_cells(runs[r].name) + "\t";
                 if (snapshots) append_to(text, "%li\t", runs[r].epochs[f]);
-                text += table_cell(reference.words.names[w]);
+                text += reference.words.names[w];
                 if (categories)
-                    text += "\t" + table_cell(category_of(reference.words, w));
+                    text += "\t" + category_of(reference.words, w);
                 const PlanePoint& p = runs[r].places[f][w];
                 text += "\t" + coordinate_cell(p.x) + "\t" + coordinate_cell(p.y) + "\n";
             }
@@ -138,7 +139,7 @@ std::string axes_table(const AnalyseSettings& settings, const std::vector<Projec
     for (std::size_t r = 0; r < runs.size(); ++r) {
         const ProjectedRun& run = runs[r];
         if (several) text += run_cells(run.name) + "\t";
-        text += table_cell(run.source) + "\t" + method_name(settings.projection);
+        text += run.source + "\t" + method_name(settings.projection);
         if (snapshots) append_to(text, "\t%li", run.epochs.back());
         text += "\t" + table_number(static_cast<float>(run.fit.shares[0])) + "\t" +
                 table_number(static_cast<float>(run.fit.shares[1]));
@@ -251,14 +252,16 @@ void run_projection_job(const AnalyseSettings& settings) {
 
     for (std::size_t r = 0; r < runs.size(); ++r)
         print_run(settings, runs[r], r, runs.front(), reference);
+    JobFiles files(settings);
     if (settings.table_base) {
-        put_table(settings, "projectie", coordinates_table(runs, reference), false);
-        put_table(settings, "assen", axes_table(settings, runs), false);
+        put_table(settings, files, "projectie", coordinates_table(runs, reference), false);
+        put_table(settings, files, "assen", axes_table(settings, runs), false);
     }
     if (settings.picture_file) {
-        OutputFile file(*settings.picture_file, settings.replace);
+        OutputFile file(*settings.picture_file, files.batch);
         write_projection_svg(file, picture_of(settings, runs, reference));
         file.close();
-        std::fprintf(stderr, "Figuur bewaard in %s\n", settings.picture_file->c_str());
+        files.notices.push_back("Figuur bewaard in " + *settings.picture_file);
     }
+    publish_job_files(files);
 }

@@ -1,4 +1,5 @@
 #include "analyse/runs_job.h"
+#include "analyse/job_files.h"
 
 #include <cstdio>
 #include <string>
@@ -47,5 +48,7 @@ void run_runs_job(const AnalyseSettings& settings) {
     for (std::size_t r = 0; r < logs.size(); ++r)
         text +=
             runs_table_row(settings.result_sets[r], capture_of[r] ? &capture_of[r]->run : nullptr);
-    put_table(settings, "runs", text, true);
+    JobFiles files(settings);
+    put_table(settings, files, "runs", text, true);
+    publish_job_files(files);
 }

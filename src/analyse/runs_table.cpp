@@ -1,6 +1,8 @@
 #include "analyse/runs_table.h"
 
 #include "analyse/tables.h"
+#include "base/cell_text.h"
+#include "base/report.h"
 #include "base/text_file.h"
 #include "data/net_files.h"
 #include "net/network.h"
@@ -75,9 +77,14 @@ std::string runs_table_row(const std::string& result_file, const CapturedRun* ca
     const RunName name = name_run(result_file);
     const RunLog log = read_run_log(name.base + ".log");
     const RunSettings settings = logged_settings(log);
-    std::string row = table_cell(name.base);
-    row += "\t" + table_cell(name.seed_text);
-    row += "\t" + table_cell(settings.pattern_file.value_or(""));
+    // The file names of the command line become cells: one that a cell
+    // cannot hold is refused where it stands, on the log's first line.
+    for (const auto& file : {settings.pattern_file, settings.weights_file, settings.vectors_file}) {
+        if (!fits_in_cell(file.value_or(""))) fatal("Ongeldig teken in %s, regel 1", log.file.c_str());
+    }
+    std::string row = name.base;
+    row += "\t" + name.seed_text;
+    row += "\t" + settings.pattern_file.value_or("");
     row += "\t" + hidden_units_cell(settings, name.base);
     row += "\t" + std::to_string(settings.vector_length);
     row += "\t" + table_number(settings.eta);
@@ -86,8 +93,8 @@ std::string runs_table_row(const std::string& result_file, const CapturedRun* ca
     row += "\t" + std::to_string(settings.max_epochs);
     row += "\t" + table_number(settings.quit_error);
     row += "\t" + std::to_string(settings.stats_interval);
-    row += "\t" + table_cell(settings.weights_file.value_or(""));
-    row += "\t" + table_cell(settings.vectors_file.value_or(""));
+    row += "\t" + settings.weights_file.value_or("");
+    row += "\t" + settings.vectors_file.value_or("");
     row += "\t" + count_cell(log.epochs);
     row += "\t" + run_end(log, settings.max_epochs, capture);
     row += "\t" + figure_cell(log.total);

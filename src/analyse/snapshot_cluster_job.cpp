@@ -1,4 +1,5 @@
 #include "analyse/snapshot_cluster_job.h"
+#include "analyse/job_files.h"
 
 #include <cstdio>
 #include <map>
@@ -123,6 +124,25 @@ std::string snapshots_table(const std::vector<ScoredRun>& runs, Linkage method) 
     return text;
 }
 
+// The scores against the epoch, a panel each, into the job's files.
+void draw_scores(const AnalyseSettings& settings, const std::vector<ScoredRun>& runs,
+                 JobFiles& files) {
+    std::vector<RunCurve> chance_purity = curves_of(runs, &RunScores::chance_purity);
+    const std::vector<DevelopmentPanel> panels = {
+        {"Zuiverheid", 0, 1, curves_of(runs, &RunScores::purity), chance_purity},
+        {"Aangepaste Rand-index", 0, 1, curves_of(runs, &RunScores::rand_index), level_of(runs, 0)},
+        {"Naaste buur zelfde categorie", 0, 1, curves_of(runs, &RunScores::neighbour_share),
+         curves_of(runs, &RunScores::chance_neighbour_share)}};
+    OutputFile file(*settings.picture_file, files.batch);
+    write_development_svg(panels, file,
+                          settings.title
+                              ? *settings.title
+                              : "Clusters tegen " + *settings.categories_file +
+                                    " per tussenstand (" + linkage_name(settings.linkage) + ")");
+    file.close();
+    files.notices.push_back("Figuur bewaard in " + *settings.picture_file);
+}
+
 }  // namespace
 
 void run_snapshot_cluster_job(const AnalyseSettings& settings) {
@@ -143,20 +163,9 @@ void run_snapshot_cluster_job(const AnalyseSettings& settings) {
         runs.push_back(run);
     }
     if (runs.size() > 1) print_across_runs(runs);
-    put_table(settings, "tussenstanden", snapshots_table(runs, settings.linkage), false);
-    if (!settings.picture_file) return;
-    std::vector<RunCurve> chance_purity = curves_of(runs, &RunScores::chance_purity);
-    const std::vector<DevelopmentPanel> panels = {
-        {"Zuiverheid", 0, 1, curves_of(runs, &RunScores::purity), chance_purity},
-        {"Aangepaste Rand-index", 0, 1, curves_of(runs, &RunScores::rand_index), level_of(runs, 0)},
-        {"Naaste buur zelfde categorie", 0, 1, curves_of(runs, &RunScores::neighbour_share),
-         curves_of(runs, &RunScores::chance_neighbour_share)}};
-    OutputFile file(*settings.picture_file, settings.replace);
-    write_development_svg(panels, file,
-                          settings.title
-                              ? *settings.title
-                              : "Clusters tegen " + *settings.categories_file +
-                                    " per tussenstand (" + linkage_name(settings.linkage) + ")");
-    file.close();
-    std::fprintf(stderr, "Figuur bewaard in %s\n", settings.picture_file->c_str());
+    JobFiles files(settings);
+    put_table(settings, files, "tussenstanden", snapshots_table(runs, settings.linkage), false);
+    if (settings.picture_file) draw_scores(settings, runs, files);
+    publish_job_files(files);
 }
+

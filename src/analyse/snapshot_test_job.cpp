@@ -1,4 +1,5 @@
 #include "analyse/snapshot_test_job.h"
+#include "analyse/job_files.h"
 
 #include <cstdio>
 #include <map>
@@ -98,6 +99,24 @@ std::string snapshots_table(const std::vector<TestedRun>& runs, float tolerance,
     return text;
 }
 
+// Words and patterns right (and the category share) against the epoch, a
+// panel each, into the job's files.
+void draw_shares(const AnalyseSettings& settings, const std::vector<TestedRun>& runs,
+                 bool categories, JobFiles& files) {
+    std::vector<DevelopmentPanel> panels = {
+        {"Woorden goed (%)", 0, 100, curves_of(runs, words_share), {}},
+        {"Patronen goed (%)", 0, 100, curves_of(runs, patterns_share), {}}};
+    if (categories)
+        panels.push_back({"Zelfde categorie (%)", 0, 100, curves_of(runs, category_share), {}});
+    OutputFile file(*settings.picture_file, files.batch);
+    write_development_svg(panels, file,
+                          settings.title
+                              ? *settings.title
+                              : "Getest op " + *settings.pattern_file + " per tussenstand");
+    file.close();
+    files.notices.push_back("Figuur bewaard in " + *settings.picture_file);
+}
+
 }  // namespace
 
 void run_snapshot_test_job(const AnalyseSettings& settings) {
@@ -118,19 +137,9 @@ void run_snapshot_test_job(const AnalyseSettings& settings) {
         runs.push_back(run);
     }
     if (runs.size() > 1) print_across_runs(runs);
-    put_table(settings, "tussenstanden",
+    JobFiles files(settings);
+    put_table(settings, files, "tussenstanden",
               snapshots_table(runs, settings.quit_error, categories.has_value()), false);
-    if (!settings.picture_file) return;
-    std::vector<DevelopmentPanel> panels = {
-        {"Woorden goed (%)", 0, 100, curves_of(runs, words_share), {}},
-        {"Patronen goed (%)", 0, 100, curves_of(runs, patterns_share), {}}};
-    if (categories)
-        panels.push_back({"Zelfde categorie (%)", 0, 100, curves_of(runs, category_share), {}});
-    OutputFile file(*settings.picture_file, settings.replace);
-    write_development_svg(panels, file,
-                          settings.title
-                              ? *settings.title
-                              : "Getest op " + *settings.pattern_file + " per tussenstand");
-    file.close();
-    std::fprintf(stderr, "Figuur bewaard in %s\n", settings.picture_file->c_str());
+    if (settings.picture_file) draw_shares(settings, runs, categories.has_value(), files);
+    publish_job_files(files);
 }

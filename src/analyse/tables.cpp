@@ -14,14 +14,6 @@ std::string table_file_name(const std::string& base, const char* table) {
     return base + "-" + table + ".tsv";
 }
 
-std::string table_cell(const std::string& text) {
-    std::string cell = text;
-    for (char& c : cell) {
-        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-    }
-    return cell;
-}
-
 void append_to(std::string& text, const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
@@ -41,8 +33,14 @@ void append_to(std::string& text, const char* format, ...) {
     text += piece;
 }
 
+std::string non_finite_cell(double value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    return "";
+}
+
 std::string run_cells(const RunName& name) {
-    return table_cell(name.base) + "\t" + name.seed_text;
+    return name.base + "\t" + name.seed_text;
 }
 
 namespace {
@@ -61,6 +59,7 @@ std::string whole_without_exponent(const char* numeral, double value) {
 }  // namespace
 
 std::string table_number(float value) {
+    if (!std::isfinite(value)) return non_finite_cell(value);
     char buffer[32];
     for (int digits = 1; digits < 9; ++digits) {
         std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(value));
@@ -74,6 +73,7 @@ std::string table_number(float value) {
 }
 
 std::string exact_number(double value) {
+    if (!std::isfinite(value)) return non_finite_cell(value);
     char text[40];
     for (int digits = 1; digits <= 17; ++digits) {
         std::snprintf(text, sizeof text, "%.*g", digits, value);
@@ -82,17 +82,17 @@ std::string exact_number(double value) {
     return whole_without_exponent(text, value);
 }
 
-void put_table(const AnalyseSettings& settings, const char* table, const std::string& text,
-               bool to_output) {
+void put_table(const AnalyseSettings& settings, JobFiles& files, const char* table,
+               const std::string& text, bool to_output) {
     if (!settings.table_base) {
         if (to_output) std::fputs(text.c_str(), stdout);
         return;
     }
     const std::string name = table_file_name(*settings.table_base, table);
-    OutputFile file(name, settings.replace);
+    OutputFile file(name, files.batch);
     file.print("%s", text.c_str());
     file.close();
-    std::fprintf(stderr, "Tabel bewaard in %s\n", name.c_str());
+    files.notices.push_back("Tabel bewaard in " + name);
 }
 
 std::string figure_table_text(const FigureTable& table) {

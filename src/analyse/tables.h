@@ -8,21 +8,25 @@
 #include <vector>
 
 #include "analyse/analyse_options.h"
+#include "analyse/job_files.h"
 #include "analyse/run_log.h"
 
 // "<base>-<table>.tsv".
 std::string table_file_name(const std::string& base, const char* table);
 
-// Text fit for one cell: a tab or a line end (which a file name may hold)
-// would start another cell or row, so each becomes a blank.
-std::string table_cell(const std::string& text);
-
 // The cells naming a run at the start of a row, under the columns "run" and
-// "seed": its result base and its seed, "base\tseed".
+// "seed": its result base and its seed, "base\tseed". A run's file name
+// holds nothing a cell cannot (refused when the options are read).
 std::string run_cells(const RunName& name);
 
 // Appends printf-formatted text to `text`.
 void append_to(std::string& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// A value that is not finite as its cell spells it in every table: "inf",
+// "-inf" or "nan" (the sign of a nan means nothing), which R reads as numbers
+// and pandas too (nan once the column is taken as numbers, see the README);
+// empty for a finite value.
+std::string non_finite_cell(double value);
 
 // The shortest decimal numeral (at most nine significant digits) that reads
 // back as exactly `value`; a whole number below 10^15 without an exponent.
@@ -32,11 +36,11 @@ std::string table_number(float value);
 // `value`; a whole number below 10^15 without an exponent.
 std::string exact_number(double value);
 
-// Writes `text` to the table file <base>-<table>.tsv of -o and says "Tabel
-// bewaard in %s" on standard error. Without -o the table goes to standard
-// output when `to_output` and nowhere otherwise.
-void put_table(const AnalyseSettings& settings, const char* table, const std::string& text,
-               bool to_output);
+// Writes `text` to the table file <base>-<table>.tsv of -o, one of the job's
+// `files`, which says "Tabel bewaard in %s" once published. Without -o the
+// table goes to standard output when `to_output` and nowhere otherwise.
+void put_table(const AnalyseSettings& settings, JobFiles& files, const char* table,
+               const std::string& text, bool to_output);
 
 // A table of figures, a row per run, whose rows after the runs' own give
 // (with several runs) their mean, "gemiddelde", and their sample standard

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "analyse/decoding.h"
+#include "analyse/job_files.h"
 #include "analyse/run_log.h"
 #include "analyse/tables.h"
 #include "analyse/test_summary.h"
@@ -35,9 +36,11 @@ std::vector<TestSummary> run_test_job(const AnalyseSettings& settings) {
         std::printf("\n");
         print_across_runs(summaries, names, categories.has_value());
     }
-    put_table(settings, "slots", tables.slots, false);
-    put_table(settings, "woorden", tables.words, false);
-    put_table(settings, "runs",
+    JobFiles files(settings);
+    put_table(settings, files, "slots", tables.slots, false);
+    put_table(settings, files, "woorden", tables.words, false);
+    put_table(settings, files, "runs",
               runs_table(summaries, names, settings.quit_error, categories.has_value()), false);
+    publish_job_files(files);
     return summaries;
 }

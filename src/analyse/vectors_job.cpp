@@ -1,5 +1,6 @@
 #include "analyse/vectors_job.h"
 
+#include "analyse/job_files.h"
 #include "analyse/run_log.h"
 #include "analyse/tables.h"
 #include "analyse/vectors_table.h"
@@ -24,5 +25,7 @@ void run_vectors_job(const AnalyseSettings& settings) {
         }
         text += vectors_table(symbols, several ? &cells : nullptr, text.empty());
     }
-    put_table(settings, "vectoren", text, true);
+    JobFiles files(settings);
+    put_table(settings, files, "vectoren", text, true);
+    publish_job_files(files);
 }

@@ -2,8 +2,10 @@
 
 #include <set>
 
+#include "base/cell_text.h"
 #include "base/report.h"
 #include "base/text_file.h"
+#include "data/symbols.h"
 
 namespace {
 
@@ -25,7 +27,9 @@ std::vector<std::string> read_word_list(const std::string& file_name) {
     std::string line;
     while (file.read_line(line)) {
         const std::string word = trimmed(line, 0, line.size());
-        if (!word.empty() && seen.insert(word).second) words.push_back(word);
+        if (!fits_in_cell(word))
+            fatal("Ongeldig teken in %s, regel %li", file.name().c_str(), file.line_number());
+        if (!word.empty() && seen.insert(folded(word)).second) words.push_back(word);
     }
     return words;
 }
@@ -43,7 +47,11 @@ CategoryList read_categories(const std::string& file_name) {
             tab == std::string::npos ? "" : trimmed(line, tab + 1, line.size());
         if (word.empty() || category.empty() || category.find('\t') != std::string::npos)
             fatal("Ongeldige regel in %s, regel %li", file.name().c_str(), file.line_number());
-        if (!seen.insert(word).second)
+        if (!fits_in_cell(word) || !fits_in_cell(category))
+            fatal("Ongeldig teken in %s, regel %li", file.name().c_str(), file.line_number());
+        // Words match the vectors file's symbols whatever the case of A-Z,
+        // so "man" and "MAN" are one word given twice.
+        if (!seen.insert(folded(word)).second)
             fatal("Woord %s staat twee keer in %s", word.c_str(), file.name().c_str());
         list.words.push_back(word);
         list.categories.push_back(category);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -115,6 +116,46 @@ std::string entry_key(const std::string& name) {
            name.substr(directory.size());
 }
 
+// Exclusive locks (flock) on the directories a set of named files is
+// published into, taken in the order the set is published in (that of the
+// entries' keys, the same in every process) so that two processes cannot
+// wait for each other; given back when the set is published
+// (or the process ends). A directory that cannot be locked (a file system
+// without flock) is published into unlocked.
+class DirectoryLocks {
+  public:
+    DirectoryLocks() = default;
+    DirectoryLocks(const DirectoryLocks&) = delete;
+    DirectoryLocks& operator=(const DirectoryLocks&) = delete;
+    ~DirectoryLocks() {
+        for (int fd : held_)
+            ::close(fd);
+    }
+    // Locks the directory of `name` unless it is the one locked last.
+    void take(const std::string& name) {
+        const std::string directory = directory_of(name);
+        const int fd =
+            ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return;
+        struct stat entry;
+        if (fstat(fd, &entry) != 0 ||
+            (!held_.empty() && entry.st_dev == device_ && entry.st_ino == inode_)) {
+            ::close(fd);
+            return;
+        }
+        device_ = entry.st_dev;
+        inode_ = entry.st_ino;
+        while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        held_.push_back(fd);
+    }
+
+  private:
+    std::vector<int> held_;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+};
+
 // Blocks of this size go to the file as they fill.
 constexpr std::size_t write_block = 1 << 16;
 
@@ -147,6 +188,10 @@ bool InputFile::read_line(std::string& line) {
     if (line_number_ == 0 && line.compare(0, 3, byte_order_mark) == 0) line.erase(0, 3);
     if (line.empty()) return false;
     ++line_number_;
+    // No line of any file the programs read can hold a NUL: it would end a
+    // name where it is printed or written, cutting what follows.
+    if (line.find('\0') != std::string::npos)
+        fatal("Ongeldig teken in %s, regel %li", name_.c_str(), line_number_);
     if (line.size() >= 2 && line[line.size() - 1] == '\n' && line[line.size() - 2] == '\r') {
         line.erase(line.size() - 2, 1);
     }
@@ -331,6 +376,12 @@ void FileBatch::publish() {
         order.push_back(&member);
     std::sort(order.begin(), order.end(),
               [](const Member* a, const Member* b) { return a->key < b->key; });
+    // And one set at a time in a directory: with replacing, the set published
+    // last holds every name, never some of them.
+    DirectoryLocks locks;
+    for (const Member* in_order : order) {
+        if (!in_order->temporary.empty()) locks.take(in_order->name);
+    }
     for (Member* in_order : order) {
         Member& member = *in_order;
         if (member.temporary.empty()) continue;  // written into directly

@@ -59,7 +59,8 @@ class InputFile {
 
     // Reads the next line into `line`, ending in "\n" unless the file's last
     // line has no line end. False at end of file. A read error is reported as
-    // "Bestand niet gevonden: %s": the file could not be read.
+    // "Bestand niet gevonden: %s": the file could not be read; a line holding
+    // a NUL as "Ongeldig teken in %s, regel %li".
     bool read_line(std::string& line);
 
     const std::string& name() const { return name_; }
@@ -137,7 +138,9 @@ class OutputFile {
 // behind, no temporary file either. Named sets claim their names in the order
 // of their directory entries, so that of two sets published together on
 // shared names (without replacing) one is published whole and the other
-// refused, never a mix. A job's pictures and tables as one set:
+// refused, never a mix; and a named set is published under a lock on each of
+// its directories, so that of two sets replacing the same names the one
+// published last holds them all. A job's pictures and tables as one set:
 //
 //     FileBatch outputs(replace ? Existing::replaced : Existing::refused);
 //     OutputFile picture("boom.svg", outputs);   // ... picture.close();

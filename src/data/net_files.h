@@ -60,5 +60,6 @@ void load_vectors(SymbolTable& symbols, const std::string& name);
 void load_network(Network& network, const std::string& name);
 
 // Every symbol of a vectors file with its vector, in the file's order; the
-// vector length is the file's own.
+// vector length is the file's own. A name that a table cell cannot hold
+// (base/cell_text.h): "Ongeldig teken in %s, regel %li".
 SymbolTable load_vector_table(const std::string& name);

@@ -71,11 +71,6 @@ void load_patterns(const std::string& pattern_file, long vector_length, SymbolTa
         InputFile file = open_input(pattern_file);
         std::string line;
         while (file.read_line(line)) {
-            // A name cannot hold a NUL: it would end the name where the
-            // files this run writes are read back.
-            if (line.find('\0') != std::string::npos) {
-                fatal("Ongeldig teken in %s, regel %li", file.name().c_str(), file.line_number());
-            }
             if (line[0] == '\n' || line[0] == '#') continue;
             lines.push_back(read_pattern_line(symbols, line));
             const PatternLine& pattern = lines.back();

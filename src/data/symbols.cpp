@@ -8,13 +8,13 @@ char ascii_lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+}  // namespace
+
 std::string folded(std::string_view name) {
     std::string key(name);
     std::transform(key.begin(), key.end(), key.begin(), ascii_lower);
     return key;
 }
-
-}  // namespace
 
 long intern_symbol(SymbolTable& symbols, std::string_view name) {
     const auto [entry, is_new] =

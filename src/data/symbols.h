@@ -35,6 +35,10 @@ inline long symbol_count(const SymbolTable& symbols) {
     return static_cast<long>(symbols.names.size());
 }
 
+// `name` with the letters A-Z folded to lower case: two names are one symbol
+// when their folded forms are equal.
+std::string folded(std::string_view name);
+
 // The index of the symbol named `name`, where the letters a-z and A-Z match
 // regardless of case and every other byte must match exactly; a new name is
 // appended as the next symbol. Appending a name does not give it a vector.

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "data/net_files.h"
+#include "base/cell_text.h"
 #include "base/numerals.h"
 #include "base/report.h"
 
@@ -85,6 +86,9 @@ SymbolTable load_vector_table(const std::string& name) {
     std::vector<float> values;  // symbol after symbol
     std::string symbol_name;
     while (next_vector_name(file, symbol_name)) {
+        // Its words become cells of the analyser's tables.
+        if (!fits_in_cell(symbol_name))
+            fatal("Ongeldig teken in %s, regel %li", file.name().c_str(), file.line_number());
         const long y = intern_symbol(symbols, symbol_name);
         if (y * vector_length == static_cast<long>(values.size()))
             values.resize(values.size() + vector_length);

@@ -1,0 +1,145 @@
+// The analyser's pictures and tables of one job as one set: published all
+// together or not at all, a name given twice refused, and of two jobs started
+// together on overlapping names one complete set and the other job refused.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/capture.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+Outcome analyse(const std::vector<std::string>& arguments, const std::string& cwd) {
+    return run_program_at(SYMPROP_ANALYSE_BINARY, arguments, cwd);
+}
+
+// A captured run of `lines` statistics lines whose first field after the
+// epoch is `total`: each capture's table and picture tell which it was.
+std::string capture(int lines, const char* total) {
+    std::string text =
+        " Epoch   Totaal  Hoogste >0.15  Dev.W1  Dev.W2  Gem.W1  Gem.W2 Dev.Vec Gem.Vec\n";
+    for (int epoch = 0; epoch < lines; ++epoch) {
+        char line[128];
+        std::snprintf(line, sizeof line,
+                      "%6i%9s    0.639    18   0.178   0.176  -0.002   0.008   0.040   0.499\n",
+                      epoch, total);
+        text += line;
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST(AnalyseSets, APictureNamedLikeATableIsRefusedBeforeAnyWork) {
+    TempDir dir;
+    dir.write("a.txt", capture(3, "1.00"));
+    for (const char* picture : {"uit-curve.tsv", "./uit-curve.tsv"}) {
+        const Outcome twice = analyse({"-k", "-i", "a.txt", "-g", picture, "-o", "uit"}, dir.path());
+        EXPECT_EQ(1, twice.status);
+        EXPECT_EQ("", twice.out);
+        EXPECT_EQ("\nError symprop-analyse: Bestand uit-curve.tsv is twee keer opgegeven\n\n",
+                  twice.err);
+    }
+    EXPECT_EQ(std::set<std::string>{"a.txt"}, dir.entries());
+}
+
+TEST(AnalyseSets, AJobThatFailsOnALaterFileLeavesNone) {
+    TempDir dir;
+    dir.write("a.txt", capture(3, "1.00"));
+    // The table is written first; the picture cannot be.
+    const Outcome curve =
+        analyse({"-k", "-i", "a.txt", "-o", "uit", "-g", "geen/map.svg"}, dir.path());
+    EXPECT_EQ(1, curve.status);
+    EXPECT_EQ(
+        "\nError symprop-analyse: Kan bestand geen/map.svg niet schrijven: No such file or "
+        "directory\n\n",
+        curve.err);
+    // The second run's vectors cannot be read once the first is clustered.
+    dir.write("een.vec", "2\n!NILL\n0.05\n0.05\n!ANY\n0.5\n0.5\nsoep\n0.1\n0.9\nvis\n0.8\n0.2\n");
+    const Outcome cluster = analyse({"-c", "-l", "een.vec", "-l", "twee.vec", "-o", "uit"},
+                                    dir.path());
+    EXPECT_EQ(1, cluster.status);
+    EXPECT_EQ("\nError symprop-analyse: Bestand niet gevonden: twee.vec\n\n", cluster.err);
+    EXPECT_EQ((std::set<std::string>{"a.txt", "een.vec"}), dir.entries());
+}
+
+TEST(AnalyseSets, TwoJobsOnOverlappingNamesEndWithOneCompleteSet) {
+    // Captures long enough that both jobs are at work at once.
+    const std::string first = capture(4000, "1.00"), second = capture(4000, "2.00");
+    const struct {
+        std::vector<std::string> a, b;
+    } cases[] = {
+        // The same picture and table.
+        {{"-g", "uit.svg", "-o", "uit"}, {"-g", "uit.svg", "-o", "uit"}},
+        // Pictures of their own, one table.
+        {{"-g", "a.svg", "-o", "uit"}, {"-g", "b.svg", "-o", "uit"}},
+        // The same picture, tables of their own.
+        {{"-g", "uit.svg", "-o", "a"}, {"-g", "uit.svg", "-o", "b"}},
+        // Each job's picture named like the other's table: the two jobs write
+        // the same two names in opposite orders.
+        {{"-g", "y-curve.tsv", "-o", "x"}, {"-g", "x-curve.tsv", "-o", "y"}},
+    };
+    int raced = 0;  // trials where both jobs passed the check before any work
+    for (const auto& c : cases) {
+        for (int trial = 0; trial < 25; ++trial) {
+            TempDir dir;
+            dir.write("a.txt", first);
+            dir.write("b.txt", second);
+            std::vector<std::string> a = {"-k", "-i", "a.txt"}, b = {"-k", "-i", "b.txt"};
+            a.insert(a.end(), c.a.begin(), c.a.end());
+            b.insert(b.end(), c.b.begin(), c.b.end());
+            const Started job_a = start_program_at(SYMPROP_ANALYSE_BINARY, a, dir.path());
+            const Started job_b = start_program_at(SYMPROP_ANALYSE_BINARY, b, dir.path());
+            const Outcome outcome_a = finish(job_a), outcome_b = finish(job_b);
+            ASSERT_EQ(1, (outcome_a.status == 0) + (outcome_b.status == 0))
+                << outcome_a.err << outcome_b.err;
+            const bool a_won = outcome_a.status == 0;
+            const Outcome& loser = a_won ? outcome_b : outcome_a;
+            EXPECT_EQ(1, loser.status);
+            EXPECT_NE(std::string::npos, loser.err.find(" bestaat al (-f vervangt het)") +
+                                             loser.err.find(" niet schrijven: File exists") + 1)
+                << loser.err;
+            if (loser.err.find("File exists") != std::string::npos) ++raced;
+            // The winner's files, each with the winner's own figures; none of
+            // the loser's, no temporary either.
+            const std::vector<std::string>& won = a_won ? c.a : c.b;
+            const std::string svg = won[1], table = won[3] + "-curve.tsv";
+            EXPECT_EQ((std::set<std::string>{"a.txt", "b.txt", svg, table}), dir.entries());
+            const std::string capture_name = a_won ? "a.txt" : "b.txt";
+            EXPECT_NE(std::string::npos, dir.read(svg).find("Leercurve van " + capture_name));
+            EXPECT_NE(std::string::npos,
+                      dir.read(table).find(a_won ? "\n3999\t1\t" : "\n3999\t2\t"));
+        }
+    }
+    RecordProperty("raced", raced);
+}
+
+TEST(AnalyseSets, TwoJobsReplacingTheSameNamesLeaveTheWholeSetOfOne) {
+    const std::string first = capture(4000, "1.00"), second = capture(4000, "2.00");
+    for (int trial = 0; trial < 25; ++trial) {
+        TempDir dir;
+        dir.write("a.txt", first);
+        dir.write("b.txt", second);
+        dir.write("uit.svg", "oud");
+        dir.write("uit-curve.tsv", "oud");
+        std::vector<Started> jobs;
+        for (const char* capture_name : {"a.txt", "b.txt"})
+            jobs.push_back(start_program_at(
+                SYMPROP_ANALYSE_BINARY,
+                {"-k", "-i", capture_name, "-g", "uit.svg", "-o", "uit", "-f"}, dir.path()));
+        for (const Started& job : jobs) {
+            const Outcome outcome = finish(job);
+            EXPECT_EQ(0, outcome.status) << outcome.err;
+        }
+        // The set published last holds both names.
+        const bool a_last = dir.read("uit.svg").find("Leercurve van a.txt") != std::string::npos;
+        EXPECT_NE(std::string::npos,
+                  dir.read("uit-curve.tsv").find(a_last ? "\n3999\t1\t" : "\n3999\t2\t"));
+        EXPECT_EQ((std::set<std::string>{"a.txt", "b.txt", "uit.svg", "uit-curve.tsv"}),
+                  dir.entries());
+    }
+}
