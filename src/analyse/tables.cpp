@@ -1,5 +1,6 @@
 #include "analyse/tables.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -72,12 +73,18 @@ std::string table_number(float value) {
     return buffer;
 }
 
+double decimal_value(std::string_view numeral) {
+    double value = 0;
+    std::from_chars(numeral.data(), numeral.data() + numeral.size(), value);
+    return value;
+}
+
 std::string exact_number(double value) {
     if (!std::isfinite(value)) return non_finite_cell(value);
     char text[40];
     for (int digits = 1; digits <= 17; ++digits) {
         std::snprintf(text, sizeof text, "%.*g", digits, value);
-        if (std::strtod(text, nullptr) == value) break;
+        if (decimal_value(text) == value) break;
     }
     return whole_without_exponent(text, value);
 }

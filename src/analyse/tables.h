@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analyse/analyse_options.h"
@@ -31,6 +32,10 @@ std::string non_finite_cell(double value);
 // The shortest decimal numeral (at most nine significant digits) that reads
 // back as exactly `value`; a whole number below 10^15 without an exponent.
 std::string table_number(float value);
+
+// The double a decimal numeral ("%g" of a finite value) stands for, read the
+// same in every locale.
+double decimal_value(std::string_view numeral);
 
 // The shortest "%.*g" numeral (at most 17 digits) that reads back as
 // `value`; a whole number below 10^15 without an exponent.

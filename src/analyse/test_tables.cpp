@@ -64,7 +64,7 @@ FigureTable summary_figures(const std::vector<TestSummary>& summaries,
         row.emplace_back(mean_error(summary));
         row.emplace_back(summary.largest_error);
         // The tolerance as the numeral of -q gives it, not as the float holds it.
-        row.emplace_back(std::strtod(table_number(tolerance).c_str(), nullptr));
+        row.emplace_back(decimal_value(table_number(tolerance)));
         row.emplace_back(static_cast<double>(summary.above));
         table.leading.push_back(leading[r]);
         table.figures.push_back(row);
