@@ -40,72 +40,6 @@ void expect_merges(const std::vector<Expected>& expected, const Dendrogram& tree
     }
 }
 
-// The clustering from the definitions: every step measures every pair of
-// clusters from their members and joins the closest pair. O(n^3), no updates.
-std::vector<Expected> plain_clustering(const std::vector<std::vector<double>>& points,
-                                       Linkage method) {
-    const auto distance = [&](long a, long b) {
-        double sum = 0;
-        for (std::size_t c = 0; c < points[a].size(); ++c)
-            sum += (points[a][c] - points[b][c]) * (points[a][c] - points[b][c]);
-        return std::sqrt(sum);
-    };
-    const auto linkage = [&](const std::vector<long>& x, const std::vector<long>& y) {
-        if (method == Linkage::ward) {
-            // sqrt(2 |X| |Y| / (|X| + |Y|)) times the distance of the centroids.
-            double sum = 0;
-            for (std::size_t c = 0; c < points[0].size(); ++c) {
-                double cx = 0, cy = 0;
-                for (long i : x)
-                    cx += points[i][c];
-                for (long j : y)
-                    cy += points[j][c];
-                const double difference = cx / x.size() - cy / y.size();
-                sum += difference * difference;
-            }
-            const double nx = x.size(), ny = y.size();
-            return std::sqrt(2 * nx * ny / (nx + ny)) * std::sqrt(sum);
-        }
-        double total = 0, smallest = INFINITY, largest = 0;
-        for (long i : x) {
-            for (long j : y) {
-                total += distance(i, j);
-                smallest = std::min(smallest, distance(i, j));
-                largest = std::max(largest, distance(i, j));
-            }
-        }
-        if (method == Linkage::single) return smallest;
-        if (method == Linkage::complete) return largest;
-        return total / (x.size() * y.size());
-    };
-    const long n = static_cast<long>(points.size());
-    std::vector<std::vector<long>> members;
-    std::vector<long> id, alive;
-    for (long i = 0; i < n; ++i) {
-        members.push_back({i});
-        alive.push_back(i);
-    }
-    std::vector<Expected> merges;
-    while (alive.size() > 1) {
-        std::size_t best_x = 0, best_y = 1;
-        double best = INFINITY;
-        for (std::size_t x = 0; x < alive.size(); ++x) {
-            for (std::size_t y = x + 1; y < alive.size(); ++y) {
-                const double d = linkage(members[alive[x]], members[alive[y]]);
-                if (d < best) best = d, best_x = x, best_y = y;
-            }
-        }
-        const long a = alive[best_x], b = alive[best_y];
-        std::vector<long> joined = members[a];
-        joined.insert(joined.end(), members[b].begin(), members[b].end());
-        merges.push_back({std::min(a, b), std::max(a, b), best, static_cast<long>(joined.size())});
-        members.push_back(joined);
-        alive.erase(alive.begin() + static_cast<long>(best_y));
-        alive[best_x] = n + static_cast<long>(merges.size()) - 1;
-    }
-    return merges;
-}
-
 // The linkage distance of two clusters by its definition, from their
 // members' points: the least, largest or mean distance between them, or for
 // Ward sqrt(2 |X| |Y| / (|X| + |Y|)) times the distance of their centroids.
@@ -142,6 +76,39 @@ double defined_linkage(const std::vector<std::vector<double>>& points, const std
     if (method == Linkage::single) return smallest;
     if (method == Linkage::complete) return largest;
     return total / (x.size() * y.size());
+}
+
+// The clustering from the definitions: every step measures every pair of
+// clusters from their members and joins the closest pair. O(n^3), no updates.
+std::vector<Expected> plain_clustering(const std::vector<std::vector<double>>& points,
+                                       Linkage method) {
+    const long n = static_cast<long>(points.size());
+    std::vector<std::vector<long>> members;
+    std::vector<long> alive;
+    for (long i = 0; i < n; ++i) {
+        members.push_back({i});
+        alive.push_back(i);
+    }
+    std::vector<Expected> merges;
+    while (alive.size() > 1) {
+        std::size_t best_x = 0, best_y = 1;
+        double best = INFINITY;
+        for (std::size_t x = 0; x < alive.size(); ++x) {
+            for (std::size_t y = x + 1; y < alive.size(); ++y) {
+                const double d =
+                    defined_linkage(points, members[alive[x]], members[alive[y]], method);
+                if (d < best) best = d, best_x = x, best_y = y;
+            }
+        }
+        const long a = alive[best_x], b = alive[best_y];
+        std::vector<long> joined = members[a];
+        joined.insert(joined.end(), members[b].begin(), members[b].end());
+        merges.push_back({std::min(a, b), std::max(a, b), best, static_cast<long>(joined.size())});
+        members.push_back(joined);
+        alive.erase(alive.begin() + static_cast<long>(best_y));
+        alive[best_x] = n + static_cast<long>(merges.size()) - 1;
+    }
+    return merges;
 }
 
 // Whether `tree` is a tree of `method` on `points`: every merge joins two
@@ -187,20 +154,6 @@ void expect_valid_tree(const std::vector<std::vector<double>>& points, const Den
         alive.erase(std::find(alive.begin(), alive.end(), merge.right));
         alive.push_back(n + static_cast<long>(m));
     }
-}
-
-const char* method_label(Linkage method) {
-    switch (method) {
-        case Linkage::average:
-            return "average";
-        case Linkage::complete:
-            return "complete";
-        case Linkage::single:
-            return "single";
-        case Linkage::ward:
-            break;
-    }
-    return "ward";
 }
 
 }  // namespace
@@ -299,7 +252,8 @@ TEST(Linkage, OnALatticeWithDuplicatePointsEveryMethodGivesAValidTree) {
         }
         for (Linkage method :
              {Linkage::average, Linkage::complete, Linkage::single, Linkage::ward}) {
-            const std::string label = std::string(method_label(method)) + " n=" + std::to_string(n);
+            const std::string label =
+                std::string(linkage_keyword(method)) + " n=" + std::to_string(n);
             expect_valid_tree(points, build_dendrogram(names, points, method), method, label);
         }
     }

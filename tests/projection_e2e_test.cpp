@@ -63,6 +63,13 @@ void write_snapshots(const TempDir& dir, const std::string& name, const std::vec
     }
 }
 
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
 const char* const categories = "soep\tvoedsel\npasta\tvoedsel\nvork\tbestek\nlepel\tbestek\n";
 
 }  // namespace
@@ -133,11 +140,10 @@ TEST(ProjectionJobProgram, SnapshotPathsOfTwoRuns) {
 
     // The picture: a path per word and run, each label once, the legend.
     const std::string svg = dir.read("paden.svg");
-    std::size_t paths = 0;
-    for (std::size_t at = svg.find("<polyline"); at != std::string::npos;
-         at = svg.find("<polyline", at + 1))
-        ++paths;
-    EXPECT_EQ(8u, paths);
+    EXPECT_EQ(8u, occurrences(svg, "<polyline"));
+    // Every marker a circle: a path's open start and filled end for each word
+    // and run, and one for each category in the legend.
+    EXPECT_EQ(2u * 4 * 2 + 2, occurrences(svg, "<circle"));
     EXPECT_NE(std::string::npos, svg.find("Paden van de woorden in 2 runs (hoofdcomponenten)"));
     EXPECT_NE(std::string::npos, svg.find("hoofdcomponent 1 (80.0% van de variantie in run 1)"));
     for (const char* label : {">soep<", ">pasta<", ">vork<", ">lepel<", ">voedsel<", ">bestek<"}) {
@@ -145,8 +151,8 @@ TEST(ProjectionJobProgram, SnapshotPathsOfTwoRuns) {
         EXPECT_NE(std::string::npos, at) << label;
         EXPECT_EQ(std::string::npos, svg.find(label, at + 1)) << label;
     }
-    EXPECT_NE(std::string::npos, svg.find("fill=\"#0072b2\">voedsel<"));
-    EXPECT_NE(std::string::npos, svg.find("fill=\"#d55e00\">bestek<"));
+    EXPECT_NE(std::string::npos, svg.find("fill=\"#cc6677\">voedsel<"));
+    EXPECT_NE(std::string::npos, svg.find("fill=\"#332288\">bestek<"));
 }
 
 TEST(ProjectionJobProgram, OneFileByClassicalScaling) {

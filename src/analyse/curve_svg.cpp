@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "analyse/colours.h"
@@ -14,12 +13,6 @@ struct Panel {
     const char* label;
     double CurvePoint::*value;
 };
-
-std::string tick_label(double value) {
-    char label[32];
-    std::snprintf(label, sizeof label, "%g", value);
-    return label;
-}
 
 // An error axis: where a value goes (its place, linear or its logarithm),
 // the range of places shown, and the values that get a tick.

@@ -1,7 +1,6 @@
 #include "analyse/dendrogram_svg.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "analyse/colours.h"
 #include "analyse/dendrogram.h"
@@ -82,9 +81,7 @@ void write_dendrogram_svg(const Dendrogram& tree, OutputFile& file, const std::s
     centred_below.anchor = Anchor::middle;
     for (double tick : nice_ticks(0, top, 5)) {
         draw_line(file, x(tick), axis, x(tick), axis + 5, "black");
-        char label[32];
-        std::snprintf(label, sizeof label, "%g", tick);
-        draw_text(file, x(tick), axis + 18, label, centred_below);
+        draw_text(file, x(tick), axis + 18, tick_label(tick), centred_below);
     }
     draw_text(file, x(top / 2), axis + 36, std::string("afstand (") + linkage_name(method) + ")",
               centred_below);

@@ -9,12 +9,6 @@
 
 namespace {
 
-std::string tick_label(double value) {
-    char label[32];
-    std::snprintf(label, sizeof label, "%g", value);
-    return label;
-}
-
 const char* const mean_colour = "#000000";
 const char* const chance_colour = "#595959";
 

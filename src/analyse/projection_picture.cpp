@@ -3,47 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analyse/category_palette.h"
 #include "analyse/colours.h"
 #include "analyse/svg.h"
-
-namespace {
-
-// A marker of `shape` (category_marker) centred at (x, y), `size` across.
-void print_marker(OutputFile& file, int shape, double x, double y, double size,
-                  const std::string& fill, const std::string& stroke) {
-    const double h = size / 2;
-    const std::string paint = " fill=\"" + fill + "\" stroke=\"" + stroke + "\"";
-    switch (shape) {
-        case 1:
-            file.print("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\"%s/>\n", x - h,
-                       y - h, size, size, paint.c_str());
-            break;
-        case 2:
-            file.print("<path d=\"M%.1f %.1f L%.1f %.1f L%.1f %.1f Z\"%s/>\n", x, y - h * 1.2,
-                       x + h * 1.1, y + h * 0.8, x - h * 1.1, y + h * 0.8, paint.c_str());
-            break;
-        case 3:
-            file.print("<path d=\"M%.1f %.1f L%.1f %.1f L%.1f %.1f L%.1f %.1f Z\"%s/>\n", x,
-                       y - h * 1.3, x + h * 1.3, y, x, y + h * 1.3, x - h * 1.3, y, paint.c_str());
-            break;
-        default:
-            file.print("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%.1f\"%s/>\n", x, y, h, paint.c_str());
-    }
-}
-
-}  // namespace
 
 void write_projection_svg(OutputFile& file, const ProjectionPicture& picture) {
     const std::size_t words = picture.words.size();
     const bool coloured = !picture.category_names.empty();
     const auto colour = [&](std::size_t w) {
         if (!coloured) return std::string("#1f4e9a");
-        return picture.category[w] >= 0 ? category_colour_safe(picture.category[w])
-                                        : neutral_colour();
-    };
-    const auto marker = [&](std::size_t w) {
-        return coloured && picture.category[w] >= 0 ? category_marker(picture.category[w]) : 0;
+        return picture.category[w] >= 0 ? category_colour(picture.category[w]) : neutral_colour();
     };
 
     // One scale for both axes: the larger of the two ranges, centred on each.
@@ -73,45 +41,35 @@ void write_projection_svg(OutputFile& file, const ProjectionPicture& picture) {
     begin_picture(file, width, top + side + 60, left, picture.title);
 
     // Frame, ticks and axis labels.
-    file.print(
-        "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"none\" "
-        "stroke=\"black\"/>\n",
-        left, top, side, side);
+    draw_frame(file, left, top, side, side, "black");
+    TextLook below;
+    below.anchor = Anchor::middle;
     for (double tick : nice_ticks(mid_x - span / 2, mid_x + span / 2, 6)) {
-        file.print("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#ddd\"/>\n",
-                   px(tick), top, px(tick), top + side);
-        file.print("<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\">%g</text>\n", px(tick),
-                   top + side + 16, tick);
+        draw_line(file, px(tick), top, px(tick), top + side, "#ddd");
+        draw_text(file, px(tick), top + side + 16, tick_label(tick), below);
     }
+    TextLook left_of;
+    left_of.anchor = Anchor::end;
+    left_of.centred = true;
     for (double tick : nice_ticks(mid_y - span / 2, mid_y + span / 2, 6)) {
-        file.print("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#ddd\"/>\n",
-                   left, py(tick), left + side, py(tick));
-        file.print(
-            "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"end\" "
-            "dominant-baseline=\"middle\">%g</text>\n",
-            left - 6, py(tick), tick);
+        draw_line(file, left, py(tick), left + side, py(tick), "#ddd");
+        draw_text(file, left - 6, py(tick), tick_label(tick), left_of);
     }
-    file.print("<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\">%s</text>\n", left + side / 2,
-               top + side + 38, svg_text(picture.x_label).c_str());
-    file.print(
-        "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" "
-        "transform=\"rotate(-90 %.1f %.1f)\">%s</text>\n",
-        left - 50, top + side / 2, left - 50, top + side / 2, svg_text(picture.y_label).c_str());
+    draw_text(file, left + side / 2, top + side + 38, picture.x_label, below);
+    TextLook turned = below;
+    turned.upright = false;
+    draw_text(file, left - 50, top + side / 2, picture.y_label, turned);
 
     // Paths (with snapshots): every run's, oldest place first, a small open
     // marker where it starts.
     for (const auto& run : picture.places) {
         if (run.size() < 2) continue;
         for (std::size_t w = 0; w < words; ++w) {
-            file.print(
-                "<polyline fill=\"none\" stroke=\"%s\" stroke-opacity=\"0.6\" "
-                "stroke-width=\"1.2\" points=\"",
-                colour(w).c_str());
+            std::vector<Point> path(run.size());
             for (std::size_t f = 0; f < run.size(); ++f)
-                file.print("%s%.1f,%.1f", f ? " " : "", px(run[f][w].x), py(run[f][w].y));
-            file.print("\"/>\n");
-            print_marker(file, marker(w), px(run.front()[w].x), py(run.front()[w].y), 5, "white",
-                         colour(w));
+                path[f] = {px(run[f][w].x), py(run[f][w].y)};
+            draw_polyline(file, path, colour(w), 1.2, picture.words[w], 0.6);
+            draw_circle(file, path.front().x, path.front().y, 2.5, "white", colour(w));
         }
     }
     // The last places, and each word's label at its mean last place.
@@ -119,7 +77,7 @@ void write_projection_svg(OutputFile& file, const ProjectionPicture& picture) {
     for (const auto& run : picture.places) {
         for (std::size_t w = 0; w < words; ++w) {
             const PlanePoint& p = run.back()[w];
-            print_marker(file, marker(w), px(p.x), py(p.y), 7, colour(w), "white");
+            draw_circle(file, px(p.x), py(p.y), 3.5, colour(w), "white");
             label[w].x += p.x / static_cast<double>(picture.places.size());
             label[w].y += p.y / static_cast<double>(picture.places.size());
         }
@@ -129,27 +87,24 @@ void write_projection_svg(OutputFile& file, const ProjectionPicture& picture) {
     if (picture.places.size() > 1) {
         for (const auto& run : picture.places) {
             for (std::size_t w = 0; w < words; ++w) {
-                file.print(
-                    "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" "
-                    "stroke-opacity=\"0.35\" stroke-dasharray=\"2 2\"/>\n",
-                    px(run.back()[w].x), py(run.back()[w].y), px(label[w].x), py(label[w].y),
-                    colour(w).c_str());
+                draw_line(file, px(run.back()[w].x), py(run.back()[w].y), px(label[w].x),
+                          py(label[w].y), colour(w), 0, "2 2", 0.35);
             }
         }
     }
     for (std::size_t w = 0; w < words; ++w) {
-        file.print("<text x=\"%.1f\" y=\"%.1f\" font-size=\"11\" fill=\"%s\">%s</text>\n",
-                   px(label[w].x) + 5, py(label[w].y) - 5, colour(w).c_str(),
-                   svg_text(picture.words[w]).c_str());
+        TextLook look;
+        look.size = 11;
+        look.fill = colour(w);
+        draw_text(file, px(label[w].x) + 5, py(label[w].y) - 5, picture.words[w], look);
     }
     for (std::size_t c = 0; c < picture.category_names.size(); ++c) {
         const double y = top + 10 + 18 * static_cast<double>(c);
-        const std::string shade = category_colour_safe(static_cast<long>(c));
-        print_marker(file, category_marker(static_cast<long>(c)), legend_x + 5, y, 9, shade,
-                     "white");
-        file.print(
-            "<text x=\"%.1f\" y=\"%.1f\" dominant-baseline=\"middle\" fill=\"%s\">%s</text>\n",
-            legend_x + 16, y, shade.c_str(), svg_text(picture.category_names[c]).c_str());
+        TextLook look;
+        look.centred = true;
+        look.fill = category_colour(static_cast<long>(c));
+        draw_circle(file, legend_x + 5, y, 4.5, look.fill, "white");
+        draw_text(file, legend_x + 16, y, picture.category_names[c], look);
     }
     end_picture(file);
 }

@@ -1,5 +1,5 @@
 // The projection job's picture: the words as points in the plane with their
-// labels, coloured (and shaped) by category, and with snapshots each word's
+// labels, coloured by category, and with snapshots each word's
 // path from its first to its last place. Both axes on one scale, so that
 // distances in the picture are distances in the projection.
 #pragma once

@@ -26,17 +26,19 @@ void draw_text(OutputFile& file, double x, double y, const std::string& text,
     if (look.anchor != Anchor::start)
         file.print(" text-anchor=\"%s\"", look.anchor == Anchor::middle ? "middle" : "end");
     if (look.centred) file.print(" dominant-baseline=\"middle\"");
+    if (look.size > 0) file.print(" font-size=\"%g\"", look.size);
     if (!look.fill.empty()) file.print(" fill=\"%s\"", look.fill.c_str());
     if (!look.upright) file.print(" transform=\"rotate(-90 %.1f %.1f)\"", x, y);
     file.print(">%s</text>\n", svg_text(text).c_str());
 }
 
 void draw_line(OutputFile& file, double x1, double y1, double x2, double y2,
-               const std::string& colour, double width, const std::string& dash) {
+               const std::string& colour, double width, const std::string& dash, double opacity) {
     file.print("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\"", x1, y1, x2,
                y2, colour.c_str());
     if (width > 0) file.print(" stroke-width=\"%g\"", width);
     if (!dash.empty()) file.print(" stroke-dasharray=\"%s\"", dash.c_str());
+    if (opacity < 1) file.print(" stroke-opacity=\"%g\"", opacity);
     file.print("/>\n");
 }
 
@@ -44,6 +46,19 @@ void draw_rect(OutputFile& file, double x, double y, double width, double height
                const std::string& fill) {
     file.print("<rect x=\"%.1f\" y=\"%.1f\" width=\"%g\" height=\"%g\" fill=\"%s\"/>\n", x, y,
                width, height, fill.c_str());
+}
+
+void draw_frame(OutputFile& file, double x, double y, double width, double height,
+                const std::string& colour) {
+    file.print(
+        "<rect x=\"%.1f\" y=\"%.1f\" width=\"%g\" height=\"%g\" fill=\"none\" stroke=\"%s\"/>\n", x,
+        y, width, height, colour.c_str());
+}
+
+void draw_circle(OutputFile& file, double x, double y, double radius, const std::string& fill,
+                 const std::string& stroke) {
+    file.print("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%g\" fill=\"%s\" stroke=\"%s\"/>\n", x, y,
+               radius, fill.c_str(), stroke.c_str());
 }
 
 void PathData::move(double x, double y) {
@@ -82,9 +97,11 @@ void end_group(OutputFile& file) {
 }
 
 void draw_polyline(OutputFile& file, const std::vector<Point>& points, const std::string& colour,
-                   double width, const std::string& series) {
-    file.print("<polyline class=\"%s\" fill=\"none\" stroke=\"%s\" stroke-width=\"%g\" points=\"",
+                   double width, const std::string& series, double opacity) {
+    file.print("<polyline class=\"%s\" fill=\"none\" stroke=\"%s\" stroke-width=\"%g\"",
                svg_text(series).c_str(), colour.c_str(), width);
+    if (opacity < 1) file.print(" stroke-opacity=\"%g\"", opacity);
+    file.print(" points=\"");
     for (std::size_t p = 0; p < points.size(); ++p)
         file.print("%s%.1f,%.1f", p == 0 ? "" : " ", points[p].x, points[p].y);
     file.print("\"/>\n");
@@ -179,6 +196,12 @@ std::string svg_text(const std::string& text) {
         at += length;
     }
     return escaped;
+}
+
+std::string tick_label(double value) {
+    char label[32];
+    std::snprintf(label, sizeof label, "%g", value);
+    return label;
 }
 
 std::vector<double> nice_ticks(double low, double high, int count) {

@@ -26,6 +26,7 @@ struct TextLook {
     bool centred = false;
     std::string fill;     // empty: the picture's black
     bool upright = true;  // false: turned a quarter to the left about its point
+    double size = 0;      // the font size; 0 keeps the picture's 12
 };
 
 // `text` (any bytes, svg_text() makes them fit) at (x, y).
@@ -33,13 +34,24 @@ void draw_text(OutputFile& file, double x, double y, const std::string& text,
                const TextLook& look = {});
 
 // A straight line; `width` 0 keeps the default width, `dash` a dash pattern
-// ("6 4") or empty for a solid line.
+// ("6 4") or empty for a solid line, `opacity` below 1 lets what lies under
+// it show through.
 void draw_line(OutputFile& file, double x1, double y1, double x2, double y2,
-               const std::string& colour, double width = 0, const std::string& dash = "");
+               const std::string& colour, double width = 0, const std::string& dash = "",
+               double opacity = 1);
 
 // A filled rectangle.
 void draw_rect(OutputFile& file, double x, double y, double width, double height,
                const std::string& fill);
+
+// The outline of a rectangle in `colour`, not filled.
+void draw_frame(OutputFile& file, double x, double y, double width, double height,
+                const std::string& colour);
+
+// A circle of `radius` about (x, y), filled with `fill` and outlined in
+// `stroke`: a point's marker.
+void draw_circle(OutputFile& file, double x, double y, double radius, const std::string& fill,
+                 const std::string& stroke);
 
 // The outline of a path: moves and lines to, horizontal and vertical.
 struct PathData {
@@ -55,14 +67,14 @@ void draw_path(OutputFile& file, const PathData& path, const std::string& colour
 void begin_group(OutputFile& file, const std::string& colour, double width);
 void end_group(OutputFile& file);
 
-// A line through the points (x, y) in turn, in `colour` and `width`, with a
-// class naming the series it belongs to.
+// A line through the points (x, y) in turn, in `colour` and `width` (and
+// `opacity`, as for draw_line), with a class naming the series it belongs to.
 struct Point {
     double x = 0;
     double y = 0;
 };
 void draw_polyline(OutputFile& file, const std::vector<Point>& points, const std::string& colour,
-                   double width, const std::string& series);
+                   double width, const std::string& series, double opacity = 1);
 
 // A closed outline through the points in turn, filled with `fill` at
 // `opacity` (0 clear, 1 solid), without a stroke.
@@ -76,6 +88,9 @@ void draw_circle(OutputFile& file, double x, double y, double radius, const std:
 // invalid UTF-8, control characters (C0, DEL, C1) and U+FFFE/U+FFFF replaced
 // by U+FFFD, one for each invalid byte.
 std::string svg_text(const std::string& text);
+
+// A tick value as a label: its shortest printing ("%g").
+std::string tick_label(double value);
 
 // About `count` round tick values (1, 2 or 5 times a power of ten) covering
 // low..high.
