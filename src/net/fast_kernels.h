@@ -5,7 +5,8 @@
 // with the full proof of each step) to double-precision lanes to the plain
 // kernel, the updates from the exact-change window to
 // single-precision lanes to the plain kernel. Results are the plain kernels'
-// to the bit.
+// to the bit. The window tiers come in two widths, eight lanes (AVX2) and
+// sixteen (AVX-512); the tiers behind them have one.
 #pragma once
 
 #include <vector>
@@ -25,8 +26,11 @@ class FastKernels final : public Kernels {
     // Scratch for layers of at most `widest` units (bias included); the
     // library's exp and log in lanes when `library_lanes` (only where
     // library_lanes_available() says so), the library called per value
-    // otherwise.
-    FastKernels(long widest, bool library_lanes);
+    // otherwise. The window tiers in sixteen lanes when `sixteen_lanes`
+    // (only where kernel_set_available(KernelSet::avx512)); by default, when
+    // chosen_kernel_set() names that set.
+    FastKernels(long widest, bool library_lanes,
+                bool sixteen_lanes = chosen_kernel_set() == KernelSet::avx512);
 
     void layer(const Table<float>& W, const float* lower, float* upper) override;
     void back_sums(const Table<float>& W, const float* upper_delta, const float* lower,
@@ -46,6 +50,8 @@ class FastKernels final : public Kernels {
     // Whether the sigmoids and the moved logits take the library's exp and
     // log in lanes.
     const bool library_lanes;
+    // Whether the window tiers run in sixteen lanes rather than eight.
+    const bool sixteen_lanes;
 
   private:
     std::vector<float> sums;    // a layer's sums, or the negated moved logits

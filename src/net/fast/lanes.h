@@ -142,3 +142,20 @@ inline void over_lanes(long first, long last, Kernel& kernel) {
         kernel.template run<widest, false>(start, width);
     rest_of_lanes<width, widest>(start, last - start + 1, kernel);
 }
+
+// ---------------------------------------------------------------------------
+// Sixteen lanes (the *_avx512.cpp files only)
+
+#ifdef __AVX512F__
+// half_step_below for sixteen floats.
+inline __m512i half_step_below(__m512 F) {
+    const __m512i below = _mm512_sub_epi32(_mm512_castps_si512(F), _mm512_set1_epi32(1));
+    return _mm512_sub_epi32(_mm512_and_si512(below, _mm512_set1_epi32(float_exponent_bits)),
+                            _mm512_set1_epi32(half_step_binades));
+}
+
+// A mask of the first `count` of sixteen lanes (count 0..16).
+inline __mmask16 lane_mask16(long count) {
+    return static_cast<__mmask16>((1U << count) - 1);
+}
+#endif

@@ -25,6 +25,12 @@ static_assert(window_offset == 142 << 23);
 static_assert(window_outside == ~((1 << 28) - 1));
 static_assert(window_low + window_binades - 1 == 16);  // the top: k <= 16
 
+// The exact-change updates' bound above the window: the half step of their
+// lemma, a power of two P, less 2^-19 of it; the floats just below P lie
+// 2^-24 P apart, so that is 32 of them off P's bits (as in updates.cpp).
+constexpr std::int32_t margin_steps = 32;
+static_assert(margin_steps == 1 << (float_fraction_bits + 1 - 19));
+
 // The exponent fields of eight floats, in place.
 inline __m256i field_of(__m256 v) {
     return _mm256_and_si256(_mm256_castps_si256(v), _mm256_set1_epi32(float_exponent_bits));
@@ -46,3 +52,16 @@ inline __m256i operand_term(float x) {
 inline __m256i window_d(__m256 acc, __m256 w, __m256i x_term) {
     return _mm256_sub_epi32(_mm256_sub_epi32(field_of(acc), field_of(w)), x_term);
 }
+
+#ifdef __AVX512F__
+// The same for sixteen lanes (the *_avx512.cpp files only).
+inline __m512i field_of(__m512 v) {
+    return _mm512_and_si512(_mm512_castps_si512(v), _mm512_set1_epi32(float_exponent_bits));
+}
+inline __m512i operand_term16(float x) {
+    return _mm512_set1_epi32((bits_of(x) & float_exponent_bits) - window_offset);
+}
+inline __m512i window_d(__m512 acc, __m512 w, __m512i x_term) {
+    return _mm512_sub_epi32(_mm512_sub_epi32(field_of(acc), field_of(w)), x_term);
+}
+#endif
