@@ -255,6 +255,72 @@ M += [
      '    if (rows > 0) return false;'),
 ]
 
+# Lanes dropped from the block tests of full groups (lane 7 of eight, lane 15
+# of sixteen, the last lane of a tail), the sixteen-lane windows moved, and
+# each sixteen-lane tier turned off or its replay's upper half unproved.
+WINDOW16 = 'src/net/fast/window_sums_avx512.cpp'
+EXACT16 = 'src/net/fast/exact_change_updates_avx512.cpp'
+OUTSIDE = 'window_outside'
+LANE7_OUT = f'_mm256_setr_epi32({", ".join([OUTSIDE] * 7)}, 0)'
+M += [
+    ('forward window: lane 7 of a full group left out of the block test', WINDOW,
+     ': _mm256_set1_epi32(window_outside);', f': {LANE7_OUT};'),
+    ('backward window: lane 7 left out of the block test', WINDOW,
+     'const __m256i outside = _mm256_set1_epi32(window_outside);',
+     f'const __m256i outside = {LANE7_OUT};'),
+    ('exact-change updates: lane 7 left out of the window test', EXACT,
+     '_mm256_and_si256(d, _mm256_set1_epi32(window_outside))', f'_mm256_and_si256(d, {LANE7_OUT})'),
+    ('forward window16: lane 15 of a full group left out of the block test', WINDOW16,
+     'in_window(lanes_of(g), block[g])', 'in_window(lanes_of(g) & 0x7FFF, block[g])'),
+    ('forward window16: the last lane of every group left out of the block test', WINDOW16,
+     'in_window(lanes_of(g), block[g])', 'in_window(lanes_of(g) >> 1, block[g])'),
+    ('backward window16: lane 15 left out of the block test', WINDOW16,
+     'in_window(all_lanes, block)', 'in_window(all_lanes & 0x7FFF, block)'),
+    ('exact-change updates16: lane 15 always in the window', EXACT16,
+     '_mm512_testn_epi32_mask(d, _mm512_set1_epi32(window_outside));',
+     '_mm512_testn_epi32_mask(d, _mm512_set1_epi32(window_outside)) | 0x8000;'),
+    ('window16 replay: the upper half of eight lanes unproved', WINDOW16,
+     'proved_steps(negated, _mm512_extractf32x8_ps(start, 1), w_high, x_high, steps, proved);',
+     '[&] { __m256 ignored = proved; return proved_steps(negated, _mm512_extractf32x8_ps(start, 1),'
+     ' w_high, x_high, steps, ignored); }();'),
+    ('exact-change updates16: drop the test of k >= 17', EXACT16,
+     '_mm512_cmpgt_epi32_mask(d, _mm512_set1_epi32(-1));', '0xFFFF;'),
+    ('window sums16: drop the finiteness check', WINDOW16,
+     'return outcome.finite && _mm256_movemask_ps(outcome.proved) == 0xFF;',
+     'return _mm256_movemask_ps(outcome.proved) == 0xFF;'),
+    ('window sums16 never used', WINDOW16,
+     'bool succeeded(const Outcome& outcome) {\n    return',
+     'bool succeeded(const Outcome& outcome) {\n    return false &&'),
+    ('exact-change updates16 never used', EXACT16,
+     '    if (!window_changes(upper_delta, eta, lower, rows, columns, changes)) return false;',
+     '    if (rows > 0) return false;'),
+]
+
+
+def shifted16(term, binades):
+    op = "add" if binades > 0 else "sub"
+    return f"_mm512_{op}_epi32({term}, _mm512_set1_epi32({abs(binades)} * float_binade))"
+
+
+for kernel, path, term in (('forward16', WINDOW16, 'operand_term16(lower[q])'),
+                           ('backward16', WINDOW16, 'operand_term16(value)'),
+                           ('updates16', EXACT16, 'operand_term16(activation)')):
+    M += [
+        (f'{kernel} window shifted up a binade (-14..17)', path, [(term, shifted16(term, 1))]),
+        (f'{kernel} window shifted down a binade (-16..15)', path, [(term, shifted16(term, -1))]),
+    ]
+
+# The comparisons with the tolerance at equality: an error equal to -q is
+# within it, before the first epoch and in a training step.
+M += [
+    ('epoch loop: an initial error equal to the tolerance trains', 'src/run/epoch_loop.cpp',
+     'bool trained = evaluate_all(run) > settings.quit_error;',
+     'bool trained = evaluate_all(run) >= settings.quit_error;'),
+    ('training step: an error equal to the tolerance trains', 'src/net/train_step.cpp',
+     'if (fabs_of(diff) > quit_error) outside_tolerance = true;',
+     'if (fabs_of(diff) >= quit_error) outside_tolerance = true;'),
+]
+
 
 def sync():
     parts = ["CMakeLists.txt", "CMakePresets.json", "src", "tests", "fuzz", "examples", "bench",
