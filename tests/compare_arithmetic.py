@@ -149,7 +149,9 @@ def main():
                            for n, b, k in (("fast", fast, args.kernels), ("plain", plain, None))]
                 difference = first_difference(*results)
             if difference is not None:
-                print(f"case {case}: {difference} differs", file=sys.stderr)
+                print(f"case {case} of --seed {args.seed}"
+                      + (f" --kernels {args.kernels}" if args.kernels else "")
+                      + f": {difference} differs", file=sys.stderr)
                 print(f"  arguments: {' '.join(resumed or arguments)}", file=sys.stderr)
                 kept = os.path.join(os.getcwd(), f"compare-case-{case}.pat")
                 with open(kept, "w") as f:

@@ -283,6 +283,11 @@ M += [
      'proved_steps(negated, _mm512_extractf32x8_ps(start, 1), w_high, x_high, steps, proved);',
      '[&] { __m256 ignored = proved; return proved_steps(negated, _mm512_extractf32x8_ps(start, 1),'
      ' w_high, x_high, steps, ignored); }();'),
+    ('exact-change updates16: tail overlap counted twice', EXACT16,
+     'all_lanes & ~first_lanes(whole_end - last)', 'all_lanes'),
+    ('exact-change updates16: the tail chunk from the weights after the whole chunks', EXACT16,
+     '    const Chunk tail = Chunk(row, last, a, a_term, changes, tail_chunk ? all_lanes : 0);\n',
+     ''),
     ('exact-change updates16: drop the test of k >= 17', EXACT16,
      '_mm512_cmpgt_epi32_mask(d, _mm512_set1_epi32(-1));', '0xFFFF;'),
     ('window sums16: drop the finiteness check', WINDOW16,
@@ -338,7 +343,10 @@ def run_suite():
         errs = [l for l in b.stdout.splitlines() if "error" in l]
         return "build failed: " + (errs[0][-150:] if errs else "?")
     t = subprocess.run(["ctest", "--test-dir", BUILD, "-j8"], capture_output=True, text=True)
-    failed = re.findall(r"\d+ - (\S+) \(Failed\)", t.stdout)
+    # The summary's lines, "NUMBER - NAME[  # GetParam() = VALUE] (HOW)": a
+    # failure, a crash or a timeout alike.
+    summary = t.stdout.split("The following tests FAILED:")[-1] if t.returncode else ""
+    failed = re.findall(r"^\s*\d+ - (\S+).* \([^)]*\)$", summary, re.M)
     return ", ".join(failed) if failed else "NONE"
 
 os.makedirs(WORK, exist_ok=True)

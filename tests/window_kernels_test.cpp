@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -127,6 +128,11 @@ const WindowSet window_sets[] = {
      update_exact_change16},
 };
 
+// A width's name in the tests' names (gtest would print its bytes).
+void PrintTo(const WindowSet& set, std::ostream* out) {
+    *out << set.name;
+}
+
 // The sums' lanes: 47 = 32 + 15, so that in eight lanes the kernels run two
 // whole pairs of groups of eight, then a group of eight and a tail of seven,
 // and in sixteen lanes one whole pair of groups of sixteen and a tail of
@@ -137,14 +143,16 @@ const WindowSet window_sets[] = {
 constexpr long lanes = 47;
 static_assert(lanes % 8 == 7 && lanes % 16 == 15 && lanes > 32);
 
-// Where the edge sum runs: a lane, named in each failure.
+// Where the edge sum runs: a lane of `width`, named in each failure.
 struct Place {
     const WindowSet& kernels;
     long edge_lane;
+    long width = lanes;
 };
 
 std::string label_of(const std::string& label, const Place& place) {
-    return label + ", " + place.kernels.name + ", lane " + std::to_string(place.edge_lane);
+    return label + ", " + place.kernels.name + ", lane " + std::to_string(place.edge_lane) +
+           " of " + std::to_string(place.width);
 }
 
 // The plain negated forward sum of column c, as layer_plain computes it
@@ -196,29 +204,29 @@ void expect_window_outcome(const EdgeSum& e, const std::string& label, bool prov
 
 // The forward sums of a layer whose column edge_lane runs the edge sum,
 // negated (the forward sums collect the negated sum), and whose other
-// columns run ordinary sums on the same x (the x are shared by all lanes).
+// columns run ordinary sums on the same x (the x are shared by all width).
 void check_forward(const EdgeSum& e, const Place& place) {
-    const long edge_lane = place.edge_lane;
+    const long edge_lane = place.edge_lane, width = place.width;
     const std::string label = label_of(e.label, place);
     const long rows = static_cast<long>(e.steps.w.size());
     Table<float> W;
-    W.resize(rows, lanes + 1);
+    W.resize(rows, width + 1);
     const std::vector<float>& lower = e.steps.x;
-    for (long c = 1; c <= lanes; ++c) {
+    for (long c = 1; c <= width; ++c) {
         const Steps s = c == edge_lane ? e.steps : ordinary_steps(static_cast<int>(c));
         for (long r = 0; r < rows; ++r)
             W[r][c] = -s.w[r];
     }
-    std::vector<float> plain(lanes + 1), fast(lanes + 1);
-    for (long c = 1; c <= lanes; ++c)
+    std::vector<float> plain(width + 1), fast(width + 1);
+    for (long c = 1; c <= width; ++c)
         plain[c] = plain_forward_sum(W, lower.data(), c);
     long blocks = 0, replayed = 0;
     const bool proved = place.kernels.forward(W, lower.data(), fast.data(), blocks, replayed);
     expect_window_outcome(e, label, proved, replayed, plain, fast);
     // The fast set as a whole.
-    FastKernels kernels(lanes + 1, library_lanes_available(),
+    FastKernels kernels(width + 1, library_lanes_available(),
                         place.kernels.set == KernelSet::avx512);
-    std::vector<float> upper_plain(lanes + 1), upper_fast(lanes + 1);
+    std::vector<float> upper_plain(width + 1), upper_fast(width + 1);
     layer_plain(W, lower.data(), upper_plain.data());
     kernels.layer(W, lower.data(), upper_fast.data());
     EXPECT_TRUE(same_bits(upper_plain, upper_fast)) << label;
@@ -229,30 +237,30 @@ void check_forward(const EdgeSum& e, const Place& place) {
 // whose other rows run ordinary sums. With activations of 0.5 the lower
 // deltas are the sums / 4, exactly: the sums themselves.
 void check_backward(const EdgeSum& e, const Place& place) {
-    const long edge_lane = place.edge_lane;
+    const long edge_lane = place.edge_lane, width = place.width;
     const std::string label = label_of(e.label, place);
     const long columns = static_cast<long>(e.steps.w.size()) + 1;
     Table<float> W;
-    W.resize(lanes + 1, columns);
+    W.resize(width + 1, columns);
     std::vector<float> upper_delta(columns);
     for (long c = 1; c < columns; ++c)
         upper_delta[c] = e.steps.x[c - 1];
-    for (long r = 0; r <= lanes; ++r) {
+    for (long r = 0; r <= width; ++r) {
         const Steps s = r == edge_lane ? e.steps : ordinary_steps(static_cast<int>(r));
         for (long c = 1; c < columns; ++c)
             W[r][c] = s.w[c - 1];
     }
-    std::vector<float> plain(lanes + 1), fast(lanes + 1);
-    for (long r = 1; r <= lanes; ++r)
+    std::vector<float> plain(width + 1), fast(width + 1);
+    for (long r = 1; r <= width; ++r)
         plain[r] = plain_backward_sum(W, upper_delta.data(), r);
     long blocks = 0, replayed = 0;
     const bool proved =
         place.kernels.backward(W, upper_delta.data(), fast.data(), blocks, replayed);
     expect_window_outcome(e, label, proved, replayed, plain, fast);
-    FastKernels kernels(lanes + 1, library_lanes_available(),
+    FastKernels kernels(width + 1, library_lanes_available(),
                         place.kernels.set == KernelSet::avx512);
-    const std::vector<float> lower(lanes + 1, 0.5f);
-    std::vector<float> delta_plain(lanes + 1), delta_fast(lanes + 1);
+    const std::vector<float> lower(width + 1, 0.5f);
+    std::vector<float> delta_plain(width + 1), delta_fast(width + 1);
     back_sums_plain(W, upper_delta.data(), lower.data(), delta_plain.data());
     kernels.back_sums(W, upper_delta.data(), lower.data(), delta_fast.data());
     EXPECT_EQ(plain[edge_lane] / 4, delta_plain[edge_lane]) << label;
@@ -267,14 +275,14 @@ void check_backward(const EdgeSum& e, const Place& place) {
 // a step that rounds twice). The kernel alone and the fast set as a whole.
 void check_update(const std::string& what, float w, float high, float a, bool inside,
                   const Place& place) {
-    const long edge_lane = place.edge_lane;
+    const long edge_lane = place.edge_lane, width = place.width;
     const std::string label = label_of(what, place);
     Table<float> W;
-    W.resize(3, lanes + 1);
-    std::vector<float> upper_delta(lanes + 1);
+    W.resize(3, width + 1);
+    std::vector<float> upper_delta(width + 1);
     // Weights of 0.347 to 2.509, none a power of two: near one the residual
     // bound is finer below, and an ordinary change could fail it.
-    for (long c = 1; c <= lanes; ++c) {
+    for (long c = 1; c <= width; ++c) {
         W[0][c] = W[1][c] = W[2][c] = 0.3f + 0.047f * static_cast<float>(c);
         upper_delta[c] = 0.01f * static_cast<float>(c);
     }
@@ -283,14 +291,14 @@ void check_update(const std::string& what, float w, float high, float a, bool in
     const float lower[3] = {1.0f, a, 0.75f};
     Table<float> fast = W;
     Table<float> alone = W;
-    FastKernels kernels(lanes + 1, library_lanes_available(),
+    FastKernels kernels(width + 1, library_lanes_available(),
                         place.kernels.set == KernelSet::avx512);
     update_plain(W, upper_delta.data(), 0.5f, lower);
     kernels.update(fast, upper_delta.data(), 0.5f, lower);
     EXPECT_TRUE(same_bits(W.cells, fast.cells)) << label;
     EXPECT_EQ(1, kernels.updates.window) << label;
     EXPECT_EQ(inside ? 0 : 1, kernels.fallbacks) << label;
-    std::vector<float> scaled(2 * (lanes + 1));
+    std::vector<float> scaled(2 * (width + 1));
     long redone = 0;
     EXPECT_TRUE(place.kernels.update(alone, upper_delta.data(), 0.5f, lower, scaled.data(), redone))
         << label;
@@ -363,6 +371,26 @@ TEST_P(WindowWidths, SumsAndUpdatesAtTheWindowsTopInEveryLane) {
             check_backward(sum, place);
             check_update(sum.label, acc, w_of(e), x_of(e), sum.inside, place);
         });
+    }
+}
+
+TEST_P(WindowWidths, EveryNumberOfLanesAtTheWindowsTop) {
+    // Layers of 1 to 40 sums or weights, so that every tail of either width
+    // and the rows of the updates whose last chunk overlaps the one before
+    // by every count are seen, with the step just inside the window (k = 16)
+    // and just outside it (k = 17) in every lane.
+    for (const Edge& e : edges) {
+        if (e.k != 16 && e.k != 17) continue;
+        const float acc = accumulator_of(e);
+        const EdgeSum sum{"k = " + std::to_string(e.k), steps_of(e, acc), !e.rounds_twice};
+        for (long width = 1; width <= 40; ++width) {
+            for (long lane = 1; lane <= width; ++lane) {
+                const Place place{GetParam(), lane, width};
+                check_forward(sum, place);
+                check_backward(sum, place);
+                check_update(sum.label, acc, w_of(e), x_of(e), sum.inside, place);
+            }
+        }
     }
 }
 

@@ -7,11 +7,13 @@
 // same window test, the same residual bound above the window and the same
 // redo below it, so that the lemma of exact_change_updates.cpp and its guard
 // (window_changes, shared) hold lane by lane as they stand. What changes is
-// the shape of a row: its whole chunks of sixteen, then one chunk of the
-// remaining columns under a mask register (zeros loaded, nothing stored past
-// the row's end, d = 0 in the window so that those lanes are never redone),
-// where eight lanes take the row's last eight columns instead. The tests of
-// the window and of the bound are compares into mask registers.
+// the shape of a row: its whole chunks of sixteen, then its last sixteen
+// columns as in eight lanes (computed from the weights before any is stored,
+// stored last, the columns shared with the chunk before coming out alike and
+// counted once); a row of fewer than sixteen columns is one chunk under a
+// mask register (zeros loaded, nothing stored past the row's end, d = 0 in
+// the window so that those lanes are never redone). The tests of the window
+// and of the bound are compares into mask registers.
 // GCC 12 warns of the undefined registers that some AVX-512 intrinsics
 // start from (_mm512_undefined_ps in its own header) as if they were used.
 #if !defined(__clang__)
@@ -19,8 +21,6 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 #include <immintrin.h>
-
-#include <algorithm>
 
 #include "net/fast/lanes.h"
 #include "net/fast/window.h"
@@ -64,37 +64,66 @@ struct Chunk {
 };
 
 // The weights of a chunk not proved are redone in extended precision from
-// their values before the update, and counted. Rare, and kept out of line.
+// their values before the update, and counted when among `counted`. Rare,
+// and kept out of line.
 [[gnu::noinline, gnu::cold]] void redo_chunk(float* weights, __m512 before, __mmask16 proved,
                                              const float* upper_delta, float eta, float activation,
-                                             long& redone) {
+                                             int counted, long& redone) {
     alignas(64) float lane_before[chunk_lanes];
     _mm512_store_ps(lane_before, before);
-    redo_lanes(~proved & 0xFFFF, 0xFFFF, redone, [&](int t) {
+    redo_lanes(~proved & 0xFFFF, counted, redone, [&](int t) {
         weights[t] = updated_weight(lane_before[t], upper_delta[t], eta, activation);
     });
 }
 
-// Updates one row whose activation is not 1: its whole chunks, then the
-// rest under a mask.
+// A chunk stored: the lanes it could not prove are redone.
+[[gnu::always_inline]] inline void finish(float* weights, const Chunk& chunk, __m512 a,
+                                          const float* upper_delta, float eta, float activation,
+                                          int counted, long& redone) {
+    const __mmask16 proved = chunk.proved(a);
+    if (__builtin_expect(proved != 0xFFFF, 0))
+        redo_chunk(weights, chunk.before, proved, upper_delta, eta, activation, counted, redone);
+}
+
+// Updates one row whose activation is not 1: its whole chunks, then its
+// last sixteen columns, or with fewer than sixteen used columns one chunk
+// under a mask.
 void update_row(float* row, long columns, float activation, const float* changes,
                 const float* upper_delta, float eta, long& redone) {
     const __m512 a = _mm512_set1_ps(activation);
     const __m512i a_term = operand_term16(activation);
-    for (long c = 1; c < columns; c += chunk_lanes) {
-        const __mmask16 lanes = lane_mask16(std::min<long>(chunk_lanes, columns - c));
-        const Chunk chunk(row, c, a, a_term, changes, lanes);
-        _mm512_mask_storeu_ps(row + c, lanes, chunk.stored);
-        const __mmask16 proved = chunk.proved(a);
-        if (__builtin_expect(proved != 0xFFFF, 0))
-            redo_chunk(row + c, chunk.before, proved, upper_delta + c, eta, activation, redone);
+    const __mmask16 all_lanes = lane_mask16(chunk_lanes);
+    if (columns - 1 < chunk_lanes) {
+        const __mmask16 lanes = lane_mask16(columns - 1);
+        const Chunk chunk(row, 1, a, a_term, changes, lanes);
+        _mm512_mask_storeu_ps(row + 1, lanes, chunk.stored);
+        finish(row + 1, chunk, a, upper_delta + 1, eta, activation, all_lanes, redone);
+        return;
+    }
+    const long whole_end = 1 + (columns - 1) / chunk_lanes * chunk_lanes;
+    const long last = columns - chunk_lanes;
+    const bool tail_chunk = whole_end < columns;
+    const Chunk tail = Chunk(row, last, a, a_term, changes, tail_chunk ? all_lanes : 0);
+    for (long c = 1; c < whole_end; c += chunk_lanes) {
+        const Chunk chunk(row, c, a, a_term, changes, all_lanes);
+        _mm512_storeu_ps(row + c, chunk.stored);
+        finish(row + c, chunk, a, upper_delta + c, eta, activation, all_lanes, redone);
+    }
+    if (tail_chunk) {
+        _mm512_storeu_ps(row + last, tail.stored);
+        finish(row + last, tail, a, upper_delta + last, eta, activation,
+               all_lanes & ~first_lanes(whole_end - last), redone);
     }
 }
 
 // A row whose activation is 1: w + high, every lane proved.
 void update_unit_row(float* row, long columns, const float* changes) {
-    for (long c = 1; c < columns; c += chunk_lanes) {
-        const __mmask16 lanes = lane_mask16(std::min<long>(chunk_lanes, columns - c));
+    long c = 1;
+    for (; c + chunk_lanes <= columns; c += chunk_lanes)
+        _mm512_storeu_ps(row + c,
+                         _mm512_add_ps(_mm512_loadu_ps(row + c), _mm512_loadu_ps(changes + c)));
+    if (c < columns) {
+        const __mmask16 lanes = lane_mask16(columns - c);
         _mm512_mask_storeu_ps(row + c, lanes,
                               _mm512_add_ps(_mm512_maskz_loadu_ps(lanes, row + c),
                                             _mm512_maskz_loadu_ps(lanes, changes + c)));
