@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -449,6 +450,98 @@ TEST_F(KernelBounds, InputUnitsEachSideOfTheirBounds) {
             const float plain = -moved_logit(log_of(logit_argument(0.5f)), c.delta, c.eta);
             EXPECT_EQ(0, std::memcmp(&plain, &fast[1], sizeof plain)) << c.what;
             EXPECT_EQ(c.redone, redone) << c.what;
+        }
+    }
+}
+
+// One width of the double-precision lanes of the sigmoids and the moved
+// logits: four (the AVX2 set) or eight (the AVX-512 set).
+struct DoubleLaneWidth {
+    const char* name;
+    KernelSet set;
+    decltype(&sigmoids_fast) sigmoids;
+    decltype(&moved_logits_fast) moved_logits;
+};
+
+const DoubleLaneWidth double_lane_widths[] = {
+    {"four", KernelSet::avx2, sigmoids_fast, moved_logits_fast},
+    {"eight", KernelSet::avx512, sigmoids_fast_avx512, moved_logits_fast_avx512},
+};
+
+void PrintTo(const DoubleLaneWidth& width, std::ostream* out) {
+    *out << width.name;
+}
+
+class DoubleLaneWidths : public ::testing::TestWithParam<DoubleLaneWidth> {
+  protected:
+    void SetUp() override {
+        if (!kernel_set_available(GetParam().set))
+            GTEST_SKIP() << "the " << GetParam().name
+                         << " double lanes do not run here: the processor or its operating system "
+                            "lacks the instructions, or this build is plain";
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(, DoubleLaneWidths, ::testing::ValuesIn(double_lane_widths),
+                         [](const ::testing::TestParamInfo<DoubleLaneWidth>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_P(DoubleLaneWidths, DoubtfulSigmoidsAndMovesInEveryLane) {
+    // Layers of 1 to 20 units, so that every lane of whole groups and of
+    // every tail of either width is seen: one unit takes a case of
+    // SigmoidsEachSideOfTheirBounds or InputUnitsEachSideOfTheirBounds, the
+    // others ordinary values that are never redone. Each result equals the
+    // plain one, and exactly the doubtful unit is redone.
+    const struct {
+        float negated;
+        long redone;
+    } sigmoid_cases[] = {
+        {0x1.32c9ap-1f, 1}, {-0x1.e2p-16f, 0}, {0x1.4cb5eep+6f, 1}, {std::nanf(""), 1}};
+    // With eta = 673 x 2^-9 and an input of 1/2 (t = 0), a delta of
+    // 24929 x 2^-15 moves by 1 + 2^-24, a float midpoint; deltas u 2^-7 move
+    // by floats of at most 15 bits.
+    const float eta = 673 * 0x1p-9f;
+    const struct {
+        float delta;
+        long redone;
+    } move_cases[] = {{24929 * 0x1p-15f, 1}, {0.0f, 0}};
+    constexpr long most = 20;
+    for (const bool library_lanes : {false, library_lanes_available()}) {
+        for (long units = 1; units <= most; ++units) {
+            for (long lane = 1; lane <= units; ++lane) {
+                const std::string where = std::string(GetParam().name) + ", unit " +
+                                          std::to_string(lane) + " of " + std::to_string(units);
+                for (const auto& c : sigmoid_cases) {
+                    float negated[most + 1] = {}, fast[most + 1] = {};
+                    for (long u = 1; u <= units; ++u)
+                        negated[u] = u == lane ? c.negated : 0.1f * static_cast<float>(u) - 1.0f;
+                    double exps[most + 4] = {};
+                    long redone = 0;
+                    GetParam().sigmoids(negated, fast, 1, units, exps, library_lanes, redone);
+                    for (long u = 1; u <= units; ++u) {
+                        const float plain = sigmoid_of_negated(negated[u]);
+                        EXPECT_EQ(0, std::memcmp(&plain, &fast[u], sizeof plain)) << where;
+                    }
+                    EXPECT_EQ(c.redone, redone) << where << ", sigmoid of " << c.negated;
+                }
+                for (const auto& c : move_cases) {
+                    float input[most + 1], delta[most + 1] = {}, fast[most + 1] = {};
+                    for (long u = 1; u <= units; ++u) {
+                        input[u] = 0.5f;
+                        delta[u] = u == lane ? c.delta : static_cast<float>(u) * 0x1p-7f;
+                    }
+                    double logarithms[most + 4] = {};
+                    long redone = 0;
+                    GetParam().moved_logits(input, delta, eta, fast, logarithms, 1, units,
+                                            library_lanes, redone);
+                    for (long u = 1; u <= units; ++u) {
+                        const float plain = -moved_logit(log_of(logit_argument(0.5f)), delta[u], eta);
+                        EXPECT_EQ(0, std::memcmp(&plain, &fast[u], sizeof plain)) << where;
+                    }
+                    EXPECT_EQ(c.redone, redone) << where << ", move of " << c.delta;
+                }
+            }
         }
     }
 }

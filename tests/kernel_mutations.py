@@ -315,6 +315,38 @@ for kernel, path, term in (('forward16', WINDOW16, 'operand_term16(lower[q])'),
         (f'{kernel} window shifted down a binade (-16..15)', path, [(term, shifted16(term, -1))]),
     ]
 
+# Lanes dropped from the tests of the double-precision lanes: lane 3 of four,
+# lane 7 of eight.
+M += [
+    ('sigmoids: lane 3 never redone', 'src/net/fast/sigmoids.cpp',
+     '_mm256_castsi256_pd(doubtful)) & first_lanes(lanes)',
+     '_mm256_castsi256_pd(doubtful)) & first_lanes(lanes) & 7'),
+    ('moved logits: lane 3 never redone', 'src/net/fast/moved_logits.cpp',
+     'const int doubtful = ~_mm256_movemask_pd(proved) & first_lanes(lanes);',
+     'const int doubtful = ~_mm256_movemask_pd(proved) & first_lanes(lanes) & 7;'),
+    ('sigmoids eight: lane 7 never redone', 'src/net/fast/sigmoids_avx512.cpp',
+     'const int redo = doubtful & mask;', 'const int redo = doubtful & mask & 0x7F;'),
+    ('moved logits eight: lane 7 never redone', 'src/net/fast/moved_logits_avx512.cpp',
+     'const int doubtful = ~proved & mask;', 'const int doubtful = ~proved & mask & 0x7F;'),
+    ('sigmoids eight: window 3 -> 2', 'src/net/fast/sigmoids_avx512.cpp',
+     'near_float_midpoint<midpoint_window_steps>(y)',
+     'near_float_midpoint<midpoint_window_steps - 1>(y)'),
+    ('sigmoids eight: drop the small/NaN guard', 'src/net/fast/sigmoids_avx512.cpp',
+     '_mm512_cmp_pd_mask(y, _mm512_set1_pd(smallest_fast_sigmoid), _CMP_NGE_UQ)',
+     '_mm512_cmp_pd_mask(y, y, _CMP_UNORD_Q)'),
+    ('moved logits eight: drop the midpoint test', 'src/net/fast/moved_logits_avx512.cpp',
+     'normal & ~near_float_midpoint<0>(moved)', 'normal'),
+    ('moved logits eight: floor 2^-126 -> 2^-127', 'src/net/fast/moved_logits_avx512.cpp',
+     '_mm512_set1_pd(smallest_normal_float)', '_mm512_set1_pd(smallest_normal_float / 2)'),
+    ('exp in eight lanes: others never handed to the library', 'src/net/fast/library_lanes_avx512.h',
+     'if (__builtin_expect(others != 0, 0)) return library_exp_of_lanes(x, result, others);',
+     '(void)others;'),
+    ('log in eight lanes: the path near 1 never taken', 'src/net/fast/library_lanes_avx512.h',
+     'if (__builtin_expect(near_one != 0, 0))', 'if (false)'),
+    ('log in eight lanes: k by a logical shift', 'src/net/fast/library_lanes_avx512.h',
+     '_mm512_srai_epi64(tmp, 52)', '_mm512_srli_epi64(tmp, 52)'),
+]
+
 # The comparisons with the tolerance at equality: an error equal to -q is
 # within it, before the first epoch and in a training step.
 M += [

@@ -179,14 +179,16 @@ TEST(TrainPattern, ALargestErrorEqualToTheToleranceTakesNoStep) {
     present(run, 0);
     float largest = 0.0f;
     for (long k = 1; k <= 2; ++k)
-        largest = std::max(largest, f(std::fabs(ld(run.network.target[k]) - run.network.output[k])));
+        largest =
+            std::max(largest, f(std::fabs(ld(run.network.target[k]) - run.network.output[k])));
     ASSERT_GT(largest, 0.0f);
     const Table<float> W1 = run.network.W1, W2 = run.network.W2;
     run.settings.quit_error = largest;
     EXPECT_FALSE(train_pattern(run, 0));
     EXPECT_EQ(W1.cells, run.network.W1.cells);
     EXPECT_EQ(W2.cells, run.network.W2.cells);
-    EXPECT_EQ(largest, *std::max_element(run.patterns.error_table[0], run.patterns.error_table[0] + 2));
+    EXPECT_EQ(largest,
+              *std::max_element(run.patterns.error_table[0], run.patterns.error_table[0] + 2));
     run.settings.quit_error = std::nextafter(largest, 0.0f);
     EXPECT_TRUE(train_pattern(run, 0));
     EXPECT_NE(W2.cells, run.network.W2.cells);

@@ -124,8 +124,8 @@ struct WindowSet {
 
 const WindowSet window_sets[] = {
     {"avx2", KernelSet::avx2, forward_sums_window, backward_sums_window, update_exact_change},
-    {"avx512", KernelSet::avx512, forward_sums_window16, backward_sums_window16,
-     update_exact_change16},
+    {"avx512", KernelSet::avx512, forward_sums_window_avx512, backward_sums_window_avx512,
+     update_exact_change_avx512},
 };
 
 // A width's name in the tests' names (gtest would print its bytes).

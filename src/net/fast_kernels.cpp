@@ -24,7 +24,7 @@ FastKernels::FastKernels(long widest, bool library_lanes, bool sixteen_lanes)
 
 void FastKernels::layer(const Table<float>& W, const float* lower, float* upper) {
     if (sixteen_lanes
-            ? forward_sums_window16(W, lower, sums.data(), window_blocks, replayed_blocks)
+            ? forward_sums_window_avx512(W, lower, sums.data(), window_blocks, replayed_blocks)
             : forward_sums_window(W, lower, sums.data(), window_blocks, replayed_blocks)) {
         ++forward_sums.window;
     } else if (forward_sums_double(W, lower, sums.data(), fallbacks)) {
@@ -35,13 +35,21 @@ void FastKernels::layer(const Table<float>& W, const float* lower, float* upper)
         layer_plain(W, lower, upper);
         return;
     }
-    sigmoids_fast(sums.data(), upper, 1, W.columns - 1, exps.data(), library_lanes, fallbacks);
+    sigmoids(sums.data(), upper, W.columns - 1);
+}
+
+void FastKernels::sigmoids(const float* negated, float* upper, long last) {
+    if (sixteen_lanes) {
+        sigmoids_fast_avx512(negated, upper, 1, last, exps.data(), library_lanes, fallbacks);
+    } else {
+        sigmoids_fast(negated, upper, 1, last, exps.data(), library_lanes, fallbacks);
+    }
 }
 
 void FastKernels::back_sums(const Table<float>& W, const float* upper_delta, const float* lower,
                             float* lower_delta) {
     if (sixteen_lanes
-            ? backward_sums_window16(W, upper_delta, sums.data(), window_blocks, replayed_blocks)
+            ? backward_sums_window_avx512(W, upper_delta, sums.data(), window_blocks, replayed_blocks)
             : backward_sums_window(W, upper_delta, sums.data(), window_blocks, replayed_blocks)) {
         ++backward_sums.window;
     } else if (backward_sums_double(W, upper_delta, sums.data(), fallbacks)) {
@@ -59,7 +67,7 @@ void FastKernels::back_sums(const Table<float>& W, const float* upper_delta, con
 void FastKernels::update(Table<float>& W, const float* upper_delta, float eta,
                          const float* lower) {
     if (sixteen_lanes
-            ? update_exact_change16(W, upper_delta, eta, lower, scaled.data(), fallbacks)
+            ? update_exact_change_avx512(W, upper_delta, eta, lower, scaled.data(), fallbacks)
             : update_exact_change(W, upper_delta, eta, lower, scaled.data(), fallbacks)) {
         ++updates.window;
     } else if (update_lanes(W, upper_delta, eta, lower, scaled.data(), fallbacks)) {
@@ -73,8 +81,14 @@ void FastKernels::update(Table<float>& W, const float* upper_delta, float eta,
 
 void FastKernels::move_inputs(float* input, const float* delta, float eta, long units) {
     float* negated = sums.data();
-    moved_logits_fast(input, delta, eta, negated, exps.data(), 1, units, library_lanes, fallbacks);
-    sigmoids_fast(negated, input, 1, units, exps.data(), library_lanes, fallbacks);
+    if (sixteen_lanes) {
+        moved_logits_fast_avx512(input, delta, eta, negated, exps.data(), 1, units, library_lanes,
+                                 fallbacks);
+    } else {
+        moved_logits_fast(input, delta, eta, negated, exps.data(), 1, units, library_lanes,
+                          fallbacks);
+    }
+    sigmoids(negated, input, units);
 }
 
 namespace {

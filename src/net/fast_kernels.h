@@ -5,8 +5,9 @@
 // with the full proof of each step) to double-precision lanes to the plain
 // kernel, the updates from the exact-change window to
 // single-precision lanes to the plain kernel. Results are the plain kernels'
-// to the bit. The window tiers come in two widths, eight lanes (AVX2) and
-// sixteen (AVX-512); the tiers behind them have one.
+// to the bit. The window tiers, the sigmoids and the moved logits come in
+// two widths, eight float lanes or four double lanes (AVX2) and sixteen or
+// eight (AVX-512); the tiers behind them have one.
 #pragma once
 
 #include <vector>
@@ -54,6 +55,10 @@ class FastKernels final : public Kernels {
     const bool sixteen_lanes;
 
   private:
+    // upper[c] = the sigmoid of negated[c] for c = 1..last, in the lanes of
+    // the set.
+    void sigmoids(const float* negated, float* upper, long last);
+
     std::vector<float> sums;    // a layer's sums, or the negated moved logits
     std::vector<float> scaled;  // the updates' changes delta x eta as two floats
     std::vector<double> exps;   // the sigmoids' exponentials, the logarithms

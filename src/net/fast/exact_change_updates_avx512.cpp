@@ -132,8 +132,8 @@ void update_unit_row(float* row, long columns, const float* changes) {
 
 }  // namespace
 
-bool update_exact_change16(Table<float>& W, const float* upper_delta, float eta,
-                           const float* lower, float* scaled, long& redone) {
+bool update_exact_change_avx512(Table<float>& W, const float* upper_delta, float eta,
+                                const float* lower, float* scaled, long& redone) {
     const long rows = W.rows, columns = W.columns;
     float* changes = scaled;
     if (!window_changes(upper_delta, eta, lower, rows, columns, changes)) return false;

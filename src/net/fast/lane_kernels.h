@@ -42,3 +42,13 @@ void logit_arguments_fast(const float* input, double* arguments, long first, lon
 // `library_lanes`, as above.
 void moved_logits_fast(const float* input, const float* delta, float eta, float* negated,
                        double* logarithms, long first, long last, bool library_lanes, long& redone);
+
+// sigmoids_avx512.cpp and moved_logits_avx512.cpp: the same two in eight
+// double-precision lanes (AVX-512), callable only where
+// kernel_set_available(KernelSet::avx512); their scratch as above (the
+// groups of eight load and store under masks, within last + 1).
+void sigmoids_fast_avx512(const float* negated, float* upper, long first, long last, double* exps,
+                          bool library_lanes, long& redone);
+void moved_logits_fast_avx512(const float* input, const float* delta, float eta, float* negated,
+                              double* logarithms, long first, long last, bool library_lanes,
+                              long& redone);

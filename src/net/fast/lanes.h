@@ -154,6 +154,15 @@ inline __m512i half_step_below(__m512 F) {
                             _mm512_set1_epi32(half_step_binades));
 }
 
+// near_float_midpoint for eight doubles, as a mask.
+template <int steps>
+inline __mmask8 near_float_midpoint(__m512d d) {
+    const __m512i from_window = _mm512_and_si512(
+        _mm512_sub_epi64(_mm512_castpd_si512(d), _mm512_set1_epi64(float_midpoint_bits - steps)),
+        _mm512_set1_epi64(below_float_mask));
+    return _mm512_cmplt_epi64_mask(from_window, _mm512_set1_epi64(2 * steps + 1));
+}
+
 // A mask of the first `count` of sixteen lanes (count 0..16).
 inline __mmask16 lane_mask16(long count) {
     return static_cast<__mmask16>((1U << count) - 1);

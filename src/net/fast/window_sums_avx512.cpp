@@ -61,8 +61,7 @@ struct Outcome {
 // halves of eight. Out of line: the block test rarely fails.
 [[gnu::noinline]] __m512 replay(bool negated, __m512 start, const __m512* w, const __m512* x,
                                 int steps, __m256& proved) {
-    __m256 w_low[forward_block], w_high[forward_block], x_low[forward_block],
-        x_high[forward_block];
+    __m256 w_low[forward_block], w_high[forward_block], x_low[forward_block], x_high[forward_block];
     for (int i = 0; i < steps; ++i) {
         w_low[i] = _mm512_castps512_ps256(w[i]);
         w_high[i] = _mm512_extractf32x8_ps(w[i], 1);
@@ -296,8 +295,8 @@ bool succeeded(const Outcome& outcome) {
 
 }  // namespace
 
-bool forward_sums_window16(const Table<float>& W, const float* lower, float* sums, long& blocks,
-                           long& replayed) {
+bool forward_sums_window_avx512(const Table<float>& W, const float* lower, float* sums,
+                                long& blocks, long& replayed) {
     ForwardGroups kernel{W, lower, sums, Outcome{}};
     over_lanes<group_lanes, widest_groups>(1, W.columns - 1, kernel);
     blocks += kernel.outcome.blocks;
@@ -305,8 +304,8 @@ bool forward_sums_window16(const Table<float>& W, const float* lower, float* sum
     return succeeded(kernel.outcome);
 }
 
-bool backward_sums_window16(const Table<float>& W, const float* upper_delta, float* sums,
-                            long& blocks, long& replayed) {
+bool backward_sums_window_avx512(const Table<float>& W, const float* upper_delta, float* sums,
+                                 long& blocks, long& replayed) {
     BackwardGroups kernel{W, upper_delta, sums, Outcome{}};
     over_lanes<group_lanes, widest_groups>(1, W.rows - 1, kernel);
     blocks += kernel.outcome.blocks;
