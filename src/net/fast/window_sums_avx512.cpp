@@ -16,8 +16,8 @@
 //   4 x 4 transposes in each quarter as in eight lanes turn four such
 //   registers into four columns of sixteen rows in order.
 // - A block that fails the test is replayed with the full proof of each step
-//   (proved_steps.cpp) on its two halves of eight lanes, from the sums the
-//   block started from; a lane either half cannot prove fails the kernel.
+//   in sixteen lanes (proved_steps_avx512.cpp), from the sums the block
+//   started from; a lane it cannot prove fails the kernel.
 // GCC 12 warns of the undefined registers that some AVX-512 intrinsics
 // start from (_mm512_undefined_ps in its own header) as if they were used.
 #if !defined(__clang__)
@@ -49,31 +49,12 @@ inline bool all_finite(__m512 v) {
     return _mm512_cmpeq_epi32_mask(field_of(v), _mm512_set1_epi32(float_exponent_bits)) == 0;
 }
 
-// What a kernel of over_lanes keeps across its calls: the lanes of replays
-// proved, both halves of eight together.
+// What a kernel of over_lanes keeps across its calls.
 struct Outcome {
-    __m256 proved = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+    __mmask16 proved = 0xFFFF;  // lanes of replays proved
     bool finite = true;
     long blocks = 0, replayed = 0;
 };
-
-// `steps` steps of sixteen sums from `start` with the full proof, as two
-// halves of eight. Out of line: the block test rarely fails.
-[[gnu::noinline]] __m512 replay(bool negated, __m512 start, const __m512* w, const __m512* x,
-                                int steps, __m256& proved) {
-    __m256 w_low[forward_block], w_high[forward_block], x_low[forward_block], x_high[forward_block];
-    for (int i = 0; i < steps; ++i) {
-        w_low[i] = _mm512_castps512_ps256(w[i]);
-        w_high[i] = _mm512_extractf32x8_ps(w[i], 1);
-        x_low[i] = _mm512_castps512_ps256(x[i]);
-        x_high[i] = _mm512_extractf32x8_ps(x[i], 1);
-    }
-    const __m256 low =
-        proved_steps(negated, _mm512_castps512_ps256(start), w_low, x_low, steps, proved);
-    const __m256 high =
-        proved_steps(negated, _mm512_extractf32x8_ps(start, 1), w_high, x_high, steps, proved);
-    return _mm512_insertf32x8(_mm512_castps256_ps512(low), high, 1);
-}
 
 // ---------------------------------------------------------------------------
 // Forward sums: lanes are columns c, terms rows r in order.
@@ -81,7 +62,7 @@ struct Outcome {
 template <int groups, bool partial>
 void forward_groups(const Table<float>& W, const float* lower, long c0, long last_lanes,
                     float* sums, Outcome& outcome) {
-    __m256 proved = outcome.proved;
+    __mmask16 proved = outcome.proved;
     const __mmask16 last_mask = partial ? lane_mask16(last_lanes) : lane_mask16(group_lanes);
     const auto lanes_of = [&](int g) __attribute__((always_inline)) {
         return partial && g == groups - 1 ? last_mask : lane_mask16(group_lanes);
@@ -125,7 +106,7 @@ void forward_groups(const Table<float>& W, const float* lower, long c0, long las
                 w[q - r] = weights(q, g);
                 x[q - r] = _mm512_set1_ps(lower[q]);
             }
-            accumulator[g] = replay(true, start[g], w, x, static_cast<int>(end - r), proved);
+            accumulator[g] = proved_steps(true, start[g], w, x, static_cast<int>(end - r), proved);
         }
     }
     outcome.proved = proved;
@@ -159,7 +140,7 @@ struct ForwardGroups {
 template <int groups, bool partial>
 void backward_groups(const Table<float>& W, const float* upper_delta, long r0, long last_lanes,
                      float* sums, Outcome& outcome) {
-    __m256 proved = outcome.proved;
+    __mmask16 proved = outcome.proved;
     const long count = group_lanes * (groups - 1) + (partial ? last_lanes : group_lanes);
     const long stride = W.columns;
     // Row k of group g; rows past the last repeat it: computed alike, never
@@ -206,7 +187,7 @@ void backward_groups(const Table<float>& W, const float* upper_delta, long r0, l
         }
         if (__builtin_expect(!in_window(all_lanes, block), 0)) {
             ++replayed;
-            s = replay(false, sum[g], column + first, delta + first, end - first, proved);
+            s = proved_steps(false, sum[g], column + first, delta + first, end - first, proved);
         }
         sum[g] = s;
     };
@@ -290,7 +271,7 @@ struct BackwardGroups {
 };
 
 bool succeeded(const Outcome& outcome) {
-    return outcome.finite && _mm256_movemask_ps(outcome.proved) == 0xFF;
+    return outcome.finite && outcome.proved == 0xFFFF;
 }
 
 }  // namespace
