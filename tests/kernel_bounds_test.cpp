@@ -454,18 +454,44 @@ TEST_F(KernelBounds, InputUnitsEachSideOfTheirBounds) {
     }
 }
 
-// One width of the double-precision lanes of the sigmoids and the moved
-// logits: four (the AVX2 set) or eight (the AVX-512 set).
+// One width of the double-precision lanes of the sigmoids, the moved logits
+// and the deltas: four (the AVX2 set) or eight (the AVX-512 set).
 struct DoubleLaneWidth {
     const char* name;
     KernelSet set;
     decltype(&sigmoids_fast) sigmoids;
     decltype(&moved_logits_fast) moved_logits;
+    decltype(&deltas_fast) deltas;
 };
 
 const DoubleLaneWidth double_lane_widths[] = {
-    {"four", KernelSet::avx2, sigmoids_fast, moved_logits_fast},
-    {"eight", KernelSet::avx512, sigmoids_fast_avx512, moved_logits_fast_avx512},
+    {"four", KernelSet::avx2, sigmoids_fast, moved_logits_fast, deltas_fast},
+    {"eight", KernelSet::avx512, sigmoids_fast_avx512, moved_logits_fast_avx512,
+     deltas_fast_avx512},
+};
+
+// Deltas a (1 - a) s the double lanes must redo, or may not: at the bounds of
+// deltas.cpp. The two near a midpoint were found by a search over a and s;
+// their distances are shown in DeltasEachSideOfTheirBounds.
+struct DeltaCase {
+    const char* what;
+    float a, s;
+    long redone;
+};
+const DeltaCase delta_cases[] = {
+    {"a = 2^-29: inside smallest_fast_activation", 0x1p-29f, 1.5f, 0},
+    {"the float below 2^-29: outside smallest_fast_activation", 0x1p-29f * (1 - 0x1p-24f), 1.5f,
+     1},
+    {"a = 1: a zero delta, exact", 1.0f, 1.5f, 0},
+    {"the float above 1: outside the activations", 1.0f + 0x1p-23f, 1.5f, 1},
+    {"3 steps from a midpoint: inside midpoint_window_steps", 0x1.2a3b8ep-1f, 0x1.83fffep+0f, 1},
+    {"4 steps from a midpoint: outside midpoint_window_steps", 0x1.34a578p-1f, 0x1.b3ffa6p+0f, 0},
+    {"a delta of 2^-126: inside smallest_normal_float", 0.5f, 0x1p-124f, 0},
+    {"a delta of 2^-127: outside smallest_normal_float", 0.5f, 0x1p-125f, 1},
+    {"a sum of 0", 0.5f, 0.0f, 0},
+    {"a sum of -0", 0.5f, -0.0f, 0},
+    {"an infinite sum: outside float_range_end", 0.5f, std::numeric_limits<float>::infinity(), 1},
+    {"a sum that is NaN", 0.5f, std::nanf(""), 1},
 };
 
 void PrintTo(const DoubleLaneWidth& width, std::ostream* out) {
@@ -487,12 +513,34 @@ INSTANTIATE_TEST_SUITE_P(, DoubleLaneWidths, ::testing::ValuesIn(double_lane_wid
                              return std::string(info.param.name);
                          });
 
-TEST_P(DoubleLaneWidths, DoubtfulSigmoidsAndMovesInEveryLane) {
+TEST_P(DoubleLaneWidths, DeltasEachSideOfTheirBounds) {
+    for (const DeltaCase& c : delta_cases) {
+        const float activation[2] = {0.0f, c.a}, sums[2] = {0.0f, c.s};
+        float fast[2] = {};
+        long redone = 0;
+        GetParam().deltas(activation, sums, fast, 1, 1, redone);
+        const float plain = delta_of(c.a, c.s);
+        EXPECT_EQ(0, std::memcmp(&plain, &fast[1], sizeof plain)) << c.what;
+        EXPECT_EQ(c.redone, redone) << c.what;
+    }
+    // The distances of the two near a midpoint, as the double products show them.
+    const auto steps_from_midpoint = [](float a, float s) {
+        const double q = static_cast<double>(a) * (1 - static_cast<double>(a)) * s;
+        long long bits;
+        std::memcpy(&bits, &q, sizeof bits);
+        return (bits & ((1LL << 29) - 1)) - (1LL << 28);
+    };
+    EXPECT_EQ(-3, steps_from_midpoint(0x1.2a3b8ep-1f, 0x1.83fffep+0f));
+    EXPECT_EQ(4, steps_from_midpoint(0x1.34a578p-1f, 0x1.b3ffa6p+0f));
+}
+
+TEST_P(DoubleLaneWidths, DoubtfulResultsInEveryLane) {
     // Layers of 1 to 20 units, so that every lane of whole groups and of
     // every tail of either width is seen: one unit takes a case of
-    // SigmoidsEachSideOfTheirBounds or InputUnitsEachSideOfTheirBounds, the
-    // others ordinary values that are never redone. Each result equals the
-    // plain one, and exactly the doubtful unit is redone.
+    // SigmoidsEachSideOfTheirBounds, InputUnitsEachSideOfTheirBounds or
+    // DeltasEachSideOfTheirBounds, the others ordinary values that are never
+    // redone. Each result equals the plain one, and exactly the doubtful unit
+    // is redone.
     const struct {
         float negated;
         long redone;
@@ -540,6 +588,20 @@ TEST_P(DoubleLaneWidths, DoubtfulSigmoidsAndMovesInEveryLane) {
                         EXPECT_EQ(0, std::memcmp(&plain, &fast[u], sizeof plain)) << where;
                     }
                     EXPECT_EQ(c.redone, redone) << where << ", move of " << c.delta;
+                }
+                for (const DeltaCase& c : delta_cases) {
+                    float activation[most + 1], sums[most + 1], fast[most + 1] = {};
+                    for (long u = 1; u <= units; ++u) {
+                        activation[u] = u == lane ? c.a : 0.5f;
+                        sums[u] = u == lane ? c.s : static_cast<float>(u) * 0.375f;
+                    }
+                    long redone = 0;
+                    GetParam().deltas(activation, sums, fast, 1, units, redone);
+                    for (long u = 1; u <= units; ++u) {
+                        const float plain = delta_of(activation[u], sums[u]);
+                        EXPECT_EQ(0, std::memcmp(&plain, &fast[u], sizeof plain)) << where;
+                    }
+                    EXPECT_EQ(c.redone, redone) << where << ", " << c.what;
                 }
             }
         }

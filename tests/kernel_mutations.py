@@ -356,6 +356,28 @@ M += [
      '_mm512_srai_epi64(tmp, 52)', '_mm512_srli_epi64(tmp, 52)'),
 ]
 
+# The deltas after the backward sums, in four lanes and in eight.
+for path, lanes in (('src/net/fast/deltas.cpp', 'four'), ('src/net/fast/deltas_avx512.cpp', 'eight')):
+    M += [
+        (f'deltas {lanes}: window 3 -> 2', path, 'near_float_midpoint<midpoint_window_steps>(q)',
+         'near_float_midpoint<midpoint_window_steps - 1>(q)'),
+        (f'deltas {lanes}: smallest activation 2^-29 -> 2^-30', path,
+         'smallest_fast_activation = 0x1p-29;', 'smallest_fast_activation = 0x1p-30;'),
+        (f'deltas {lanes}: floor 2^-126 -> 2^-127', path, 'set1_pd(smallest_normal_float)',
+         'set1_pd(smallest_normal_float / 2)'),
+        (f'deltas {lanes}: drop the ceiling', path, 'set1_pd(float_range_end)',
+         'set1_pd(__builtin_inf())'),
+        (f'deltas {lanes}: activations above 1 taken', path, 'one, _CMP_LE_OQ)',
+         'one, _CMP_TRUE_UQ)'),
+    ]
+M += [
+    ('deltas four: lane 3 never redone', 'src/net/fast/deltas.cpp',
+     '~_mm256_movemask_pd(proved) & first_lanes(lanes);',
+     '~_mm256_movemask_pd(proved) & first_lanes(lanes) & 7;'),
+    ('deltas eight: lane 7 never redone', 'src/net/fast/deltas_avx512.cpp',
+     'const int doubtful = ~proved & mask;', 'const int doubtful = ~proved & mask & 0x7F;'),
+]
+
 # The comparisons with the tolerance at equality: an error equal to -q is
 # within it, before the first epoch and in a training step.
 M += [

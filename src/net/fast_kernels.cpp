@@ -60,8 +60,11 @@ void FastKernels::back_sums(const Table<float>& W, const float* upper_delta, con
         back_sums_plain(W, upper_delta, lower, lower_delta);
         return;
     }
-    for (long r = 1; r < W.rows; ++r)
-        lower_delta[r] = delta_of(lower[r], sums[r]);
+    if (sixteen_lanes) {
+        deltas_fast_avx512(lower, sums.data(), lower_delta, 1, W.rows - 1, fallbacks);
+    } else {
+        deltas_fast(lower, sums.data(), lower_delta, 1, W.rows - 1, fallbacks);
+    }
 }
 
 void FastKernels::update(Table<float>& W, const float* upper_delta, float eta,
