@@ -285,6 +285,119 @@ TEST_F(KernelBounds, TheDoubtfulStepRoundsToEvenInExtendedPrecision) {
     EXPECT_EQ(514 * 0x1p-149f, static_cast<float>(in_double));
 }
 
+namespace {
+
+// The cases of UpdatesEachSideOfEveryBound.
+struct UpdateCase {
+    const char* what;
+    float w, delta, eta, a;
+    Tier tier;    // single_lanes: the lanes did it; plain: they left it to update_plain
+    long redone;  // weights redone in extended precision
+};
+const UpdateCase update_cases[] = {
+    // margin_steps = 32: the bound is half_step_below(F) less 32 float
+    // steps, 2^-24 - 2^-43 for F = 1.5.
+    {"error 2^-24 - 2^-43 - 2^-48 at 1.5: inside margin_steps", 1.5f,
+     0x1p-23f * (1 - 0x1p-19f - 0x1p-24f), 1.0f, 0.5f, Tier::single_lanes, 0},
+    {"error 2^-24 - 2^-43 at 1.5: on the bound, outside margin_steps", 1.5f,
+     0x1p-23f * (1 - 0x1p-19f), 1.0f, 0.5f, Tier::single_lanes, 1},
+    // F = 1: the float below it lies 2^-24 away, so the bound is 2^-25 - 2^-44.
+    {"error 2^-25 - 2^-40 at 1: inside the step below a power of two", 1.0f,
+     -0x1p-24f * (1 - 0x1p-15f), 1.0f, 0.5f, Tier::single_lanes, 0},
+    {"error 2^-25 - 2^-45 at 1: outside the step below a power of two", 1.0f,
+     -0x1p-24f * (1 - 0x1p-20f), 1.0f, 0.5f, Tier::single_lanes, 1},
+    // w - F exact: F within a factor of two of w, with its sign (apart_shift).
+    {"F = w / 2: inside the factor of two", 1.0f, -1.0f, 1.0f, 0.5f, Tier::single_lanes, 0},
+    {"F = 2 w: outside the factor of two", 1.0f, 2.0f, 1.0f, 0.5f, Tier::single_lanes, 1},
+    {"F = -w / 2: the other sign", 1.0f, -3.0f, 1.0f, 0.5f, Tier::single_lanes, 1},
+    // The split of delta x eta into two floats must be exact.
+    {"delta x eta = 2^-119 (1 + 2^-14 + 2^-30): low = 2^-149, exact", 0.25f,
+     0x1p-60f * (1 + 0x1p-15f), 0x1p-59f * (1 + 0x1p-15f), 0.5f, Tier::single_lanes, 0},
+    {"delta x eta = 2^-120 (1 + 2^-14 + 2^-30): low = 2^-150, lost", 0.25f,
+     0x1p-60f * (1 + 0x1p-15f), 0x1p-60f * (1 + 0x1p-15f), 0.5f, Tier::plain, 0},
+    // An activation of 1 and a change of one float: a single addition,
+    // here a tie, proved without the error bound.
+    {"1 + 2^-24 with a = 1 and low = 0: one addition", 1.0f, 0x1p-24f, 1.0f, 1.0f,
+     Tier::single_lanes, 0},
+    // The same tie broken by a low part of 2^-48: 2^-24 (1 + 2^-24) =
+    // (24929 x 2^-39) x (673 x 2^-9), since 2^24 + 1 = 24929 x 673. The
+    // single addition 1 + high rounds to even, 1; the extended sum up.
+    {"1 + 2^-24 + 2^-48 with a = 1 and low = 2^-48: redone", 1.0f, 24929 * 0x1p-39f,
+     673 * 0x1p-9f, 1.0f, Tier::single_lanes, 1},
+};
+
+// One width of the single-precision update lanes: eight (the AVX2 set) or
+// sixteen (the AVX-512 set).
+struct UpdateLaneWidth {
+    const char* name;
+    KernelSet set;
+    decltype(&update_lanes) update;
+};
+
+const UpdateLaneWidth update_lane_widths[] = {
+    {"eight", KernelSet::avx2, update_lanes},
+    {"sixteen", KernelSet::avx512, update_lanes_avx512},
+};
+
+void PrintTo(const UpdateLaneWidth& width, std::ostream* out) {
+    *out << width.name;
+}
+
+}  // namespace
+
+class UpdateLaneWidths : public ::testing::TestWithParam<UpdateLaneWidth> {
+  protected:
+    void SetUp() override {
+        if (!kernel_set_available(GetParam().set))
+            GTEST_SKIP() << "the " << GetParam().name
+                         << " update lanes do not run here: the processor or its operating system "
+                            "lacks the instructions, or this build is plain";
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(, UpdateLaneWidths, ::testing::ValuesIn(update_lane_widths),
+                         [](const ::testing::TestParamInfo<UpdateLaneWidth>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_P(UpdateLaneWidths, EveryBoundInEveryLane) {
+    // Rows of 1 to 40 weights, so that every lane of whole chunks and of
+    // every tail of either width, and every overlap of a row's last chunk
+    // with the one before, is seen: one weight takes a case of
+    // UpdatesEachSideOfEveryBound that the lanes finish, the others ordinary
+    // changes of the same eta and activation, never redone. Every weight
+    // equals the plain one, and exactly the case's weights are redone.
+    for (const UpdateCase& c : update_cases) {
+        if (c.tier != Tier::single_lanes) continue;
+        for (long width = 1; width <= 40; ++width) {
+            for (long lane = 1; lane <= width; ++lane) {
+                Table<float> plain;
+                plain.resize(1, width + 1);
+                std::vector<float> upper_delta(width + 1, 0.0f);
+                for (long col = 1; col <= width; ++col) {
+                    plain[0][col] = col == lane ? c.w : 0.3f + 0.047f * static_cast<float>(col);
+                    upper_delta[col] = col == lane ? c.delta : 0x1p-9f * static_cast<float>(col);
+                }
+                Table<float> fast = plain;
+                std::vector<float> scaled(2 * (width + 1));
+                long redone = 0;
+                const float lower[1] = {c.a};
+                const std::string where = std::string(c.what) + ", " + GetParam().name +
+                                          " lanes, weight " + std::to_string(lane) + " of " +
+                                          std::to_string(width);
+                ASSERT_TRUE(
+                    GetParam().update(fast, upper_delta.data(), c.eta, lower, scaled.data(), redone))
+                    << where;
+                update_plain(plain, upper_delta.data(), c.eta, lower);
+                EXPECT_TRUE(same_bits(plain.cells.data(), fast.cells.data(),
+                                      static_cast<long>(plain.cells.size())))
+                    << where;
+                EXPECT_EQ(c.redone, redone) << where;
+            }
+        }
+    }
+}
+
 TEST_F(KernelBounds, UpdatesEachSideOfEveryBound) {
     // One row, one column: w + delta x eta x a. With eta = 1 the change is
     // one float (low = 0), and error = the exact v - F. Changes that are
@@ -292,43 +405,7 @@ TEST_F(KernelBounds, UpdatesEachSideOfEveryBound) {
     // takes first, so these bounds of the update lanes (updates.cpp) are
     // held by calling them directly; the fast set must agree with the plain
     // kernel on each case too.
-    const struct {
-        const char* what;
-        float w, delta, eta, a;
-        Tier tier;    // single_lanes: the lanes did it; plain: they left it to update_plain
-        long redone;  // weights redone in extended precision
-    } cases[] = {
-        // margin_steps = 32: the bound is half_step_below(F) less 32 float
-        // steps, 2^-24 - 2^-43 for F = 1.5.
-        {"error 2^-24 - 2^-43 - 2^-48 at 1.5: inside margin_steps", 1.5f,
-         0x1p-23f * (1 - 0x1p-19f - 0x1p-24f), 1.0f, 0.5f, Tier::single_lanes, 0},
-        {"error 2^-24 - 2^-43 at 1.5: on the bound, outside margin_steps", 1.5f,
-         0x1p-23f * (1 - 0x1p-19f), 1.0f, 0.5f, Tier::single_lanes, 1},
-        // F = 1: the float below it lies 2^-24 away, so the bound is 2^-25 - 2^-44.
-        {"error 2^-25 - 2^-40 at 1: inside the step below a power of two", 1.0f,
-         -0x1p-24f * (1 - 0x1p-15f), 1.0f, 0.5f, Tier::single_lanes, 0},
-        {"error 2^-25 - 2^-45 at 1: outside the step below a power of two", 1.0f,
-         -0x1p-24f * (1 - 0x1p-20f), 1.0f, 0.5f, Tier::single_lanes, 1},
-        // w - F exact: F within a factor of two of w, with its sign (apart_shift).
-        {"F = w / 2: inside the factor of two", 1.0f, -1.0f, 1.0f, 0.5f, Tier::single_lanes, 0},
-        {"F = 2 w: outside the factor of two", 1.0f, 2.0f, 1.0f, 0.5f, Tier::single_lanes, 1},
-        {"F = -w / 2: the other sign", 1.0f, -3.0f, 1.0f, 0.5f, Tier::single_lanes, 1},
-        // The split of delta x eta into two floats must be exact.
-        {"delta x eta = 2^-119 (1 + 2^-14 + 2^-30): low = 2^-149, exact", 0.25f,
-         0x1p-60f * (1 + 0x1p-15f), 0x1p-59f * (1 + 0x1p-15f), 0.5f, Tier::single_lanes, 0},
-        {"delta x eta = 2^-120 (1 + 2^-14 + 2^-30): low = 2^-150, lost", 0.25f,
-         0x1p-60f * (1 + 0x1p-15f), 0x1p-60f * (1 + 0x1p-15f), 0.5f, Tier::plain, 0},
-        // An activation of 1 and a change of one float: a single addition,
-        // here a tie, proved without the error bound.
-        {"1 + 2^-24 with a = 1 and low = 0: one addition", 1.0f, 0x1p-24f, 1.0f, 1.0f,
-         Tier::single_lanes, 0},
-        // The same tie broken by a low part of 2^-48: 2^-24 (1 + 2^-24) =
-        // (24929 x 2^-39) x (673 x 2^-9), since 2^24 + 1 = 24929 x 673. The
-        // single addition 1 + high rounds to even, 1; the extended sum up.
-        {"1 + 2^-24 + 2^-48 with a = 1 and low = 2^-48: redone", 1.0f, 24929 * 0x1p-39f,
-         673 * 0x1p-9f, 1.0f, Tier::single_lanes, 1},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : update_cases) {
         Table<float> plain;
         plain.resize(1, 2);
         plain[0][1] = c.w;

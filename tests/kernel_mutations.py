@@ -356,6 +356,25 @@ M += [
      '_mm512_srai_epi64(tmp, 52)', '_mm512_srli_epi64(tmp, 52)'),
 ]
 
+# The single-precision update lanes in sixteen.
+UPDATES16 = 'src/net/fast/updates_avx512.cpp'
+M += [
+    ('updates16: margin_steps 32 -> 16', UPDATES16, '_mm512_set1_epi32(margin_steps)',
+     '_mm512_set1_epi32(margin_steps / 2)'),
+    ('updates16: drop the near guard', UPDATES16, 'proved = inside & near;', 'proved = inside;'),
+    ('updates16: a factor of four for near', UPDATES16, '_mm512_srli_epi32(apart, apart_shift)',
+     '_mm512_srli_epi32(apart, apart_shift + 1)'),
+    ('updates16: unit activation without low = 0', UPDATES16,
+     '_mm512_cmp_ps_mask(s_low, _mm512_setzero_ps(), _CMP_EQ_OQ)', 'all_lanes'),
+    ('updates16: tail overlap counted twice', UPDATES16,
+     'all_lanes & ~first_lanes(whole_end - last)', 'all_lanes'),
+    ('updates16: lane 15 always proved', UPDATES16, 'proved = inside & near;',
+     'proved = static_cast<__mmask16>((inside & near) | 0x8000);'),
+    ('updates16 never used', UPDATES16,
+     '    if (!split_changes(upper_delta, eta, columns, split)) return false;',
+     '    if (rows > 0) return false;'),
+]
+
 # The deltas after the backward sums, in four lanes and in eight.
 for path, lanes in (('src/net/fast/deltas.cpp', 'four'), ('src/net/fast/deltas_avx512.cpp', 'eight')):
     M += [

@@ -73,7 +73,9 @@ void FastKernels::update(Table<float>& W, const float* upper_delta, float eta,
             ? update_exact_change_avx512(W, upper_delta, eta, lower, scaled.data(), fallbacks)
             : update_exact_change(W, upper_delta, eta, lower, scaled.data(), fallbacks)) {
         ++updates.window;
-    } else if (update_lanes(W, upper_delta, eta, lower, scaled.data(), fallbacks)) {
+    } else if (sixteen_lanes
+                   ? update_lanes_avx512(W, upper_delta, eta, lower, scaled.data(), fallbacks)
+                   : update_lanes(W, upper_delta, eta, lower, scaled.data(), fallbacks)) {
         ++updates.single_lanes;
     } else {
         ++updates.plain;

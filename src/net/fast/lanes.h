@@ -49,6 +49,21 @@ inline __m256i half_step_below(__m256 F) {
                             _mm256_set1_epi32(half_step_binades));
 }
 
+// The margin the updates keep below the half step h (updates.cpp, and the
+// exact-change updates above their window): the lemma's errors add up to
+// (2^-47 + 2^-61.9) |F| + 2^-24 |error|, and as h >= 2^-26 |F| and
+// |error| < h that is below 2^-20.7 h; 2^-19 h leaves room. h is a power of
+// two, and the floats just below it lie 2^-24 h apart, so the margin is 32
+// of them off h's bits.
+constexpr int margin_binades = 19;
+constexpr std::int32_t margin_steps = 32;
+static_assert(margin_steps == 1 << (float_fraction_bits + 1 - margin_binades));
+// w - F is exact when F lies within a factor of two of w, with the same sign:
+// then their bit patterns differ by less than one binade, a difference that
+// adding a binade shifts into [0, 2 binades), which has no bit from
+// apart_shift on (updates.cpp).
+constexpr int apart_shift = float_fraction_bits + 1;
+
 // ---------------------------------------------------------------------------
 // Lane masks and stores
 

@@ -25,12 +25,6 @@ static_assert(window_offset == 142 << 23);
 static_assert(window_outside == ~((1 << 28) - 1));
 static_assert(window_low + window_binades - 1 == 16);  // the top: k <= 16
 
-// The exact-change updates' bound above the window: the half step of their
-// lemma, a power of two P, less 2^-19 of it; the floats just below P lie
-// 2^-24 P apart, so that is 32 of them off P's bits (as in updates.cpp).
-constexpr std::int32_t margin_steps = 32;
-static_assert(margin_steps == 1 << (float_fraction_bits + 1 - 19));
-
 // The exponent fields of eight floats, in place.
 inline __m256i field_of(__m256 v) {
     return _mm256_and_si256(_mm256_castps_si256(v), _mm256_set1_epi32(float_exponent_bits));
