@@ -436,25 +436,49 @@ TEST_F(KernelBounds, UpdatesEachSideOfEveryBound) {
     EXPECT_EQ(1.0f, 1.0f + 0x1p-24f);
 }
 
+namespace {
+
+// midpoint_window_steps = 3: a result 3 double steps from a float midpoint
+// is redone, one 4 steps from it is not. smallest_fast_sigmoid = 2^-120:
+// e^0x1.4cb5ecp+6 gives a sigmoid just above it, the next float up one just
+// below.
+struct SigmoidCase {
+    const char* what;
+    float negated;
+    long redone;
+};
+const SigmoidCase sigmoid_cases[] = {
+    {"3 steps from a midpoint: inside midpoint_window_steps", 0x1.32c9ap-1f, 1},
+    {"4 steps from a midpoint: outside midpoint_window_steps", -0x1.e2p-16f, 0},
+    {"a sigmoid just above 2^-120: inside smallest_fast_sigmoid", 0x1.4cb5ecp+6f, 0},
+    {"a sigmoid just below 2^-120: outside smallest_fast_sigmoid", 0x1.4cb5eep+6f, 1},
+    {"NaN", std::nanf(""), 1},
+};
+
+// The moved logit t + delta x eta must be a normal float (from 2^-126,
+// below 2^127) or zero, and not a float midpoint. An input of 1/2 gives
+// t = 0, so the move is delta x eta itself.
+struct MoveCase {
+    const char* what;
+    float delta, eta;
+    long redone;
+};
+const MoveCase move_cases[] = {
+    {"a move of 2^-126: inside smallest_normal_float", 0x1p-63f, 0x1p-63f, 0},
+    {"a move of 2^-127: outside smallest_normal_float", 0x1p-63f, 0x1p-64f, 1},
+    {"a move of 2^127 - 2^103: inside float_range_end", 0x1p127f - 0x1p103f, 1.0f, 0},
+    {"a move of 2^127: outside float_range_end", 0x1p64f, 0x1p63f, 1},
+    {"no move", 0.0f, 0.5f, 0},
+    // 1 + 2^-24 = (24929 x 2^-15) x (673 x 2^-9), as 2^24 + 1 = 24929 x 673.
+    {"a move of 1 + 2^-24, a float midpoint", 24929 * 0x1p-15f, 673 * 0x1p-9f, 1},
+};
+
+}  // namespace
+
 TEST_F(KernelBounds, SigmoidsEachSideOfTheirBounds) {
-    // midpoint_window_steps = 3: a result 3 double steps from a float
-    // midpoint is redone, one 4 steps from it is not. smallest_fast_sigmoid =
-    // 2^-120: e^0x1.4cb5ecp+6 gives a sigmoid just above it, the next float
-    // up one just below.
-    const struct {
-        const char* what;
-        float negated;
-        long redone;
-    } cases[] = {
-        {"3 steps from a midpoint: inside midpoint_window_steps", 0x1.32c9ap-1f, 1},
-        {"4 steps from a midpoint: outside midpoint_window_steps", -0x1.e2p-16f, 0},
-        {"a sigmoid just above 2^-120: inside smallest_fast_sigmoid", 0x1.4cb5ecp+6f, 0},
-        {"a sigmoid just below 2^-120: outside smallest_fast_sigmoid", 0x1.4cb5eep+6f, 1},
-        {"NaN", std::nanf(""), 1},
-    };
     // With the library's exp per value, and in lanes where they may be used.
     for (const bool library_lanes : {false, library_lanes_available()}) {
-        for (const auto& c : cases) {
+        for (const auto& c : sigmoid_cases) {
             const float negated[2] = {0.0f, c.negated};
             float fast[2] = {}, plain[2] = {};
             double exps[8] = {};
@@ -500,24 +524,9 @@ TEST_F(KernelBounds, InputUnitsEachSideOfTheirBounds) {
         EXPECT_EQ(0, std::memcmp(&plain, &fast[1], sizeof plain)) << c.what;
         EXPECT_EQ(c.redone, redone) << c.what;
     }
-    // moved_logits.cpp: the moved logit t + delta x eta must be a normal float
-    // (from 2^-126, below 2^127) or zero, and not a float midpoint. An input
-    // of 1/2 gives t = 0, so the move is delta x eta itself.
-    const struct {
-        const char* what;
-        float delta, eta;
-        long redone;
-    } moves[] = {
-        {"a move of 2^-126: inside smallest_normal_float", 0x1p-63f, 0x1p-63f, 0},
-        {"a move of 2^-127: outside smallest_normal_float", 0x1p-63f, 0x1p-64f, 1},
-        {"a move of 2^127 - 2^103: inside float_range_end", 0x1p127f - 0x1p103f, 1.0f, 0},
-        {"a move of 2^127: outside float_range_end", 0x1p64f, 0x1p63f, 1},
-        {"no move", 0.0f, 0.5f, 0},
-        // 1 + 2^-24 = (24929 x 2^-15) x (673 x 2^-9), as 2^24 + 1 = 24929 x 673.
-        {"a move of 1 + 2^-24, a float midpoint", 24929 * 0x1p-15f, 673 * 0x1p-9f, 1},
-    };
+    // moved_logits.cpp: the cases of move_cases.
     for (const bool library_lanes : {false, library_lanes_available()}) {
-        for (const auto& c : moves) {
+        for (const auto& c : move_cases) {
             const float input[2] = {0.0f, 0.5f};
             const float delta[2] = {0.0f, c.delta};
             float fast[2] = {};
@@ -590,6 +599,35 @@ INSTANTIATE_TEST_SUITE_P(, DoubleLaneWidths, ::testing::ValuesIn(double_lane_wid
                              return std::string(info.param.name);
                          });
 
+TEST_P(DoubleLaneWidths, SigmoidsAndMovesEachSideOfTheirBounds) {
+    // The cases of SigmoidsEachSideOfTheirBounds and InputUnitsEachSideOfTheirBounds
+    // in each width.
+    for (const bool library_lanes : {false, library_lanes_available()}) {
+        for (const SigmoidCase& c : sigmoid_cases) {
+            const float negated[2] = {0.0f, c.negated};
+            float fast[2] = {};
+            double exps[8] = {};
+            long redone = 0;
+            GetParam().sigmoids(negated, fast, 1, 1, exps, library_lanes, redone);
+            const float plain = sigmoid_of_negated(c.negated);
+            EXPECT_EQ(0, std::memcmp(&plain, &fast[1], sizeof plain)) << c.what;
+            EXPECT_EQ(c.redone, redone) << c.what;
+        }
+        for (const MoveCase& c : move_cases) {
+            const float input[2] = {0.0f, 0.5f};
+            const float delta[2] = {0.0f, c.delta};
+            float fast[2] = {};
+            double logarithms[8] = {};
+            long redone = 0;
+            GetParam().moved_logits(input, delta, c.eta, fast, logarithms, 1, 1, library_lanes,
+                                    redone);
+            const float plain = -moved_logit(log_of(logit_argument(0.5f)), c.delta, c.eta);
+            EXPECT_EQ(0, std::memcmp(&plain, &fast[1], sizeof plain)) << c.what;
+            EXPECT_EQ(c.redone, redone) << c.what;
+        }
+    }
+}
+
 TEST_P(DoubleLaneWidths, DeltasEachSideOfTheirBounds) {
     for (const DeltaCase& c : delta_cases) {
         const float activation[2] = {0.0f, c.a}, sums[2] = {0.0f, c.s};
@@ -621,7 +659,7 @@ TEST_P(DoubleLaneWidths, DoubtfulResultsInEveryLane) {
     const struct {
         float negated;
         long redone;
-    } sigmoid_cases[] = {
+    } sigmoids_in_lanes[] = {
         {0x1.32c9ap-1f, 1}, {-0x1.e2p-16f, 0}, {0x1.4cb5eep+6f, 1}, {std::nanf(""), 1}};
     // With eta = 673 x 2^-9 and an input of 1/2 (t = 0), a delta of
     // 24929 x 2^-15 moves by 1 + 2^-24, a float midpoint; deltas u 2^-7 move
@@ -630,14 +668,14 @@ TEST_P(DoubleLaneWidths, DoubtfulResultsInEveryLane) {
     const struct {
         float delta;
         long redone;
-    } move_cases[] = {{24929 * 0x1p-15f, 1}, {0.0f, 0}};
+    } moves_in_lanes[] = {{24929 * 0x1p-15f, 1}, {0.0f, 0}};
     constexpr long most = 20;
     for (const bool library_lanes : {false, library_lanes_available()}) {
         for (long units = 1; units <= most; ++units) {
             for (long lane = 1; lane <= units; ++lane) {
                 const std::string where = std::string(GetParam().name) + ", unit " +
                                           std::to_string(lane) + " of " + std::to_string(units);
-                for (const auto& c : sigmoid_cases) {
+                for (const auto& c : sigmoids_in_lanes) {
                     float negated[most + 1] = {}, fast[most + 1] = {};
                     for (long u = 1; u <= units; ++u)
                         negated[u] = u == lane ? c.negated : 0.1f * static_cast<float>(u) - 1.0f;
@@ -650,7 +688,7 @@ TEST_P(DoubleLaneWidths, DoubtfulResultsInEveryLane) {
                     }
                     EXPECT_EQ(c.redone, redone) << where << ", sigmoid of " << c.negated;
                 }
-                for (const auto& c : move_cases) {
+                for (const auto& c : moves_in_lanes) {
                     float input[most + 1], delta[most + 1] = {}, fast[most + 1] = {};
                     for (long u = 1; u <= units; ++u) {
                         input[u] = 0.5f;
