@@ -244,8 +244,8 @@ M += [
     # weight, a d that wraps) give the same bits without it, see the lemma in
     # exact_change_updates.cpp. It stays as a check that this is still so.
     ('exact-change updates: drop the guard of the largest fields', EXACT,
-     'if (H >= infinite_field || X >= infinite_field || H + X > largest_fields) return false;',
-     '(void)H;\n    (void)X;'),
+     'return H < infinite_field && X < infinite_field && H + X <= largest_fields;',
+     '(void)H;\n    (void)X;\n    return true;'),
     ('window sums never used', WINDOW,
      'bool succeeded(const Outcome& outcome) {\n    return',
      'bool succeeded(const Outcome& outcome) {\n    return false &&'),
@@ -295,8 +295,11 @@ M += [
     ('exact-change updates16: tail overlap counted twice', EXACT16,
      'all_lanes & ~first_lanes(whole_end - last)', 'all_lanes'),
     ('exact-change updates16: the tail chunk from the weights after the whole chunks', EXACT16,
-     '    const Chunk tail = Chunk(row, last, a, a_term, changes, tail_chunk ? all_lanes : 0);\n',
-     ''),
+     [('    const Chunk tail = Chunk(row, last, a, a_term, changes, tail_chunk ? all_lanes : 0);\n',
+       ''),
+      ('    if (tail_chunk) {\n        _mm512_storeu_ps(row + last, tail.stored);',
+       '    const Chunk tail = Chunk(row, last, a, a_term, changes, tail_chunk ? all_lanes : 0);\n'
+       '    if (tail_chunk) {\n        _mm512_storeu_ps(row + last, tail.stored);')]),
     ('exact-change updates16: drop the test of k >= 17', EXACT16,
      '_mm512_cmpgt_epi32_mask(d, _mm512_set1_epi32(-1));', '0xFFFF;'),
     ('window sums16: drop the finiteness check', WINDOW16,
@@ -374,7 +377,13 @@ M += [
      '    if (rows > 0) return false;'),
 ]
 
-# The deltas after the backward sums, in four lanes and in eight.
+# The deltas after the backward sums, in four lanes and in eight. Two are
+# expected to survive, as checks that this is still so: the ceiling only
+# keeps out infinite sums (finite ones give |q| < 2^126), which the strict
+# compare keeps out at any ceiling, and an infinite q is infinite in the
+# extended computation too; and the activations above 1 (which training
+# never makes) have an exact 1 - a as well, below 2^53, so that the lemma
+# holds for them and the bound a <= 1 is only the range it is stated for.
 for path, lanes in (('src/net/fast/deltas.cpp', 'four'), ('src/net/fast/deltas_avx512.cpp', 'eight')):
     M += [
         (f'deltas {lanes}: window 3 -> 2', path, 'near_float_midpoint<midpoint_window_steps>(q)',
