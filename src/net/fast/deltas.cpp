@@ -16,7 +16,10 @@
 // round to the float nearest q. A zero q (s zero or a = 1) is exact in both,
 // its sign given by the same rules. Every other lane (an activation outside
 // [2^-29, 1] or NaN, a sum infinite or NaN, a result near a midpoint, below
-// the normal floats or too large) is redone in extended precision.
+// the normal floats or too large) is redone in extended precision. (The
+// bound a <= 1 is the range of activations, not of the lemma: 1 - a is exact
+// up to 2^53 too. And a finite sum gives |q| < 2^126: the ceiling keeps out
+// the infinite ones.)
 #include <immintrin.h>
 
 #include <algorithm>
