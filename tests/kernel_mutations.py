@@ -2,7 +2,9 @@
 """One-line mutations of the fast kernels, each tried on a copy of the sources
 (build-mutations/ in the worktree) with the whole test suite run after it.
 Every mutation loosens a bound the proofs rest on, drops a guard or turns a
-tier off; each must make some test fail. Prints one line per mutation:
+tier off; each must make some test fail, with the quickest set of kernels or
+with the AVX2 set forced (SYMPROP_KERNELS=avx2), as CI runs the suite. Prints
+one line per mutation:
 
     number|mutation|file:line|the tests that failed (NONE: a gap in the tests)
 
@@ -427,16 +429,26 @@ def sync():
         if os.path.isdir(s): shutil.copytree(s, t)
         elif os.path.exists(s): shutil.copy(s, t)
 
+def failed_tests(environment, *options):
+    """The tests that fail, from the summary's lines "NUMBER - NAME[  #
+    GetParam() = VALUE] (HOW)": a failure, a crash or a timeout alike."""
+    t = subprocess.run(["ctest", "--test-dir", BUILD, "-j8", *options], capture_output=True,
+                       text=True, env=environment)
+    summary = t.stdout.split("The following tests FAILED:")[-1] if t.returncode else ""
+    return re.findall(r"^\s*\d+ - (\S+).* \([^)]*\)$", summary, re.M)
+
+
 def run_suite():
     b = subprocess.run(["cmake", "--build", BUILD, "-j8"], capture_output=True, text=True)
     if b.returncode != 0:
         errs = [l for l in b.stdout.splitlines() if "error" in l]
         return "build failed: " + (errs[0][-150:] if errs else "?")
-    t = subprocess.run(["ctest", "--test-dir", BUILD, "-j8"], capture_output=True, text=True)
-    # The summary's lines, "NUMBER - NAME[  # GetParam() = VALUE] (HOW)": a
-    # failure, a crash or a timeout alike.
-    summary = t.stdout.split("The following tests FAILED:")[-1] if t.returncode else ""
-    failed = re.findall(r"^\s*\d+ - (\S+).* \([^)]*\)$", summary, re.M)
+    # As CI runs it: the whole suite with the quickest set, then again (but
+    # the slow tests, which take each width themselves) with the AVX2 set.
+    environment = {k: v for k, v in os.environ.items() if k != "SYMPROP_KERNELS"}
+    failed = failed_tests(environment)
+    failed += [f"{name} (avx2)" for name in
+               failed_tests(dict(environment, SYMPROP_KERNELS="avx2"), "-LE", "slow")]
     return ", ".join(failed) if failed else "NONE"
 
 os.makedirs(WORK, exist_ok=True)
