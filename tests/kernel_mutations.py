@@ -428,6 +428,11 @@ def sync():
         elif os.path.exists(t): os.remove(t)
         if os.path.isdir(s): shutil.copytree(s, t)
         elif os.path.exists(s): shutil.copy(s, t)
+    # Copies dated now: a run stopped during a mutation leaves objects newer
+    # than the sources they came from, which the build would keep.
+    for directory, _, names in os.walk(WORK):
+        for name in names:
+            os.utime(os.path.join(directory, name))
 
 def failed_tests(environment, *options):
     """The tests that fail, from the summary's lines "NUMBER - NAME[  #
