@@ -1,7 +1,9 @@
-// Google Benchmark cases for the kernels of a presentation, plain and fast,
-// on the layer shapes of the medium (30/15/30) and wide (144/100/144)
-// benchmark corpora, and the C library's exp and log called per value against
-// the same in lanes.
+// Google Benchmark cases for the kernels of a presentation, plain and fast
+// (the fast ones in eight lanes and, where the processor has AVX-512, in
+// sixteen: the third argument), on the layer shapes of the medium (30/15/30)
+// and wide (144/100/144) benchmark corpora, and the C library's exp and log
+// called per value against the same in lanes. With
+// --benchmark_enable_random_interleaving the widths take turns.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,8 +21,8 @@ struct Shapes {
     std::vector<float> lower, upper, delta_upper, delta_lower;
     FastKernels fast;
 
-    Shapes(long lower_units, long upper_units)
-        : fast(std::max(lower_units, upper_units) + 1, library_lanes_available()) {
+    Shapes(long lower_units, long upper_units, long lanes = 8)
+        : fast(std::max(lower_units, upper_units) + 1, library_lanes_available(), lanes == 16) {
         std::mt19937 random(7);
         std::uniform_real_distribution<float> weight(-0.5f, 0.5f), activation(0.05f, 0.95f);
         W.resize(lower_units + 1, upper_units + 1);
@@ -46,6 +48,14 @@ void count_fallbacks(benchmark::State& state, const Shapes& s) {
 void shape_arguments(benchmark::internal::Benchmark* b) {
     b->Args({30, 15})->Args({15, 30})->Args({144, 100})->Args({100, 144});
 }
+// The same with the lanes of the fast set's window tiers, 8 or 16.
+void fast_shape_arguments(benchmark::internal::Benchmark* b) {
+    const long shapes[][2] = {{30, 15}, {15, 30}, {144, 100}, {100, 144}};
+    for (const auto& shape : shapes) {
+        b->Args({shape[0], shape[1], 8});
+        if (kernel_set_available(KernelSet::avx512)) b->Args({shape[0], shape[1], 16});
+    }
+}
 
 void BM_layer_plain(benchmark::State& state) {
     Shapes s(state.range(0), state.range(1));
@@ -55,7 +65,7 @@ void BM_layer_plain(benchmark::State& state) {
     }
 }
 void BM_layer_fast(benchmark::State& state) {
-    Shapes s(state.range(0), state.range(1));
+    Shapes s(state.range(0), state.range(1), state.range(2));
     for (auto _ : state) {
         s.fast.layer(s.W, s.lower.data(), s.upper.data());
         benchmark::DoNotOptimize(s.upper.data());
@@ -70,7 +80,7 @@ void BM_back_sums_plain(benchmark::State& state) {
     }
 }
 void BM_back_sums_fast(benchmark::State& state) {
-    Shapes s(state.range(0), state.range(1));
+    Shapes s(state.range(0), state.range(1), state.range(2));
     for (auto _ : state) {
         s.fast.back_sums(s.W, s.delta_upper.data(), s.lower.data(), s.delta_lower.data());
         benchmark::DoNotOptimize(s.delta_lower.data());
@@ -85,7 +95,7 @@ void BM_update_plain(benchmark::State& state) {
     }
 }
 void BM_update_fast(benchmark::State& state) {
-    Shapes s(state.range(0), state.range(1));
+    Shapes s(state.range(0), state.range(1), state.range(2));
     for (auto _ : state) {
         s.fast.update(s.W, s.delta_upper.data(), 1e-6f, s.lower.data());
         benchmark::DoNotOptimize(s.W.cells.data());
@@ -95,7 +105,7 @@ void BM_update_fast(benchmark::State& state) {
 // With eta a power of two every change delta x eta is a float: the
 // exact-change updates (2^-20 keeps the weights near where they start).
 void BM_update_fast_exact_change(benchmark::State& state) {
-    Shapes s(state.range(0), state.range(1));
+    Shapes s(state.range(0), state.range(1), state.range(2));
     for (auto _ : state) {
         s.fast.update(s.W, s.delta_upper.data(), 0x1p-20f, s.lower.data());
         benchmark::DoNotOptimize(s.W.cells.data());
@@ -158,14 +168,14 @@ void BM_log_lanes(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_layer_plain)->Apply(shape_arguments);
-BENCHMARK(BM_layer_fast)->Apply(shape_arguments);
+BENCHMARK(BM_layer_fast)->Apply(fast_shape_arguments);
 BENCHMARK(BM_back_sums_plain)->Apply(shape_arguments);
-BENCHMARK(BM_back_sums_fast)->Apply(shape_arguments);
+BENCHMARK(BM_back_sums_fast)->Apply(fast_shape_arguments);
 BENCHMARK(BM_update_plain)->Apply(shape_arguments);
-BENCHMARK(BM_update_fast)->Apply(shape_arguments);
+BENCHMARK(BM_update_fast)->Apply(fast_shape_arguments);
 BENCHMARK(BM_exp_library)->Apply(count_arguments);
 BENCHMARK(BM_exp_lanes)->Apply(count_arguments);
 BENCHMARK(BM_log_library)->Apply(count_arguments);
 BENCHMARK(BM_log_lanes)->Apply(count_arguments);
+BENCHMARK(BM_update_fast_exact_change)->Apply(fast_shape_arguments);
 BENCHMARK_MAIN();
-BENCHMARK(BM_update_fast_exact_change)->Apply(shape_arguments);

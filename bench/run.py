@@ -1,20 +1,22 @@
 #!/usr/bin/env python3
 """Measures training speed: presentations per second of the real symprop
-binary on the four benchmark corpora, fast path beside plain path.
+binary on the four benchmark corpora, each fast set beside the plain path.
 
     python3 bench/run.py [--repeats 5]
 
 It builds two binaries under build-bench/ (the normal one, whose fast kernels
 run where the processor has AVX2 and FMA, and one built with
 SYMPROP_PLAIN_ARITHMETIC=ON), writes the corpora, then runs every corpus with
-"-q 0 -x -z -m N" (so every presentation trains and nothing is saved), the
-fast and the plain binary in turn, `repeats` times, and prints the median of
-each with their ratio, then the best run of each with theirs. Runs are
-interleaved so that a machine whose speed drifts affects both alike.
+"-q 0 -x -z -m N" (so every presentation trains and nothing is saved): the
+normal binary once with each fast set this processor runs (SYMPROP_KERNELS=
+avx512, avx2) and the plain binary, in turn, `repeats` times. It prints the
+median of each with its ratio to the plain path, then the best run of each
+with its ratio. Runs are interleaved so that a machine whose speed drifts
+affects all alike.
 
 With --unproved it also builds a third binary from a copy of the sources
 with unproved.patch applied: the same fast kernels with their rounding
-proofs cut out. Its results are not exact; its speed is the ceiling of these
+proofs cut out (those of the AVX2 set, which it runs and is compared with). Its results are not exact; its speed is the ceiling of these
 kernels, the part of the time that goes to the arithmetic itself rather than
 to proving it.
 
@@ -84,14 +86,19 @@ def revision_sources(revision):
     return directory
 
 
-def speed(binary, corpus, patterns, epochs, extra, cpu_time):
+def speed(binary, corpus, patterns, epochs, extra, cpu_time, kernels=None):
+    environment = dict(os.environ)
+    environment.pop("SYMPROP_KERNELS", None)
+    if kernels:
+        environment["SYMPROP_KERNELS"] = kernels
     def clock():
         if cpu_time:
             children = resource.getrusage(resource.RUSAGE_CHILDREN)
             return children.ru_utime + children.ru_stime
         return time.perf_counter()
     started = clock()
-    subprocess.run([binary, "-p", corpus, "-q", "0", "-x", "-z", "-m", str(epochs)] + extra, check=True)
+    subprocess.run([binary, "-p", corpus, "-q", "0", "-x", "-z", "-m", str(epochs)] + extra, check=True,
+                   env=environment)
     return patterns * epochs / (clock() - started)
 
 
@@ -106,36 +113,58 @@ def main():
                         help="also run the fast binary built from this git revision")
     args = parser.parse_args()
 
-    binaries = {"fast": build("fast", []), "plain": build("plain", ["-DSYMPROP_PLAIN_ARITHMETIC=ON"])}
-    if args.unproved:
-        binaries["unproved"] = build("unproved", [], unproved_sources())
-    if args.against:
-        binaries["against"] = build("against", [], revision_sources(args.against))
+    fast = build("fast", [])
+    plain = build("plain", ["-DSYMPROP_PLAIN_ARITHMETIC=ON"])
     corpora = os.path.join(OUT, "corpora")
     subprocess.run([sys.executable, os.path.join(HERE, "make_corpora.py"), corpora], check=True)
+    # kind: (binary, the set it is forced to, or None for its own choice)
+    binaries = {}
+    for kernels in ("avx512", "avx2"):
+        probe = subprocess.run([fast, "-p", os.path.join(corpora, "tiny.pat"), "-m", "0", "-x", "-z"],
+                               env=dict(os.environ, SYMPROP_KERNELS=kernels), capture_output=True)
+        if probe.returncode == 0:
+            binaries[kernels] = (fast, kernels)
+        else:
+            print(f"the {kernels} set is left out: it does not run on this processor", file=sys.stderr)
+    binaries["plain"] = (plain, None)
+    if args.unproved:
+        # The patch cuts the proofs out of the eight-lane kernels: compared with that set.
+        binaries["unproved"] = (build("unproved", [], unproved_sources()), "avx2")
+    if args.against:
+        binaries["against"] = (build("against", [], revision_sources(args.against)), None)
+    # The fast binary's own choice, for the comparisons below: the quickest set.
+    fast_kind = next(iter(binaries))
 
     results = {name: {kind: [] for kind in binaries} for name, *_ in RUNS}
     for _ in range(args.repeats):
         for name, patterns, epochs, extra in RUNS:
             corpus = os.path.join(corpora, name + ".pat")
-            for kind, binary in binaries.items():
-                results[name][kind].append(speed(binary, corpus, patterns, epochs, extra, args.cpu_time))
+            for kind, (binary, kernels) in binaries.items():
+                results[name][kind].append(
+                    speed(binary, corpus, patterns, epochs, extra, args.cpu_time, kernels))
 
     # The best runs as well: a machine whose speed changes for seconds at a
     # time slows some runs of either binary, rarely all of them.
-    print(f"{'corpus':<8} {'fast /s':>12} {'plain /s':>12} {'ratio':>7}"
-          f" {'best fast':>12} {'best plain':>12} {'ratio':>7}")
+    sets = [kind for kind in ("avx512", "avx2") if kind in binaries]
+    print(f"{'corpus':<8} {'plain /s':>10}" + "".join(f" {s + ' /s':>12} {'ratio':>6}" for s in sets)
+          + f" {'best plain':>11}" + "".join(f" {'best ' + s:>12} {'ratio':>6}" for s in sets))
     for name, *_ in RUNS:
-        f = statistics.median(results[name]["fast"])
         p = statistics.median(results[name]["plain"])
-        bf = max(results[name]["fast"])
         bp = max(results[name]["plain"])
-        print(f"{name:<8} {f:>12,.0f} {p:>12,.0f} {f / p:>7.2f} {bf:>12,.0f} {bp:>12,.0f} {bf / bp:>7.2f}")
+        line = f"{name:<8} {p:>10,.0f}"
+        for kind in sets:
+            f = statistics.median(results[name][kind])
+            line += f" {f:>12,.0f} {f / p:>6.2f}"
+        line += f" {bp:>11,.0f}"
+        for kind in sets:
+            bf = max(results[name][kind])
+            line += f" {bf:>12,.0f} {bf / bp:>6.2f}"
+        print(line)
     if args.unproved:
         print(f"\n{'corpus':<8} {'unproved /s':>12} {'/ plain':>7} {'fast / unproved':>16}  (medians; not exact)")
         for name, *_ in RUNS:
             u = statistics.median(results[name]["unproved"])
-            f = statistics.median(results[name]["fast"])
+            f = statistics.median(results[name]["avx2"])
             p = statistics.median(results[name]["plain"])
             print(f"{name:<8} {u:>12,.0f} {u / p:>7.2f} {f / u:>16.2f}")
     if args.against:
@@ -143,9 +172,9 @@ def main():
               "  (medians; best runs)")
         for name, *_ in RUNS:
             a = statistics.median(results[name]["against"])
-            f = statistics.median(results[name]["fast"])
+            f = statistics.median(results[name][fast_kind])
             p = statistics.median(results[name]["plain"])
-            best = max(results[name]["fast"]) / max(results[name]["against"])
+            best = max(results[name][fast_kind]) / max(results[name]["against"])
             print(f"{name:<8} {a:>14,.0f} {a / p:>7.2f} {f / a:>10.2f} {best:>7.2f}")
 
 

@@ -5,7 +5,7 @@ that every byte of their output, their exit status and every file they save
 are the same.
 
     tests/compare_arithmetic.py FAST_BINARY PLAIN_BINARY [--cases N] [--seed S]
-                                [--minutes M]
+                                [--minutes M] [--kernels SET]
 
 Each case writes a random pattern file (a few to a few hundred patterns, one
 to seven slots a side, now and then a line of one word), picks settings at
@@ -13,7 +13,9 @@ random (hidden units, vector length, eta, weight and vector ranges, epochs,
 statistics interval, tolerance, verbosity, -S state), and runs both binaries
 in directories of their own. Every fifth case trains on from the files the
 first run saved (-w, -l), as a resumed run would. The first difference stops
-the script with the case that shows it.
+the script with the case that shows it. With --kernels the fast binary runs
+with SYMPROP_KERNELS=SET (avx512, avx2), so that each fast set is compared;
+the plain binary never sees it.
 """
 import argparse
 import os
@@ -72,8 +74,13 @@ def settings(rng, patterns):
 FREE_MEMORY = re.compile(rb"Vrij geheugen: \d+ bytes")
 
 
-def run(binary, directory, arguments):
-    done = subprocess.run([binary] + arguments, cwd=directory, capture_output=True, timeout=600)
+def run(binary, directory, arguments, kernels=None):
+    environment = dict(os.environ)
+    environment.pop("SYMPROP_KERNELS", None)
+    if kernels:
+        environment["SYMPROP_KERNELS"] = kernels
+    done = subprocess.run([binary] + arguments, cwd=directory, capture_output=True, timeout=600,
+                          env=environment)
     stdout = FREE_MEMORY.sub(b"Vrij geheugen: - bytes", done.stdout)
     files = {}
     for name in sorted(os.listdir(directory)):
@@ -103,6 +110,8 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--minutes", type=float, default=0,
                         help="stop after this long (0: no limit)")
+    parser.add_argument("--kernels", choices=["avx512", "avx2"],
+                        help="the fast set the fast binary runs (default: the quickest it has)")
     args = parser.parse_args()
     rng = random.Random(args.seed)
     started = time.monotonic()
@@ -120,13 +129,13 @@ def main():
             text, patterns = corpus(rng)
             arguments = ["-p", "patterns.pat"] + settings(rng, patterns)
             results = []
-            for name, binary in (("fast", fast), ("plain", plain)):
+            for name, binary, kernels in (("fast", fast, args.kernels), ("plain", plain, None)):
                 directory = os.path.join(work, name)
                 shutil.rmtree(directory, ignore_errors=True)
                 os.makedirs(directory)
                 with open(os.path.join(directory, "patterns.pat"), "w") as f:
                     f.write(text)
-                results.append(run(binary, directory, arguments))
+                results.append(run(binary, directory, arguments, kernels))
             difference = first_difference(*results)
             resumed = None
             if difference is None and case % 5 == 4 and "patte000.wt" in results[0][3]:
@@ -136,11 +145,13 @@ def main():
                 resumed = ["-p", "patterns.pat", "-w", "patte000.wt", "-l", "patte000.vec",
                            "-m", str(rng.randint(1, 50)), "-S", str(rng.randrange(1 << 32))]
                 resumed += (["-h", h] if h else []) + (["-v", v] if v else [])
-                results = [run(b, os.path.join(work, n), resumed)
-                           for n, b in (("fast", fast), ("plain", plain))]
+                results = [run(b, os.path.join(work, n), resumed, k)
+                           for n, b, k in (("fast", fast, args.kernels), ("plain", plain, None))]
                 difference = first_difference(*results)
             if difference is not None:
-                print(f"case {case}: {difference} differs", file=sys.stderr)
+                print(f"case {case} of --seed {args.seed}"
+                      + (f" --kernels {args.kernels}" if args.kernels else "")
+                      + f": {difference} differs", file=sys.stderr)
                 print(f"  arguments: {' '.join(resumed or arguments)}", file=sys.stderr)
                 kept = os.path.join(os.getcwd(), f"compare-case-{case}.pat")
                 with open(kept, "w") as f:
@@ -148,7 +159,8 @@ def main():
                 print(f"  pattern file kept as {kept}", file=sys.stderr)
                 return 1
             compared += 1
-    print(f"{compared} cases, every byte the same")
+    print(f"{compared} cases, every byte the same"
+          + (f" (fast set {args.kernels})" if args.kernels else ""))
     return 0
 
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <set>
@@ -53,6 +54,29 @@ TEST(RunEpochs, NoEpochLimitOrNothingToLearnEndsAtTheFirstBoundary) {
         }
         const Outcome outcome = loop(run);
         EXPECT_EQ(header_for(limit ? "0.15" : "2.97") + "\a|0", outcome.out);
+    }
+}
+
+TEST(RunEpochs, AnInitialErrorEqualToTheToleranceEndsAtEpochZero) {
+    // The tolerance set to the largest error before training, to the bit:
+    // nothing exceeds it, so the run ends at the first boundary untrained;
+    // one float step below it, epoch 0 trains.
+    TempDir dir;
+    for (const bool equal : {true, false}) {
+        RunState run = small_run(dir, "a / b\nb / a\n", 2);
+        const float largest = evaluate_all(run);
+        ASSERT_GT(largest, 0.0f);
+        run.settings.quit_error = equal ? largest : std::nextafter(largest, 0.0f);
+        run.settings.max_epochs = 5;
+        const Table<float> W2 = run.network.W2;
+        run_epochs(run);
+        if (equal) {
+            EXPECT_EQ(0, run.epoch);
+            EXPECT_EQ(W2.cells, run.network.W2.cells);
+        } else {
+            EXPECT_LT(0, run.epoch);
+            EXPECT_NE(W2.cells, run.network.W2.cells);
+        }
     }
 }
 

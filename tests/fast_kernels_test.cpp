@@ -1,19 +1,25 @@
 // The fast kernels against the plain ones: every weight, vector component and
 // error bit-identical after long training, and cases built to land on float
 // midpoints, where plain double arithmetic would round differently.
+#include "net/fast_kernels.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "net/fast/lane_kernels.h"
 #include "net/fast/library_lanes.h"
-#include "net/fast_kernels.h"
 #include "run/epoch_loop.h"
+#include "support/capture.h"
 #include "support/small_run.h"
 
 namespace {
@@ -28,6 +34,13 @@ long widest_layer(const Network& net) {
 // and where they are proved here, from the library's exp and log in lanes.
 std::vector<bool> library_lane_choices() {
     if (library_lanes_available()) return {false, true};
+    return {false};
+}
+
+// The widths of the window tiers and the lanes behind them this processor
+// runs: sixteen (the AVX-512 set) where it can, eight always.
+std::vector<bool> sixteen_lane_choices() {
+    if (kernel_set_available(KernelSet::avx512)) return {false, true};
     return {false};
 }
 
@@ -81,43 +94,91 @@ TEST_F(FastArithmetic, TrainBitIdenticalToThePlainKernels) {
     for (const auto& c : cases) {
         TempDir dir;
         const std::string corpus = random_corpus(random, c.slots, c.words, c.patterns);
-        // The fast kernels with the library's exp and log per value, and in lanes.
-        for (const bool library_lanes : library_lane_choices()) {
-            RunState runs[2] = {small_run(dir, corpus, c.vector_length, c.hidden, 5),
-                                small_run(dir, corpus, c.vector_length, c.hidden, 5)};
-            runs[0].network.kernels = plain_kernels();
-            auto fast_set =
-                std::make_unique<FastKernels>(widest_layer(runs[1].network), library_lanes);
-            const FastKernels& fast = *fast_set;
-            runs[1].network.kernels = std::move(fast_set);
-            for (RunState& run : runs) {
-                run.settings.eta = c.eta;
-                run.settings.weight_range = c.weight_range;
-                run.settings.quit_error = 0.0f;
-                run.settings.max_epochs = c.epochs;
-                run.random.state = 77;
-                random_weights(run);
-                evaluate_all(run);
-                run_epochs(run);
-                evaluate_all(run);
+        // The fast kernels with the library's exp and log per value, and in
+        // lanes; in each set.
+        for (const bool sixteen_lanes : sixteen_lane_choices()) {
+            for (const bool library_lanes : library_lane_choices()) {
+                RunState runs[2] = {small_run(dir, corpus, c.vector_length, c.hidden, 5),
+                                    small_run(dir, corpus, c.vector_length, c.hidden, 5)};
+                runs[0].network.kernels = plain_kernels();
+                auto fast_set = std::make_unique<FastKernels>(widest_layer(runs[1].network),
+                                                              library_lanes, sixteen_lanes);
+                const FastKernels& fast = *fast_set;
+                runs[1].network.kernels = std::move(fast_set);
+                for (RunState& run : runs) {
+                    run.settings.eta = c.eta;
+                    run.settings.weight_range = c.weight_range;
+                    run.settings.quit_error = 0.0f;
+                    run.settings.max_epochs = c.epochs;
+                    run.random.state = 77;
+                    random_weights(run);
+                    evaluate_all(run);
+                    run_epochs(run);
+                    evaluate_all(run);
+                }
+                const std::string label = "case with " + std::to_string(c.hidden) +
+                                          " hidden units, eta " + std::to_string(c.eta) +
+                                          ", weights " + std::to_string(c.weight_range) +
+                                          (library_lanes ? ", exp and log in lanes" : "") +
+                                          (sixteen_lanes ? ", sixteen lanes" : ", eight lanes");
+                EXPECT_TRUE(same_bits(runs[0].network.W1.cells, runs[1].network.W1.cells)) << label;
+                EXPECT_TRUE(same_bits(runs[0].network.W2.cells, runs[1].network.W2.cells)) << label;
+                EXPECT_TRUE(same_bits(runs[0].symbols.vectors.cells, runs[1].symbols.vectors.cells))
+                    << label;
+                EXPECT_TRUE(same_bits(runs[0].patterns.error_table.cells,
+                                      runs[1].patterns.error_table.cells))
+                    << label;
+                if (c.fallbacks_expected) {
+                    EXPECT_GT(fast.fallbacks, 0) << label;
+                }
+                EXPECT_GE(runs[1].epoch * runs[1].patterns.pattern_count, 900) << label;
             }
-            const std::string label = "case with " + std::to_string(c.hidden) +
-                                      " hidden units, eta " + std::to_string(c.eta) + ", weights " +
-                                      std::to_string(c.weight_range) +
-                                      (library_lanes ? ", exp and log in lanes" : "");
-            EXPECT_TRUE(same_bits(runs[0].network.W1.cells, runs[1].network.W1.cells)) << label;
-            EXPECT_TRUE(same_bits(runs[0].network.W2.cells, runs[1].network.W2.cells)) << label;
-            EXPECT_TRUE(same_bits(runs[0].symbols.vectors.cells, runs[1].symbols.vectors.cells))
-                << label;
-            EXPECT_TRUE(
-                same_bits(runs[0].patterns.error_table.cells, runs[1].patterns.error_table.cells))
-                << label;
-            if (c.fallbacks_expected) {
-                EXPECT_GT(fast.fallbacks, 0) << label;
-            }
-            EXPECT_GE(runs[1].epoch * runs[1].patterns.pattern_count, 900) << label;
         }
     }
+}
+
+TEST(KernelChoice, TheEnvironmentForcesASetOrStopsTheRun) {
+    // In a child each, as the variable is read when a network is built.
+    const auto chosen = [](const char* value) {
+        return run_captured([value] {
+            if (value != nullptr) {
+                setenv("SYMPROP_KERNELS", value, 1);
+            } else {
+                unsetenv("SYMPROP_KERNELS");
+            }
+            const KernelSet set = chosen_kernel_set();
+            const auto kernels = chosen_kernels(8);
+            const auto* fast = dynamic_cast<const FastKernels*>(kernels.get());
+            std::printf("%s", set == KernelSet::plain ? (fast == nullptr ? "plain" : "?")
+                              : set == KernelSet::avx2
+                                  ? (fast && !fast->sixteen_lanes ? "avx2" : "?")
+                                  : (fast && fast->sixteen_lanes ? "avx512" : "?"));
+        });
+    };
+    const char* quickest = kernel_set_available(KernelSet::avx512) ? "avx512"
+                           : kernel_set_available(KernelSet::avx2) ? "avx2"
+                                                                   : "plain";
+    EXPECT_EQ(quickest, chosen(nullptr).out);
+    EXPECT_EQ(quickest, chosen("").out);
+    EXPECT_EQ("plain", chosen("plain").out);
+    for (const auto& [name, set] :
+         {std::pair{"avx2", KernelSet::avx2}, std::pair{"avx512", KernelSet::avx512}}) {
+        const Outcome outcome = chosen(name);
+        if (kernel_set_available(set)) {
+            EXPECT_EQ(name, outcome.out);
+            EXPECT_EQ(0, outcome.status);
+        } else {
+            EXPECT_EQ(
+                report(std::string("SYMPROP_KERNELS=") + name +
+                       ": deze set rekenkernen draait niet op deze processor of in deze build"),
+                outcome.err);
+            EXPECT_EQ(1, outcome.status);
+        }
+    }
+    const Outcome unknown = chosen("AVX512");
+    EXPECT_EQ(report("SYMPROP_KERNELS=AVX512: onbekende set rekenkernen (avx512, avx2 of plain)"),
+              unknown.err);
+    EXPECT_EQ(1, unknown.status);
 }
 
 // The numbers below put a step exactly 2^-62 (relative) short of the midpoint

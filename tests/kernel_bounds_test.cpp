@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -284,6 +285,119 @@ TEST_F(KernelBounds, TheDoubtfulStepRoundsToEvenInExtendedPrecision) {
     EXPECT_EQ(514 * 0x1p-149f, static_cast<float>(in_double));
 }
 
+namespace {
+
+// The cases of UpdatesEachSideOfEveryBound.
+struct UpdateCase {
+    const char* what;
+    float w, delta, eta, a;
+    Tier tier;    // single_lanes: the lanes did it; plain: they left it to update_plain
+    long redone;  // weights redone in extended precision
+};
+const UpdateCase update_cases[] = {
+    // margin_steps = 32: the bound is half_step_below(F) less 32 float
+    // steps, 2^-24 - 2^-43 for F = 1.5.
+    {"error 2^-24 - 2^-43 - 2^-48 at 1.5: inside margin_steps", 1.5f,
+     0x1p-23f * (1 - 0x1p-19f - 0x1p-24f), 1.0f, 0.5f, Tier::single_lanes, 0},
+    {"error 2^-24 - 2^-43 at 1.5: on the bound, outside margin_steps", 1.5f,
+     0x1p-23f * (1 - 0x1p-19f), 1.0f, 0.5f, Tier::single_lanes, 1},
+    // F = 1: the float below it lies 2^-24 away, so the bound is 2^-25 - 2^-44.
+    {"error 2^-25 - 2^-40 at 1: inside the step below a power of two", 1.0f,
+     -0x1p-24f * (1 - 0x1p-15f), 1.0f, 0.5f, Tier::single_lanes, 0},
+    {"error 2^-25 - 2^-45 at 1: outside the step below a power of two", 1.0f,
+     -0x1p-24f * (1 - 0x1p-20f), 1.0f, 0.5f, Tier::single_lanes, 1},
+    // w - F exact: F within a factor of two of w, with its sign (apart_shift).
+    {"F = w / 2: inside the factor of two", 1.0f, -1.0f, 1.0f, 0.5f, Tier::single_lanes, 0},
+    {"F = 2 w: outside the factor of two", 1.0f, 2.0f, 1.0f, 0.5f, Tier::single_lanes, 1},
+    {"F = -w / 2: the other sign", 1.0f, -3.0f, 1.0f, 0.5f, Tier::single_lanes, 1},
+    // The split of delta x eta into two floats must be exact.
+    {"delta x eta = 2^-119 (1 + 2^-14 + 2^-30): low = 2^-149, exact", 0.25f,
+     0x1p-60f * (1 + 0x1p-15f), 0x1p-59f * (1 + 0x1p-15f), 0.5f, Tier::single_lanes, 0},
+    {"delta x eta = 2^-120 (1 + 2^-14 + 2^-30): low = 2^-150, lost", 0.25f,
+     0x1p-60f * (1 + 0x1p-15f), 0x1p-60f * (1 + 0x1p-15f), 0.5f, Tier::plain, 0},
+    // An activation of 1 and a change of one float: a single addition,
+    // here a tie, proved without the error bound.
+    {"1 + 2^-24 with a = 1 and low = 0: one addition", 1.0f, 0x1p-24f, 1.0f, 1.0f,
+     Tier::single_lanes, 0},
+    // The same tie broken by a low part of 2^-48: 2^-24 (1 + 2^-24) =
+    // (24929 x 2^-39) x (673 x 2^-9), since 2^24 + 1 = 24929 x 673. The
+    // single addition 1 + high rounds to even, 1; the extended sum up.
+    {"1 + 2^-24 + 2^-48 with a = 1 and low = 2^-48: redone", 1.0f, 24929 * 0x1p-39f,
+     673 * 0x1p-9f, 1.0f, Tier::single_lanes, 1},
+};
+
+// One width of the single-precision update lanes: eight (the AVX2 set) or
+// sixteen (the AVX-512 set).
+struct UpdateLaneWidth {
+    const char* name;
+    KernelSet set;
+    decltype(&update_lanes) update;
+};
+
+const UpdateLaneWidth update_lane_widths[] = {
+    {"eight", KernelSet::avx2, update_lanes},
+    {"sixteen", KernelSet::avx512, update_lanes_avx512},
+};
+
+void PrintTo(const UpdateLaneWidth& width, std::ostream* out) {
+    *out << width.name;
+}
+
+}  // namespace
+
+class UpdateLaneWidths : public ::testing::TestWithParam<UpdateLaneWidth> {
+  protected:
+    void SetUp() override {
+        if (!kernel_set_available(GetParam().set))
+            GTEST_SKIP() << "the " << GetParam().name
+                         << " update lanes do not run here: the processor or its operating system "
+                            "lacks the instructions, or this build is plain";
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(, UpdateLaneWidths, ::testing::ValuesIn(update_lane_widths),
+                         [](const ::testing::TestParamInfo<UpdateLaneWidth>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_P(UpdateLaneWidths, EveryBoundInEveryLane) {
+    // Rows of 1 to 40 weights, so that every lane of whole chunks and of
+    // every tail of either width, and every overlap of a row's last chunk
+    // with the one before, is seen: one weight takes a case of
+    // UpdatesEachSideOfEveryBound that the lanes finish, the others ordinary
+    // changes of the same eta and activation, never redone. Every weight
+    // equals the plain one, and exactly the case's weights are redone.
+    for (const UpdateCase& c : update_cases) {
+        if (c.tier != Tier::single_lanes) continue;
+        for (long width = 1; width <= 40; ++width) {
+            for (long lane = 1; lane <= width; ++lane) {
+                Table<float> plain;
+                plain.resize(1, width + 1);
+                std::vector<float> upper_delta(width + 1, 0.0f);
+                for (long col = 1; col <= width; ++col) {
+                    plain[0][col] = col == lane ? c.w : 0.3f + 0.047f * static_cast<float>(col);
+                    upper_delta[col] = col == lane ? c.delta : 0x1p-9f * static_cast<float>(col);
+                }
+                Table<float> fast = plain;
+                std::vector<float> scaled(2 * (width + 1));
+                long redone = 0;
+                const float lower[1] = {c.a};
+                const std::string where = std::string(c.what) + ", " + GetParam().name +
+                                          " lanes, weight " + std::to_string(lane) + " of " +
+                                          std::to_string(width);
+                ASSERT_TRUE(
+                    GetParam().update(fast, upper_delta.data(), c.eta, lower, scaled.data(), redone))
+                    << where;
+                update_plain(plain, upper_delta.data(), c.eta, lower);
+                EXPECT_TRUE(same_bits(plain.cells.data(), fast.cells.data(),
+                                      static_cast<long>(plain.cells.size())))
+                    << where;
+                EXPECT_EQ(c.redone, redone) << where;
+            }
+        }
+    }
+}
+
 TEST_F(KernelBounds, UpdatesEachSideOfEveryBound) {
     // One row, one column: w + delta x eta x a. With eta = 1 the change is
     // one float (low = 0), and error = the exact v - F. Changes that are
@@ -291,43 +405,7 @@ TEST_F(KernelBounds, UpdatesEachSideOfEveryBound) {
     // takes first, so these bounds of the update lanes (updates.cpp) are
     // held by calling them directly; the fast set must agree with the plain
     // kernel on each case too.
-    const struct {
-        const char* what;
-        float w, delta, eta, a;
-        Tier tier;    // single_lanes: the lanes did it; plain: they left it to update_plain
-        long redone;  // weights redone in extended precision
-    } cases[] = {
-        // margin_steps = 32: the bound is half_step_below(F) less 32 float
-        // steps, 2^-24 - 2^-43 for F = 1.5.
-        {"error 2^-24 - 2^-43 - 2^-48 at 1.5: inside margin_steps", 1.5f,
-         0x1p-23f * (1 - 0x1p-19f - 0x1p-24f), 1.0f, 0.5f, Tier::single_lanes, 0},
-        {"error 2^-24 - 2^-43 at 1.5: on the bound, outside margin_steps", 1.5f,
-         0x1p-23f * (1 - 0x1p-19f), 1.0f, 0.5f, Tier::single_lanes, 1},
-        // F = 1: the float below it lies 2^-24 away, so the bound is 2^-25 - 2^-44.
-        {"error 2^-25 - 2^-40 at 1: inside the step below a power of two", 1.0f,
-         -0x1p-24f * (1 - 0x1p-15f), 1.0f, 0.5f, Tier::single_lanes, 0},
-        {"error 2^-25 - 2^-45 at 1: outside the step below a power of two", 1.0f,
-         -0x1p-24f * (1 - 0x1p-20f), 1.0f, 0.5f, Tier::single_lanes, 1},
-        // w - F exact: F within a factor of two of w, with its sign (apart_shift).
-        {"F = w / 2: inside the factor of two", 1.0f, -1.0f, 1.0f, 0.5f, Tier::single_lanes, 0},
-        {"F = 2 w: outside the factor of two", 1.0f, 2.0f, 1.0f, 0.5f, Tier::single_lanes, 1},
-        {"F = -w / 2: the other sign", 1.0f, -3.0f, 1.0f, 0.5f, Tier::single_lanes, 1},
-        // The split of delta x eta into two floats must be exact.
-        {"delta x eta = 2^-119 (1 + 2^-14 + 2^-30): low = 2^-149, exact", 0.25f,
-         0x1p-60f * (1 + 0x1p-15f), 0x1p-59f * (1 + 0x1p-15f), 0.5f, Tier::single_lanes, 0},
-        {"delta x eta = 2^-120 (1 + 2^-14 + 2^-30): low = 2^-150, lost", 0.25f,
-         0x1p-60f * (1 + 0x1p-15f), 0x1p-60f * (1 + 0x1p-15f), 0.5f, Tier::plain, 0},
-        // An activation of 1 and a change of one float: a single addition,
-        // here a tie, proved without the error bound.
-        {"1 + 2^-24 with a = 1 and low = 0: one addition", 1.0f, 0x1p-24f, 1.0f, 1.0f,
-         Tier::single_lanes, 0},
-        // The same tie broken by a low part of 2^-48: 2^-24 (1 + 2^-24) =
-        // (24929 x 2^-39) x (673 x 2^-9), since 2^24 + 1 = 24929 x 673. The
-        // single addition 1 + high rounds to even, 1; the extended sum up.
-        {"1 + 2^-24 + 2^-48 with a = 1 and low = 2^-48: redone", 1.0f, 24929 * 0x1p-39f,
-         673 * 0x1p-9f, 1.0f, Tier::single_lanes, 1},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : update_cases) {
         Table<float> plain;
         plain.resize(1, 2);
         plain[0][1] = c.w;
@@ -358,25 +436,49 @@ TEST_F(KernelBounds, UpdatesEachSideOfEveryBound) {
     EXPECT_EQ(1.0f, 1.0f + 0x1p-24f);
 }
 
+namespace {
+
+// midpoint_window_steps = 3: a result 3 double steps from a float midpoint
+// is redone, one 4 steps from it is not. smallest_fast_sigmoid = 2^-120:
+// e^0x1.4cb5ecp+6 gives a sigmoid just above it, the next float up one just
+// below.
+struct SigmoidCase {
+    const char* what;
+    float negated;
+    long redone;
+};
+const SigmoidCase sigmoid_cases[] = {
+    {"3 steps from a midpoint: inside midpoint_window_steps", 0x1.32c9ap-1f, 1},
+    {"4 steps from a midpoint: outside midpoint_window_steps", -0x1.e2p-16f, 0},
+    {"a sigmoid just above 2^-120: inside smallest_fast_sigmoid", 0x1.4cb5ecp+6f, 0},
+    {"a sigmoid just below 2^-120: outside smallest_fast_sigmoid", 0x1.4cb5eep+6f, 1},
+    {"NaN", std::nanf(""), 1},
+};
+
+// The moved logit t + delta x eta must be a normal float (from 2^-126,
+// below 2^127) or zero, and not a float midpoint. An input of 1/2 gives
+// t = 0, so the move is delta x eta itself.
+struct MoveCase {
+    const char* what;
+    float delta, eta;
+    long redone;
+};
+const MoveCase move_cases[] = {
+    {"a move of 2^-126: inside smallest_normal_float", 0x1p-63f, 0x1p-63f, 0},
+    {"a move of 2^-127: outside smallest_normal_float", 0x1p-63f, 0x1p-64f, 1},
+    {"a move of 2^127 - 2^103: inside float_range_end", 0x1p127f - 0x1p103f, 1.0f, 0},
+    {"a move of 2^127: outside float_range_end", 0x1p64f, 0x1p63f, 1},
+    {"no move", 0.0f, 0.5f, 0},
+    // 1 + 2^-24 = (24929 x 2^-15) x (673 x 2^-9), as 2^24 + 1 = 24929 x 673.
+    {"a move of 1 + 2^-24, a float midpoint", 24929 * 0x1p-15f, 673 * 0x1p-9f, 1},
+};
+
+}  // namespace
+
 TEST_F(KernelBounds, SigmoidsEachSideOfTheirBounds) {
-    // midpoint_window_steps = 3: a result 3 double steps from a float
-    // midpoint is redone, one 4 steps from it is not. smallest_fast_sigmoid =
-    // 2^-120: e^0x1.4cb5ecp+6 gives a sigmoid just above it, the next float
-    // up one just below.
-    const struct {
-        const char* what;
-        float negated;
-        long redone;
-    } cases[] = {
-        {"3 steps from a midpoint: inside midpoint_window_steps", 0x1.32c9ap-1f, 1},
-        {"4 steps from a midpoint: outside midpoint_window_steps", -0x1.e2p-16f, 0},
-        {"a sigmoid just above 2^-120: inside smallest_fast_sigmoid", 0x1.4cb5ecp+6f, 0},
-        {"a sigmoid just below 2^-120: outside smallest_fast_sigmoid", 0x1.4cb5eep+6f, 1},
-        {"NaN", std::nanf(""), 1},
-    };
     // With the library's exp per value, and in lanes where they may be used.
     for (const bool library_lanes : {false, library_lanes_available()}) {
-        for (const auto& c : cases) {
+        for (const auto& c : sigmoid_cases) {
             const float negated[2] = {0.0f, c.negated};
             float fast[2] = {}, plain[2] = {};
             double exps[8] = {};
@@ -422,24 +524,9 @@ TEST_F(KernelBounds, InputUnitsEachSideOfTheirBounds) {
         EXPECT_EQ(0, std::memcmp(&plain, &fast[1], sizeof plain)) << c.what;
         EXPECT_EQ(c.redone, redone) << c.what;
     }
-    // moved_logits.cpp: the moved logit t + delta x eta must be a normal float
-    // (from 2^-126, below 2^127) or zero, and not a float midpoint. An input
-    // of 1/2 gives t = 0, so the move is delta x eta itself.
-    const struct {
-        const char* what;
-        float delta, eta;
-        long redone;
-    } moves[] = {
-        {"a move of 2^-126: inside smallest_normal_float", 0x1p-63f, 0x1p-63f, 0},
-        {"a move of 2^-127: outside smallest_normal_float", 0x1p-63f, 0x1p-64f, 1},
-        {"a move of 2^127 - 2^103: inside float_range_end", 0x1p127f - 0x1p103f, 1.0f, 0},
-        {"a move of 2^127: outside float_range_end", 0x1p64f, 0x1p63f, 1},
-        {"no move", 0.0f, 0.5f, 0},
-        // 1 + 2^-24 = (24929 x 2^-15) x (673 x 2^-9), as 2^24 + 1 = 24929 x 673.
-        {"a move of 1 + 2^-24, a float midpoint", 24929 * 0x1p-15f, 673 * 0x1p-9f, 1},
-    };
+    // moved_logits.cpp: the cases of move_cases.
     for (const bool library_lanes : {false, library_lanes_available()}) {
-        for (const auto& c : moves) {
+        for (const auto& c : move_cases) {
             const float input[2] = {0.0f, 0.5f};
             const float delta[2] = {0.0f, c.delta};
             float fast[2] = {};
@@ -449,6 +536,189 @@ TEST_F(KernelBounds, InputUnitsEachSideOfTheirBounds) {
             const float plain = -moved_logit(log_of(logit_argument(0.5f)), c.delta, c.eta);
             EXPECT_EQ(0, std::memcmp(&plain, &fast[1], sizeof plain)) << c.what;
             EXPECT_EQ(c.redone, redone) << c.what;
+        }
+    }
+}
+
+// One width of the double-precision lanes of the sigmoids, the moved logits
+// and the deltas: four (the AVX2 set) or eight (the AVX-512 set).
+struct DoubleLaneWidth {
+    const char* name;
+    KernelSet set;
+    decltype(&sigmoids_fast) sigmoids;
+    decltype(&moved_logits_fast) moved_logits;
+    decltype(&deltas_fast) deltas;
+};
+
+const DoubleLaneWidth double_lane_widths[] = {
+    {"four", KernelSet::avx2, sigmoids_fast, moved_logits_fast, deltas_fast},
+    {"eight", KernelSet::avx512, sigmoids_fast_avx512, moved_logits_fast_avx512,
+     deltas_fast_avx512},
+};
+
+// Deltas a (1 - a) s the double lanes must redo, or may not: at the bounds of
+// deltas.cpp. The two near a midpoint were found by a search over a and s;
+// their distances are shown in DeltasEachSideOfTheirBounds.
+struct DeltaCase {
+    const char* what;
+    float a, s;
+    long redone;
+};
+const DeltaCase delta_cases[] = {
+    {"a = 2^-29: inside smallest_fast_activation", 0x1p-29f, 1.5f, 0},
+    {"the float below 2^-29: outside smallest_fast_activation", 0x1p-29f * (1 - 0x1p-24f), 1.5f,
+     1},
+    {"a = 1: a zero delta, exact", 1.0f, 1.5f, 0},
+    {"the float above 1: outside the activations", 1.0f + 0x1p-23f, 1.5f, 1},
+    {"3 steps from a midpoint: inside midpoint_window_steps", 0x1.2a3b8ep-1f, 0x1.83fffep+0f, 1},
+    {"4 steps from a midpoint: outside midpoint_window_steps", 0x1.34a578p-1f, 0x1.b3ffa6p+0f, 0},
+    {"a delta of 2^-126: inside smallest_normal_float", 0.5f, 0x1p-124f, 0},
+    {"a delta of 2^-127: outside smallest_normal_float", 0.5f, 0x1p-125f, 1},
+    {"a sum of 0", 0.5f, 0.0f, 0},
+    {"a sum of -0", 0.5f, -0.0f, 0},
+    {"an infinite sum: outside float_range_end", 0.5f, std::numeric_limits<float>::infinity(), 1},
+    {"a sum that is NaN", 0.5f, std::nanf(""), 1},
+};
+
+void PrintTo(const DoubleLaneWidth& width, std::ostream* out) {
+    *out << width.name;
+}
+
+class DoubleLaneWidths : public ::testing::TestWithParam<DoubleLaneWidth> {
+  protected:
+    void SetUp() override {
+        if (!kernel_set_available(GetParam().set))
+            GTEST_SKIP() << "the " << GetParam().name
+                         << " double lanes do not run here: the processor or its operating system "
+                            "lacks the instructions, or this build is plain";
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(, DoubleLaneWidths, ::testing::ValuesIn(double_lane_widths),
+                         [](const ::testing::TestParamInfo<DoubleLaneWidth>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_P(DoubleLaneWidths, SigmoidsAndMovesEachSideOfTheirBounds) {
+    // The cases of SigmoidsEachSideOfTheirBounds and InputUnitsEachSideOfTheirBounds
+    // in each width.
+    for (const bool library_lanes : {false, library_lanes_available()}) {
+        for (const SigmoidCase& c : sigmoid_cases) {
+            const float negated[2] = {0.0f, c.negated};
+            float fast[2] = {};
+            double exps[8] = {};
+            long redone = 0;
+            GetParam().sigmoids(negated, fast, 1, 1, exps, library_lanes, redone);
+            const float plain = sigmoid_of_negated(c.negated);
+            EXPECT_EQ(0, std::memcmp(&plain, &fast[1], sizeof plain)) << c.what;
+            EXPECT_EQ(c.redone, redone) << c.what;
+        }
+        for (const MoveCase& c : move_cases) {
+            const float input[2] = {0.0f, 0.5f};
+            const float delta[2] = {0.0f, c.delta};
+            float fast[2] = {};
+            double logarithms[8] = {};
+            long redone = 0;
+            GetParam().moved_logits(input, delta, c.eta, fast, logarithms, 1, 1, library_lanes,
+                                    redone);
+            const float plain = -moved_logit(log_of(logit_argument(0.5f)), c.delta, c.eta);
+            EXPECT_EQ(0, std::memcmp(&plain, &fast[1], sizeof plain)) << c.what;
+            EXPECT_EQ(c.redone, redone) << c.what;
+        }
+    }
+}
+
+TEST_P(DoubleLaneWidths, DeltasEachSideOfTheirBounds) {
+    for (const DeltaCase& c : delta_cases) {
+        const float activation[2] = {0.0f, c.a}, sums[2] = {0.0f, c.s};
+        float fast[2] = {};
+        long redone = 0;
+        GetParam().deltas(activation, sums, fast, 1, 1, redone);
+        const float plain = delta_of(c.a, c.s);
+        EXPECT_EQ(0, std::memcmp(&plain, &fast[1], sizeof plain)) << c.what;
+        EXPECT_EQ(c.redone, redone) << c.what;
+    }
+    // The distances of the two near a midpoint, as the double products show them.
+    const auto steps_from_midpoint = [](float a, float s) {
+        const double q = static_cast<double>(a) * (1 - static_cast<double>(a)) * s;
+        long long bits;
+        std::memcpy(&bits, &q, sizeof bits);
+        return (bits & ((1LL << 29) - 1)) - (1LL << 28);
+    };
+    EXPECT_EQ(-3, steps_from_midpoint(0x1.2a3b8ep-1f, 0x1.83fffep+0f));
+    EXPECT_EQ(4, steps_from_midpoint(0x1.34a578p-1f, 0x1.b3ffa6p+0f));
+}
+
+TEST_P(DoubleLaneWidths, DoubtfulResultsInEveryLane) {
+    // Layers of 1 to 20 units, so that every lane of whole groups and of
+    // every tail of either width is seen: one unit takes a case of
+    // SigmoidsEachSideOfTheirBounds, InputUnitsEachSideOfTheirBounds or
+    // DeltasEachSideOfTheirBounds, the others ordinary values that are never
+    // redone. Each result equals the plain one, and exactly the doubtful unit
+    // is redone.
+    const struct {
+        float negated;
+        long redone;
+    } sigmoids_in_lanes[] = {
+        {0x1.32c9ap-1f, 1}, {-0x1.e2p-16f, 0}, {0x1.4cb5eep+6f, 1}, {std::nanf(""), 1}};
+    // With eta = 673 x 2^-9 and an input of 1/2 (t = 0), a delta of
+    // 24929 x 2^-15 moves by 1 + 2^-24, a float midpoint; deltas u 2^-7 move
+    // by floats of at most 15 bits.
+    const float eta = 673 * 0x1p-9f;
+    const struct {
+        float delta;
+        long redone;
+    } moves_in_lanes[] = {{24929 * 0x1p-15f, 1}, {0.0f, 0}};
+    constexpr long most = 20;
+    for (const bool library_lanes : {false, library_lanes_available()}) {
+        for (long units = 1; units <= most; ++units) {
+            for (long lane = 1; lane <= units; ++lane) {
+                const std::string where = std::string(GetParam().name) + ", unit " +
+                                          std::to_string(lane) + " of " + std::to_string(units);
+                for (const auto& c : sigmoids_in_lanes) {
+                    float negated[most + 1] = {}, fast[most + 1] = {};
+                    for (long u = 1; u <= units; ++u)
+                        negated[u] = u == lane ? c.negated : 0.1f * static_cast<float>(u) - 1.0f;
+                    double exps[most + 4] = {};
+                    long redone = 0;
+                    GetParam().sigmoids(negated, fast, 1, units, exps, library_lanes, redone);
+                    for (long u = 1; u <= units; ++u) {
+                        const float plain = sigmoid_of_negated(negated[u]);
+                        EXPECT_EQ(0, std::memcmp(&plain, &fast[u], sizeof plain)) << where;
+                    }
+                    EXPECT_EQ(c.redone, redone) << where << ", sigmoid of " << c.negated;
+                }
+                for (const auto& c : moves_in_lanes) {
+                    float input[most + 1], delta[most + 1] = {}, fast[most + 1] = {};
+                    for (long u = 1; u <= units; ++u) {
+                        input[u] = 0.5f;
+                        delta[u] = u == lane ? c.delta : static_cast<float>(u) * 0x1p-7f;
+                    }
+                    double logarithms[most + 4] = {};
+                    long redone = 0;
+                    GetParam().moved_logits(input, delta, eta, fast, logarithms, 1, units,
+                                            library_lanes, redone);
+                    for (long u = 1; u <= units; ++u) {
+                        const float plain = -moved_logit(log_of(logit_argument(0.5f)), delta[u], eta);
+                        EXPECT_EQ(0, std::memcmp(&plain, &fast[u], sizeof plain)) << where;
+                    }
+                    EXPECT_EQ(c.redone, redone) << where << ", move of " << c.delta;
+                }
+                for (const DeltaCase& c : delta_cases) {
+                    float activation[most + 1], sums[most + 1], fast[most + 1] = {};
+                    for (long u = 1; u <= units; ++u) {
+                        activation[u] = u == lane ? c.a : 0.5f;
+                        sums[u] = u == lane ? c.s : static_cast<float>(u) * 0.375f;
+                    }
+                    long redone = 0;
+                    GetParam().deltas(activation, sums, fast, 1, units, redone);
+                    for (long u = 1; u <= units; ++u) {
+                        const float plain = delta_of(activation[u], sums[u]);
+                        EXPECT_EQ(0, std::memcmp(&plain, &fast[u], sizeof plain)) << where;
+                    }
+                    EXPECT_EQ(c.redone, redone) << where << ", " << c.what;
+                }
+            }
         }
     }
 }

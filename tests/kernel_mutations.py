@@ -2,7 +2,9 @@
 """One-line mutations of the fast kernels, each tried on a copy of the sources
 (build-mutations/ in the worktree) with the whole test suite run after it.
 Every mutation loosens a bound the proofs rest on, drops a guard or turns a
-tier off; each must make some test fail. Prints one line per mutation:
+tier off; each must make some test fail, with the quickest set of kernels or
+with the AVX2 set forced (SYMPROP_KERNELS=avx2), as CI runs the suite. Prints
+one line per mutation:
 
     number|mutation|file:line|the tests that failed (NONE: a gap in the tests)
 
@@ -244,8 +246,8 @@ M += [
     # weight, a d that wraps) give the same bits without it, see the lemma in
     # exact_change_updates.cpp. It stays as a check that this is still so.
     ('exact-change updates: drop the guard of the largest fields', EXACT,
-     'if (H >= infinite_field || X >= infinite_field || H + X > largest_fields) return false;',
-     '(void)H;\n    (void)X;'),
+     'return H < infinite_field && X < infinite_field && H + X <= largest_fields;',
+     '(void)H;\n    (void)X;\n    return true;'),
     ('window sums never used', WINDOW,
      'bool succeeded(const Outcome& outcome) {\n    return',
      'bool succeeded(const Outcome& outcome) {\n    return false &&'),
@@ -253,6 +255,167 @@ M += [
      '    const long rows = W.rows, columns = W.columns;\n    float* changes = scaled;',
      '    const long rows = W.rows, columns = W.columns;\n    float* changes = scaled;\n'
      '    if (rows > 0) return false;'),
+]
+
+# Lanes dropped from the block tests of full groups (lane 7 of eight, lane 15
+# of sixteen, the last lane of a tail), the sixteen-lane windows moved, and
+# each sixteen-lane tier turned off or its replay's upper half unproved.
+WINDOW16 = 'src/net/fast/window_sums_avx512.cpp'
+EXACT16 = 'src/net/fast/exact_change_updates_avx512.cpp'
+OUTSIDE = 'window_outside'
+LANE7_OUT = f'_mm256_setr_epi32({", ".join([OUTSIDE] * 7)}, 0)'
+M += [
+    ('forward window: lane 7 of a full group left out of the block test', WINDOW,
+     ': _mm256_set1_epi32(window_outside);', f': {LANE7_OUT};'),
+    ('backward window: lane 7 left out of the block test', WINDOW,
+     'const __m256i outside = _mm256_set1_epi32(window_outside);',
+     f'const __m256i outside = {LANE7_OUT};'),
+    ('exact-change updates: lane 7 left out of the window test', EXACT,
+     '_mm256_and_si256(d, _mm256_set1_epi32(window_outside))', f'_mm256_and_si256(d, {LANE7_OUT})'),
+    ('forward window16: lane 15 of a full group left out of the block test', WINDOW16,
+     'in_window(lanes_of(g), block[g])', 'in_window(lanes_of(g) & 0x7FFF, block[g])'),
+    ('forward window16: the last lane of every group left out of the block test', WINDOW16,
+     'in_window(lanes_of(g), block[g])', 'in_window(lanes_of(g) >> 1, block[g])'),
+    ('backward window16: lane 15 left out of the block test', WINDOW16,
+     'in_window(all_lanes, block)', 'in_window(all_lanes & 0x7FFF, block)'),
+    ('exact-change updates16: lane 15 always in the window', EXACT16,
+     '_mm512_testn_epi32_mask(d, _mm512_set1_epi32(window_outside));',
+     '_mm512_testn_epi32_mask(d, _mm512_set1_epi32(window_outside)) | 0x8000;'),
+    ('window16 replay: lane 15 always proved', 'src/net/fast/proved_steps_avx512.cpp',
+     'proved &= static_cast<__mmask16>((term_not_small | proved_by_residual) & term_not_large);',
+     'proved &= static_cast<__mmask16>(((term_not_small | proved_by_residual) & term_not_large) | 0x8000);'),
+    ('proved steps16: held_over_term_bound 2^14 -> 2^15', 'src/net/fast/proved_steps_avx512.cpp',
+     'held_over_term_bound = 0x1p14f', 'held_over_term_bound = 0x1p15f'),
+    ('proved steps16: term_over_held_bound 2^35 -> 2^36', 'src/net/fast/proved_steps_avx512.cpp',
+     'term_over_held_bound = 0x1p35f', 'term_over_held_bound = 0x1p36f'),
+    ('proved steps16: drop the term_not_large guard', 'src/net/fast/proved_steps_avx512.cpp',
+     ') & term_not_large);', '));'),
+    ('proved steps16: drop proof 2', 'src/net/fast/proved_steps_avx512.cpp',
+     '(term_not_small | proved_by_residual)', '(term_not_small)'),
+    ('proved steps16: drop proof 1', 'src/net/fast/proved_steps_avx512.cpp',
+     '(term_not_small | proved_by_residual)', '(proved_by_residual)'),
+    ('exact-change updates16: tail overlap counted twice', EXACT16,
+     'all_lanes & ~first_lanes(whole_end - last)', 'all_lanes'),
+    ('exact-change updates16: the tail chunk from the weights after the whole chunks', EXACT16,
+     [('    const Chunk tail = Chunk(row, last, a, a_term, changes, tail_chunk ? all_lanes : 0);\n',
+       ''),
+      ('    if (tail_chunk) {\n        _mm512_storeu_ps(row + last, tail.stored);',
+       '    const Chunk tail = Chunk(row, last, a, a_term, changes, tail_chunk ? all_lanes : 0);\n'
+       '    if (tail_chunk) {\n        _mm512_storeu_ps(row + last, tail.stored);')]),
+    ('exact-change updates16: drop the test of k >= 17', EXACT16,
+     '_mm512_cmpgt_epi32_mask(d, _mm512_set1_epi32(-1));', '0xFFFF;'),
+    ('window sums16: drop the finiteness check', WINDOW16,
+     'return outcome.finite && outcome.proved == 0xFFFF;', 'return outcome.proved == 0xFFFF;'),
+    ('window sums16 never used', WINDOW16,
+     'bool succeeded(const Outcome& outcome) {\n    return',
+     'bool succeeded(const Outcome& outcome) {\n    return false &&'),
+    ('exact-change updates16 never used', EXACT16,
+     '    if (!window_changes(upper_delta, eta, lower, rows, columns, changes)) return false;',
+     '    if (rows > 0) return false;'),
+]
+
+
+def shifted16(term, binades):
+    op = "add" if binades > 0 else "sub"
+    return f"_mm512_{op}_epi32({term}, _mm512_set1_epi32({abs(binades)} * float_binade))"
+
+
+for kernel, path, term in (('forward16', WINDOW16, 'operand_term16(lower[q])'),
+                           ('backward16', WINDOW16, 'operand_term16(value)'),
+                           ('updates16', EXACT16, 'operand_term16(activation)')):
+    M += [
+        (f'{kernel} window shifted up a binade (-14..17)', path, [(term, shifted16(term, 1))]),
+        (f'{kernel} window shifted down a binade (-16..15)', path, [(term, shifted16(term, -1))]),
+    ]
+
+# Lanes dropped from the tests of the double-precision lanes: lane 3 of four,
+# lane 7 of eight.
+M += [
+    ('sigmoids: lane 3 never redone', 'src/net/fast/sigmoids.cpp',
+     '_mm256_castsi256_pd(doubtful)) & first_lanes(lanes)',
+     '_mm256_castsi256_pd(doubtful)) & first_lanes(lanes) & 7'),
+    ('moved logits: lane 3 never redone', 'src/net/fast/moved_logits.cpp',
+     'const int doubtful = ~_mm256_movemask_pd(proved) & first_lanes(lanes);',
+     'const int doubtful = ~_mm256_movemask_pd(proved) & first_lanes(lanes) & 7;'),
+    ('sigmoids eight: lane 7 never redone', 'src/net/fast/sigmoids_avx512.cpp',
+     'const int redo = doubtful & mask;', 'const int redo = doubtful & mask & 0x7F;'),
+    ('moved logits eight: lane 7 never redone', 'src/net/fast/moved_logits_avx512.cpp',
+     'const int doubtful = ~proved & mask;', 'const int doubtful = ~proved & mask & 0x7F;'),
+    ('sigmoids eight: window 3 -> 2', 'src/net/fast/sigmoids_avx512.cpp',
+     'near_float_midpoint<midpoint_window_steps>(y)',
+     'near_float_midpoint<midpoint_window_steps - 1>(y)'),
+    ('sigmoids eight: drop the small/NaN guard', 'src/net/fast/sigmoids_avx512.cpp',
+     '_mm512_cmp_pd_mask(y, _mm512_set1_pd(smallest_fast_sigmoid), _CMP_NGE_UQ)',
+     '_mm512_cmp_pd_mask(y, y, _CMP_UNORD_Q)'),
+    ('moved logits eight: drop the midpoint test', 'src/net/fast/moved_logits_avx512.cpp',
+     'normal & ~near_float_midpoint<0>(moved)', 'normal'),
+    ('moved logits eight: floor 2^-126 -> 2^-127', 'src/net/fast/moved_logits_avx512.cpp',
+     '_mm512_set1_pd(smallest_normal_float)', '_mm512_set1_pd(smallest_normal_float / 2)'),
+    ('exp in eight lanes: others never handed to the library', 'src/net/fast/library_lanes_avx512.h',
+     'if (__builtin_expect(others != 0, 0)) return library_exp_of_lanes(x, result, others);',
+     '(void)others;'),
+    ('log in eight lanes: the path near 1 never taken', 'src/net/fast/library_lanes_avx512.h',
+     'if (__builtin_expect(near_one != 0, 0))', 'if (false)'),
+    ('log in eight lanes: k by a logical shift', 'src/net/fast/library_lanes_avx512.h',
+     '_mm512_srai_epi64(tmp, 52)', '_mm512_srli_epi64(tmp, 52)'),
+]
+
+# The single-precision update lanes in sixteen.
+UPDATES16 = 'src/net/fast/updates_avx512.cpp'
+M += [
+    ('updates16: margin_steps 32 -> 16', UPDATES16, '_mm512_set1_epi32(margin_steps)',
+     '_mm512_set1_epi32(margin_steps / 2)'),
+    ('updates16: drop the near guard', UPDATES16, 'proved = inside & near;', 'proved = inside;'),
+    ('updates16: a factor of four for near', UPDATES16, '_mm512_srli_epi32(apart, apart_shift)',
+     '_mm512_srli_epi32(apart, apart_shift + 1)'),
+    ('updates16: unit activation without low = 0', UPDATES16,
+     '_mm512_cmp_ps_mask(s_low, _mm512_setzero_ps(), _CMP_EQ_OQ)', 'all_lanes'),
+    ('updates16: tail overlap counted twice', UPDATES16,
+     'all_lanes & ~first_lanes(whole_end - last)', 'all_lanes'),
+    ('updates16: lane 15 always proved', UPDATES16, 'proved = inside & near;',
+     'proved = static_cast<__mmask16>((inside & near) | 0x8000);'),
+    ('updates16 never used', UPDATES16,
+     '    if (!split_changes(upper_delta, eta, columns, split)) return false;',
+     '    if (rows > 0) return false;'),
+]
+
+# The deltas after the backward sums, in four lanes and in eight. Two are
+# expected to survive, as checks that this is still so: the ceiling only
+# keeps out infinite sums (finite ones give |q| < 2^126), which the strict
+# compare keeps out at any ceiling, and an infinite q is infinite in the
+# extended computation too; and the activations above 1 (which training
+# never makes) have an exact 1 - a as well, below 2^53, so that the lemma
+# holds for them and the bound a <= 1 is only the range it is stated for.
+for path, lanes in (('src/net/fast/deltas.cpp', 'four'), ('src/net/fast/deltas_avx512.cpp', 'eight')):
+    M += [
+        (f'deltas {lanes}: window 3 -> 2', path, 'near_float_midpoint<midpoint_window_steps>(q)',
+         'near_float_midpoint<midpoint_window_steps - 1>(q)'),
+        (f'deltas {lanes}: smallest activation 2^-29 -> 2^-30', path,
+         'smallest_fast_activation = 0x1p-29;', 'smallest_fast_activation = 0x1p-30;'),
+        (f'deltas {lanes}: floor 2^-126 -> 2^-127', path, 'set1_pd(smallest_normal_float)',
+         'set1_pd(smallest_normal_float / 2)'),
+        (f'deltas {lanes}: drop the ceiling', path, 'set1_pd(float_range_end)',
+         'set1_pd(__builtin_inf())'),
+        (f'deltas {lanes}: activations above 1 taken', path, 'one, _CMP_LE_OQ)',
+         'one, _CMP_TRUE_UQ)'),
+    ]
+M += [
+    ('deltas four: lane 3 never redone', 'src/net/fast/deltas.cpp',
+     '~_mm256_movemask_pd(proved) & first_lanes(lanes);',
+     '~_mm256_movemask_pd(proved) & first_lanes(lanes) & 7;'),
+    ('deltas eight: lane 7 never redone', 'src/net/fast/deltas_avx512.cpp',
+     'const int doubtful = ~proved & mask;', 'const int doubtful = ~proved & mask & 0x7F;'),
+]
+
+# The comparisons with the tolerance at equality: an error equal to -q is
+# within it, before the first epoch and in a training step.
+M += [
+    ('epoch loop: an initial error equal to the tolerance trains', 'src/run/epoch_loop.cpp',
+     'bool trained = evaluate_all(run) > settings.quit_error;',
+     'bool trained = evaluate_all(run) >= settings.quit_error;'),
+    ('training step: an error equal to the tolerance trains', 'src/net/train_step.cpp',
+     'if (fabs_of(diff) > quit_error) outside_tolerance = true;',
+     'if (fabs_of(diff) >= quit_error) outside_tolerance = true;'),
 ]
 
 
@@ -265,14 +428,32 @@ def sync():
         elif os.path.exists(t): os.remove(t)
         if os.path.isdir(s): shutil.copytree(s, t)
         elif os.path.exists(s): shutil.copy(s, t)
+    # Copies dated now: a run stopped during a mutation leaves objects newer
+    # than the sources they came from, which the build would keep.
+    for directory, _, names in os.walk(WORK):
+        for name in names:
+            os.utime(os.path.join(directory, name))
+
+def failed_tests(environment, *options):
+    """The tests that fail, from the summary's lines "NUMBER - NAME[  #
+    GetParam() = VALUE] (HOW)": a failure, a crash or a timeout alike."""
+    t = subprocess.run(["ctest", "--test-dir", BUILD, "-j8", *options], capture_output=True,
+                       text=True, env=environment)
+    summary = t.stdout.split("The following tests FAILED:")[-1] if t.returncode else ""
+    return re.findall(r"^\s*\d+ - (\S+).* \([^)]*\)$", summary, re.M)
+
 
 def run_suite():
     b = subprocess.run(["cmake", "--build", BUILD, "-j8"], capture_output=True, text=True)
     if b.returncode != 0:
         errs = [l for l in b.stdout.splitlines() if "error" in l]
         return "build failed: " + (errs[0][-150:] if errs else "?")
-    t = subprocess.run(["ctest", "--test-dir", BUILD, "-j8"], capture_output=True, text=True)
-    failed = re.findall(r"\d+ - (\S+) \(Failed\)", t.stdout)
+    # As CI runs it: the whole suite with the quickest set, then again (but
+    # the slow tests, which take each width themselves) with the AVX2 set.
+    environment = {k: v for k, v in os.environ.items() if k != "SYMPROP_KERNELS"}
+    failed = failed_tests(environment)
+    failed += [f"{name} (avx2)" for name in
+               failed_tests(dict(environment, SYMPROP_KERNELS="avx2"), "-LE", "slow")]
     return ", ".join(failed) if failed else "NONE"
 
 os.makedirs(WORK, exist_ok=True)

@@ -1,4 +1,5 @@
-// The library's exp and log in lanes against the library on every float: exp
+// The library's exp and log in lanes, four and eight, against the library on
+// every float: exp
 // of each float as a double (the sigmoids' arguments), log of the logit
 // argument of each float (the input units'). Minutes of work, spread over the
 // processor's threads; labelled slow.
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,27 +72,52 @@ void compare_every_float(Argument argument, Lanes lanes, Library library, const 
         worker.join();
 }
 
+// One width of the lanes: its arrays and the set it belongs to.
+struct LaneWidth {
+    const char* name;
+    KernelSet set;
+    void (*exp_array)(const double*, double*, long);
+    void (*log_array)(const double*, double*, long);
+};
+
+const LaneWidth lane_widths[] = {
+    {"four", KernelSet::avx2, library_exp_array, library_log_array},
+    {"eight", KernelSet::avx512, library_exp_array_avx512, library_log_array_avx512},
+};
+
+void PrintTo(const LaneWidth& width, std::ostream* out) {
+    *out << width.name;
+}
+
 }  // namespace
 
-class LibraryLanesOnEveryFloat : public ::testing::Test {
+class LibraryLanesOnEveryFloat : public ::testing::TestWithParam<LaneWidth> {
   protected:
     void SetUp() override {
         if (!library_lanes_supported())
             GTEST_SKIP() << "no exp and log in lanes here (another C library or no AVX2 and FMA)";
+        if (!kernel_set_available(GetParam().set))
+            GTEST_SKIP() << "no " << GetParam().name
+                         << " lanes here: the processor or its operating system lacks AVX-512";
     }
 };
 
-TEST_F(LibraryLanesOnEveryFloat, Exp) {
+INSTANTIATE_TEST_SUITE_P(, LibraryLanesOnEveryFloat, ::testing::ValuesIn(lane_widths),
+                         [](const ::testing::TestParamInfo<LaneWidth>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_P(LibraryLanesOnEveryFloat, Exp) {
     Disagreements found;
-    compare_every_float([](float f) { return static_cast<double>(f); }, library_exp_array,
+    compare_every_float([](float f) { return static_cast<double>(f); }, GetParam().exp_array,
                         [](double x) { return std::exp(x); }, "exp", found);
     EXPECT_EQ(found.count, 0);
     EXPECT_EQ(found.first, std::vector<std::string>());
 }
 
-TEST_F(LibraryLanesOnEveryFloat, LogOfTheLogitArgument) {
+TEST_P(LibraryLanesOnEveryFloat, LogOfTheLogitArgument) {
     Disagreements found;
-    compare_every_float([](float f) { return logit_argument(f); }, library_log_array,
+    compare_every_float([](float f) { return logit_argument(f); }, GetParam().log_array,
                         [](double x) { return std::log(x); }, "log", found);
     EXPECT_EQ(found.count, 0);
     EXPECT_EQ(found.first, std::vector<std::string>());

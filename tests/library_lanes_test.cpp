@@ -1,13 +1,14 @@
-// The library's exp and log in lanes against the library itself, bit for bit:
-// the edges of every path and the special values (handed to the library
-// within groups of ordinary lanes), random arguments of every magnitude, and
-// groups shorter than four.
+// The library's exp and log in lanes, four and eight, against the library
+// itself, bit for bit: the edges of every path and the special values (handed
+// to the library within groups of ordinary lanes), random arguments of every
+// magnitude, and groups shorter than a whole one.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -29,10 +30,27 @@ std::uint64_t bits_of(double v) {
     return u;
 }
 
+// One width of the lanes: its arrays and the set it belongs to.
+struct LaneWidth {
+    const char* name;
+    KernelSet set;
+    void (*exp_array)(const double*, double*, long);
+    void (*log_array)(const double*, double*, long);
+};
+
+const LaneWidth lane_widths[] = {
+    {"four", KernelSet::avx2, library_exp_array, library_log_array},
+    {"eight", KernelSet::avx512, library_exp_array_avx512, library_log_array_avx512},
+};
+
+void PrintTo(const LaneWidth& width, std::ostream* out) {
+    *out << width.name;
+}
+
 // The arguments whose lanes and library results differ, as "x: lanes, library".
-std::vector<std::string> exp_differences(const std::vector<double>& x) {
+std::vector<std::string> exp_differences(const LaneWidth& width, const std::vector<double>& x) {
     std::vector<double> y(x.size());
-    library_exp_array(x.data(), y.data(), static_cast<long>(x.size()));
+    width.exp_array(x.data(), y.data(), static_cast<long>(x.size()));
     std::vector<std::string> differences;
     for (size_t i = 0; i < x.size(); ++i)
         if (bits_of(y[i]) != bits_of(std::exp(x[i])) && differences.size() < 10) {
@@ -42,9 +60,9 @@ std::vector<std::string> exp_differences(const std::vector<double>& x) {
         }
     return differences;
 }
-std::vector<std::string> log_differences(const std::vector<double>& x) {
+std::vector<std::string> log_differences(const LaneWidth& width, const std::vector<double>& x) {
     std::vector<double> y(x.size());
-    library_log_array(x.data(), y.data(), static_cast<long>(x.size()));
+    width.log_array(x.data(), y.data(), static_cast<long>(x.size()));
     std::vector<std::string> differences;
     for (size_t i = 0; i < x.size(); ++i)
         if (bits_of(y[i]) != bits_of(std::log(x[i])) && differences.size() < 10) {
@@ -86,12 +104,30 @@ class LibraryLanes : public ::testing::Test {
     }
 };
 
+// The tests of each width: skipped, and saying why, where the processor (or
+// its operating system) cannot run it or the lanes may not be used.
+class LibraryLaneWidths : public ::testing::TestWithParam<LaneWidth> {
+  protected:
+    void SetUp() override {
+        if (!library_lanes_supported())
+            GTEST_SKIP() << "no exp and log in lanes here (another C library or no AVX2 and FMA)";
+        if (!kernel_set_available(GetParam().set))
+            GTEST_SKIP() << "no " << GetParam().name
+                         << " lanes here: the processor or its operating system lacks AVX-512";
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(, LibraryLaneWidths, ::testing::ValuesIn(lane_widths),
+                         [](const ::testing::TestParamInfo<LaneWidth>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST_F(LibraryLanes, SelfCheckPasses) {
     EXPECT_TRUE(library_lanes_self_check());
     EXPECT_TRUE(library_lanes_available());
 }
 
-TEST_F(LibraryLanes, ExpAtTheEdgesOfItsPaths) {
+TEST_P(LibraryLaneWidths, ExpAtTheEdgesOfItsPaths) {
     const std::vector<double> x = {
         0.0, -0.0, subnormal, -subnormal, 0x1p-60, -0x1p-60,
         std::nextafter(0x1p-54, 0.0), 0x1p-54, -0x1p-54,     // where the main path starts
@@ -99,10 +135,10 @@ TEST_F(LibraryLanes, ExpAtTheEdgesOfItsPaths) {
         0.5 * std::log(2.0) / 128, 1.0, -1.0, 88.72283935546875, -103.97208,    // float limits
         709.782712893384, 709.7827128933841, -708.3964185322641, -744.44007, -745.1332191019412,
         -745.2, -1e10, 1e10, largest, -largest, infinity, -infinity, not_a_number, -not_a_number};
-    EXPECT_EQ(exp_differences(x), std::vector<std::string>());
+    EXPECT_EQ(exp_differences(GetParam(), x), std::vector<std::string>());
 }
 
-TEST_F(LibraryLanes, LogAtTheEdgesOfItsPaths) {
+TEST_P(LibraryLaneWidths, LogAtTheEdgesOfItsPaths) {
     const std::vector<double> x = {
         1.0, std::nextafter(1.0, 0.0), std::nextafter(1.0, 2.0),
         std::nextafter(1.0 - 0x1p-4, 0.0), 1.0 - 0x1p-4,                    // where near 1 starts
@@ -110,10 +146,10 @@ TEST_F(LibraryLanes, LogAtTheEdgesOfItsPaths) {
         0x1.6p-1, std::nextafter(0x1.6p-1, 0.0), 0x1.6p0, 0.5, 2.0, 3.0, 10.0,  // subinterval edges
         0x1p-1022, std::nextafter(0x1p-1022, 0.0), subnormal, 0x1p-1040,
         0x1p-24, 0x1p149, largest, 0.0, -0.0, -1.0, -subnormal, infinity, -infinity, not_a_number, -not_a_number};
-    EXPECT_EQ(log_differences(x), std::vector<std::string>());
+    EXPECT_EQ(log_differences(GetParam(), x), std::vector<std::string>());
 }
 
-TEST_F(LibraryLanes, RandomArgumentsOfEveryMagnitude) {
+TEST_P(LibraryLaneWidths, RandomArgumentsOfEveryMagnitude) {
     std::mt19937_64 random(20261223);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     std::vector<double> exps, logs;
@@ -131,8 +167,8 @@ TEST_F(LibraryLanes, RandomArgumentsOfEveryMagnitude) {
         logs.push_back(v);
         logs.push_back(1.0 + (unit(random) - 0.5) * 0.25);     // around the path near 1
     }
-    EXPECT_EQ(exp_differences(exps), std::vector<std::string>());
-    EXPECT_EQ(log_differences(logs), std::vector<std::string>());
+    EXPECT_EQ(exp_differences(GetParam(), exps), std::vector<std::string>());
+    EXPECT_EQ(log_differences(GetParam(), logs), std::vector<std::string>());
 }
 
 // Bit equality is a sharp test: the plain copy of the main path agrees with
@@ -150,17 +186,18 @@ TEST_F(LibraryLanes, OneRoundingMoreIsSeen) {
     EXPECT_GT(split_differences, 20);
 }
 
-TEST_F(LibraryLanes, GroupsShorterThanFourWriteOnlyTheirValues) {
-    const double x[9] = {0.25, -3.0, 700.0, 1.0, 0.75, 20.0, 1e-300, 1.5, 0.0625};
-    for (long n = 0; n <= 9; ++n) {
-        double y[10], z[10];
+TEST_P(LibraryLaneWidths, ShortGroupsWriteOnlyTheirValues) {
+    const double x[17] = {0.25, -3.0, 700.0, 1.0, 0.75, 20.0, 1e-300, 1.5, 0.0625,
+                          -0.5, 3.5, 0.125, 2.0, -20.0, 0.875, 1.25, 7.0};
+    for (long n = 0; n <= 17; ++n) {
+        double y[18], z[18];
         for (double& v : y)
             v = -7.0;
         for (double& v : z)
             v = -7.0;
-        library_exp_array(x, y, n);
-        library_log_array(x, z, n);
-        for (long i = 0; i < 10; ++i) {
+        GetParam().exp_array(x, y, n);
+        GetParam().log_array(x, z, n);
+        for (long i = 0; i < 18; ++i) {
             EXPECT_EQ(bits_of(y[i]), bits_of(i < n ? std::exp(x[i]) : -7.0)) << n << " " << i;
             EXPECT_EQ(bits_of(z[i]), bits_of(i < n ? std::log(x[i]) : -7.0)) << n << " " << i;
         }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -167,6 +168,30 @@ TEST(TrainPattern, WithinToleranceOnlyTheErrorRowChanges) {
     // With tolerance 0 any nonzero error trains.
     run.settings.quit_error = 0.0f;
     EXPECT_TRUE(train_pattern(run, 0));
+}
+
+TEST(TrainPattern, ALargestErrorEqualToTheToleranceTakesNoStep) {
+    // The tolerance set to the presentation's largest error, to the bit: no
+    // error exceeds it, so nothing trains; one float step below it, the
+    // output with that error trains.
+    TempDir dir;
+    RunState run = small_run(dir, "a / b\n", 2);
+    present(run, 0);
+    float largest = 0.0f;
+    for (long k = 1; k <= 2; ++k)
+        largest =
+            std::max(largest, f(std::fabs(ld(run.network.target[k]) - run.network.output[k])));
+    ASSERT_GT(largest, 0.0f);
+    const Table<float> W1 = run.network.W1, W2 = run.network.W2;
+    run.settings.quit_error = largest;
+    EXPECT_FALSE(train_pattern(run, 0));
+    EXPECT_EQ(W1.cells, run.network.W1.cells);
+    EXPECT_EQ(W2.cells, run.network.W2.cells);
+    EXPECT_EQ(largest,
+              *std::max_element(run.patterns.error_table[0], run.patterns.error_table[0] + 2));
+    run.settings.quit_error = std::nextafter(largest, 0.0f);
+    EXPECT_TRUE(train_pattern(run, 0));
+    EXPECT_NE(W2.cells, run.network.W2.cells);
 }
 
 TEST(TrainPattern, InputsWithoutAFiniteLogitMoveFromTheNearestInsideValue) {

@@ -1,8 +1,9 @@
-// The window tiers (the exponent-window sums and the exact-change updates)
-// against the plain arithmetic at the edges of their window: steps just
-// outside it that the extended computation rounds twice, steps just inside it
-// that only the window proves, in each kernel; and training that the window
-// tiers carry.
+// The window tiers (the exponent-window sums and the exact-change updates),
+// in eight lanes and in sixteen, against the plain arithmetic at the edges of
+// their window: steps just outside it that the extended computation rounds
+// twice, steps just inside it that only the window proves, in each kernel
+// and in every lane of a full group and of a tail; and training that the
+// window tiers carry.
 #include "net/fast/window_kernels.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -111,11 +113,47 @@ Steps ordinary_steps(int lane) {
     return s;
 }
 
-// The sums' lanes: the edge sum in lane 3 of 11 (two groups of eight, the
-// second partial), ordinary sums in the others, their x those of the edge
-// sum (the x are shared by all lanes).
-constexpr long edge_lane = 3;
-constexpr long lanes = 11;  // two groups of eight, the second partial
+// One width of the window tiers: its kernels and the set they belong to.
+struct WindowSet {
+    const char* name;
+    KernelSet set;
+    bool (*forward)(const Table<float>&, const float*, float*, long&, long&);
+    bool (*backward)(const Table<float>&, const float*, float*, long&, long&);
+    bool (*update)(Table<float>&, const float*, float, const float*, float*, long&);
+};
+
+const WindowSet window_sets[] = {
+    {"avx2", KernelSet::avx2, forward_sums_window, backward_sums_window, update_exact_change},
+    {"avx512", KernelSet::avx512, forward_sums_window_avx512, backward_sums_window_avx512,
+     update_exact_change_avx512},
+};
+
+// A width's name in the tests' names (gtest would print its bytes).
+void PrintTo(const WindowSet& set, std::ostream* out) {
+    *out << set.name;
+}
+
+// The sums' lanes: 47 = 32 + 15, so that in eight lanes the kernels run two
+// whole pairs of groups of eight, then a group of eight and a tail of seven,
+// and in sixteen lanes one whole pair of groups of sixteen and a tail of
+// fifteen: every lane position of a full group and of the longest tail, in
+// both widths. The edge sum runs in one lane (edge_lane, each in turn),
+// ordinary sums in the others, their x those of the edge sum (the x are
+// shared by all lanes).
+constexpr long lanes = 47;
+static_assert(lanes % 8 == 7 && lanes % 16 == 15 && lanes > 32);
+
+// Where the edge sum runs: a lane of `width`, named in each failure.
+struct Place {
+    const WindowSet& kernels;
+    long edge_lane;
+    long width = lanes;
+};
+
+std::string label_of(const std::string& label, const Place& place) {
+    return label + ", " + place.kernels.name + ", lane " + std::to_string(place.edge_lane) +
+           " of " + std::to_string(place.width);
+}
 
 // The plain negated forward sum of column c, as layer_plain computes it
 // before the sigmoid.
@@ -149,102 +187,123 @@ struct EdgeSum {
 // with no replay and equal to the plain sums; outside, the quick test fails
 // its block, and if the replay claims the sums all the same, they must be
 // right to the bit.
-void expect_window_outcome(const EdgeSum& e, bool proved, long replayed,
-                           const std::vector<float>& plain, const std::vector<float>& fast) {
+void expect_window_outcome(const EdgeSum& e, const std::string& label, bool proved,
+                           long replayed, const std::vector<float>& plain,
+                           const std::vector<float>& fast) {
     if (e.inside) {
-        EXPECT_TRUE(proved) << e.label;
-        EXPECT_EQ(0, replayed) << e.label;
-        EXPECT_TRUE(same_bits(plain, fast)) << e.label;
+        EXPECT_TRUE(proved) << label;
+        EXPECT_EQ(0, replayed) << label;
+        EXPECT_TRUE(same_bits(plain, fast)) << label;
     } else {
-        EXPECT_EQ(1, replayed) << e.label;
+        EXPECT_EQ(1, replayed) << label;
         if (proved) {
-            EXPECT_TRUE(same_bits(plain, fast)) << e.label;
+            EXPECT_TRUE(same_bits(plain, fast)) << label;
         }
     }
 }
 
 // The forward sums of a layer whose column edge_lane runs the edge sum,
 // negated (the forward sums collect the negated sum), and whose other
-// columns run ordinary sums on the same x (the x are shared by all lanes).
-void check_forward(const EdgeSum& e) {
+// columns run ordinary sums on the same x (the x are shared by all width).
+void check_forward(const EdgeSum& e, const Place& place) {
+    const long edge_lane = place.edge_lane, width = place.width;
+    const std::string label = label_of(e.label, place);
     const long rows = static_cast<long>(e.steps.w.size());
     Table<float> W;
-    W.resize(rows, lanes + 1);
+    W.resize(rows, width + 1);
     const std::vector<float>& lower = e.steps.x;
-    for (long c = 1; c <= lanes; ++c) {
+    for (long c = 1; c <= width; ++c) {
         const Steps s = c == edge_lane ? e.steps : ordinary_steps(static_cast<int>(c));
         for (long r = 0; r < rows; ++r)
             W[r][c] = -s.w[r];
     }
-    std::vector<float> plain(lanes + 1), fast(lanes + 1);
-    for (long c = 1; c <= lanes; ++c)
+    std::vector<float> plain(width + 1), fast(width + 1);
+    for (long c = 1; c <= width; ++c)
         plain[c] = plain_forward_sum(W, lower.data(), c);
     long blocks = 0, replayed = 0;
-    const bool proved = forward_sums_window(W, lower.data(), fast.data(), blocks, replayed);
-    expect_window_outcome(e, proved, replayed, plain, fast);
+    const bool proved = place.kernels.forward(W, lower.data(), fast.data(), blocks, replayed);
+    expect_window_outcome(e, label, proved, replayed, plain, fast);
     // The fast set as a whole.
-    FastKernels kernels(lanes + 1, library_lanes_available());
-    std::vector<float> upper_plain(lanes + 1), upper_fast(lanes + 1);
+    FastKernels kernels(width + 1, library_lanes_available(),
+                        place.kernels.set == KernelSet::avx512);
+    std::vector<float> upper_plain(width + 1), upper_fast(width + 1);
     layer_plain(W, lower.data(), upper_plain.data());
     kernels.layer(W, lower.data(), upper_fast.data());
-    EXPECT_TRUE(same_bits(upper_plain, upper_fast)) << e.label;
-    EXPECT_EQ(e.inside ? 1 : 0, kernels.forward_sums.window) << e.label;
+    EXPECT_TRUE(same_bits(upper_plain, upper_fast)) << label;
+    EXPECT_EQ(e.inside ? 1 : 0, kernels.forward_sums.window) << label;
 }
 
 // The backward sums of a layer whose row edge_lane runs the edge sum and
 // whose other rows run ordinary sums. With activations of 0.5 the lower
 // deltas are the sums / 4, exactly: the sums themselves.
-void check_backward(const EdgeSum& e) {
+void check_backward(const EdgeSum& e, const Place& place) {
+    const long edge_lane = place.edge_lane, width = place.width;
+    const std::string label = label_of(e.label, place);
     const long columns = static_cast<long>(e.steps.w.size()) + 1;
     Table<float> W;
-    W.resize(lanes + 1, columns);
+    W.resize(width + 1, columns);
     std::vector<float> upper_delta(columns);
     for (long c = 1; c < columns; ++c)
         upper_delta[c] = e.steps.x[c - 1];
-    for (long r = 0; r <= lanes; ++r) {
+    for (long r = 0; r <= width; ++r) {
         const Steps s = r == edge_lane ? e.steps : ordinary_steps(static_cast<int>(r));
         for (long c = 1; c < columns; ++c)
             W[r][c] = s.w[c - 1];
     }
-    std::vector<float> plain(lanes + 1), fast(lanes + 1);
-    for (long r = 1; r <= lanes; ++r)
+    std::vector<float> plain(width + 1), fast(width + 1);
+    for (long r = 1; r <= width; ++r)
         plain[r] = plain_backward_sum(W, upper_delta.data(), r);
     long blocks = 0, replayed = 0;
-    const bool proved = backward_sums_window(W, upper_delta.data(), fast.data(), blocks, replayed);
-    expect_window_outcome(e, proved, replayed, plain, fast);
-    FastKernels kernels(lanes + 1, library_lanes_available());
-    const std::vector<float> lower(lanes + 1, 0.5f);
-    std::vector<float> delta_plain(lanes + 1), delta_fast(lanes + 1);
+    const bool proved =
+        place.kernels.backward(W, upper_delta.data(), fast.data(), blocks, replayed);
+    expect_window_outcome(e, label, proved, replayed, plain, fast);
+    FastKernels kernels(width + 1, library_lanes_available(),
+                        place.kernels.set == KernelSet::avx512);
+    const std::vector<float> lower(width + 1, 0.5f);
+    std::vector<float> delta_plain(width + 1), delta_fast(width + 1);
     back_sums_plain(W, upper_delta.data(), lower.data(), delta_plain.data());
     kernels.back_sums(W, upper_delta.data(), lower.data(), delta_fast.data());
-    EXPECT_EQ(plain[edge_lane] / 4, delta_plain[edge_lane]) << e.label;
-    EXPECT_TRUE(same_bits(delta_plain, delta_fast)) << e.label;
-    EXPECT_EQ(e.inside ? 1 : 0, kernels.backward_sums.window) << e.label;
+    EXPECT_EQ(plain[edge_lane] / 4, delta_plain[edge_lane]) << label;
+    EXPECT_TRUE(same_bits(delta_plain, delta_fast)) << label;
+    EXPECT_EQ(e.inside ? 1 : 0, kernels.backward_sums.window) << label;
 }
 
 // An update whose weight W[1][edge_lane] = w changes by high x a (delta
 // 2 high, eta 0.5, activation a); the other weights change inside the
 // window, and row 0 (activation 1) adds. Inside the window the window proves
 // the weight; outside it, the weight is redone (the residual bound fails on
-// a step that rounds twice).
-void check_update(const std::string& label, float w, float high, float a, bool inside) {
+// a step that rounds twice). The kernel alone and the fast set as a whole.
+void check_update(const std::string& what, float w, float high, float a, bool inside,
+                  const Place& place) {
+    const long edge_lane = place.edge_lane, width = place.width;
+    const std::string label = label_of(what, place);
     Table<float> W;
-    W.resize(3, lanes + 1);
-    std::vector<float> upper_delta(lanes + 1);
-    for (long c = 1; c <= lanes; ++c) {
-        W[0][c] = W[1][c] = W[2][c] = 0.3f + 0.05f * static_cast<float>(c);
+    W.resize(3, width + 1);
+    std::vector<float> upper_delta(width + 1);
+    // Weights of 0.347 to 2.509, none a power of two: near one the residual
+    // bound is finer below, and an ordinary change could fail it.
+    for (long c = 1; c <= width; ++c) {
+        W[0][c] = W[1][c] = W[2][c] = 0.3f + 0.047f * static_cast<float>(c);
         upper_delta[c] = 0.01f * static_cast<float>(c);
     }
     W[1][edge_lane] = w;
     upper_delta[edge_lane] = 2 * high;
     const float lower[3] = {1.0f, a, 0.75f};
     Table<float> fast = W;
-    FastKernels kernels(lanes + 1, library_lanes_available());
+    Table<float> alone = W;
+    FastKernels kernels(width + 1, library_lanes_available(),
+                        place.kernels.set == KernelSet::avx512);
     update_plain(W, upper_delta.data(), 0.5f, lower);
     kernels.update(fast, upper_delta.data(), 0.5f, lower);
     EXPECT_TRUE(same_bits(W.cells, fast.cells)) << label;
     EXPECT_EQ(1, kernels.updates.window) << label;
     EXPECT_EQ(inside ? 0 : 1, kernels.fallbacks) << label;
+    std::vector<float> scaled(2 * (width + 1));
+    long redone = 0;
+    EXPECT_TRUE(place.kernels.update(alone, upper_delta.data(), 0.5f, lower, scaled.data(), redone))
+        << label;
+    EXPECT_TRUE(same_bits(W.cells, alone.cells)) << label;
+    EXPECT_EQ(inside ? 0 : 1, redone) << label;
 }
 
 }  // namespace
@@ -255,6 +314,29 @@ class WindowTiers : public ::testing::Test {
         if (!fast_kernels_available()) GTEST_SKIP() << "no fast kernels on this processor or build";
     }
 };
+
+// The tests of each width: skipped, and saying why, where the processor (or
+// its operating system, or this build) cannot run it.
+class WindowWidths : public ::testing::TestWithParam<WindowSet> {
+  protected:
+    void SetUp() override {
+        if (!kernel_set_available(GetParam().set))
+            GTEST_SKIP() << "the " << GetParam().name
+                         << " kernels do not run here: the processor or its operating system "
+                            "lacks the instructions, or this build is plain";
+    }
+    // Every lane the edge sum can take.
+    template <class Check>
+    void in_every_lane(Check check) {
+        for (long lane = 1; lane <= lanes; ++lane)
+            check(Place{GetParam(), lane});
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(, WindowWidths, ::testing::ValuesIn(window_sets),
+                         [](const ::testing::TestParamInfo<WindowSet>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(WindowTiers, TheEdgeCasesAreWhatTheyClaim) {
     for (const Edge& e : edges) {
@@ -280,17 +362,39 @@ TEST_F(WindowTiers, TheEdgeCasesAreWhatTheyClaim) {
     }
 }
 
-TEST_F(WindowTiers, SumsAndUpdatesAtTheWindowsTop) {
+TEST_P(WindowWidths, SumsAndUpdatesAtTheWindowsTopInEveryLane) {
     for (const Edge& e : edges) {
         const float acc = accumulator_of(e);
         const EdgeSum sum{"k = " + std::to_string(e.k), steps_of(e, acc), !e.rounds_twice};
-        check_forward(sum);
-        check_backward(sum);
-        check_update(sum.label, acc, w_of(e), x_of(e), sum.inside);
+        in_every_lane([&](const Place& place) {
+            check_forward(sum, place);
+            check_backward(sum, place);
+            check_update(sum.label, acc, w_of(e), x_of(e), sum.inside, place);
+        });
     }
 }
 
-TEST_F(WindowTiers, SumsAndUpdatesAtTheWindowsBottom) {
+TEST_P(WindowWidths, EveryNumberOfLanesAtTheWindowsTop) {
+    // Layers of 1 to 40 sums or weights, so that every tail of either width
+    // and the rows of the updates whose last chunk overlaps the one before
+    // by every count are seen, with the step just inside the window (k = 16)
+    // and just outside it (k = 17) in every lane.
+    for (const Edge& e : edges) {
+        if (e.k != 16 && e.k != 17) continue;
+        const float acc = accumulator_of(e);
+        const EdgeSum sum{"k = " + std::to_string(e.k), steps_of(e, acc), !e.rounds_twice};
+        for (long width = 1; width <= 40; ++width) {
+            for (long lane = 1; lane <= width; ++lane) {
+                const Place place{GetParam(), lane, width};
+                check_forward(sum, place);
+                check_backward(sum, place);
+                check_update(sum.label, acc, w_of(e), x_of(e), sum.inside, place);
+            }
+        }
+    }
+}
+
+TEST_P(WindowWidths, SumsAndUpdatesAtTheWindowsBottomInEveryLane) {
     // k = -15, the window's bottom: acc = 1.5 2^-15, then w x = 1.5, then
     // in-window steps; the update alike (w = 1.5 2^-15, change 2,
     // activation 0.75). Shown in the window tier.
@@ -302,9 +406,11 @@ TEST_F(WindowTiers, SumsAndUpdatesAtTheWindowsBottom) {
         }
         EXPECT_EQ(-15, k_of(0x1.8p-15f, 1.5f, 1.0f));
         EXPECT_EQ(-15, k_of(0x1.8p-15f, 2.0f, 0.75f));
-        check_forward(sum);
-        check_backward(sum);
-        check_update(sum.label, 0x1.8p-15f, 2.0f, 0.75f, true);
+        in_every_lane([&](const Place& place) {
+            check_forward(sum, place);
+            check_backward(sum, place);
+            check_update(sum.label, 0x1.8p-15f, 2.0f, 0.75f, true, place);
+        });
     }
     // k = -40, below the lemma's bound -38: w x = u v 2^-46 = q 2^-23 + 84
     // 2^-46 in [2, 4), q odd (a float midpoint plus 84 2^-46), and
@@ -325,13 +431,15 @@ TEST_F(WindowTiers, SumsAndUpdatesAtTheWindowsBottom) {
             sum.steps.w.push_back(0.5f);
             sum.steps.x.push_back(i % 2 == 0 ? -1.0f : 1.0f);
         }
-        check_forward(sum);
-        check_backward(sum);
-        check_update(sum.label, acc, 2 * w, x / 2, false);
+        in_every_lane([&](const Place& place) {
+            check_forward(sum, place);
+            check_backward(sum, place);
+            check_update(sum.label, acc, 2 * w, x / 2, false, place);
+        });
     }
 }
 
-TEST_F(WindowTiers, CarryMostOfATraining) {
+TEST_P(WindowWidths, CarryMostOfATraining) {
     // A corpus of 40 sentences, default settings but for a hidden layer of
     // 20: bit-identical to the plain kernels, with most calls of each
     // kernel and most blocks of steps in the window tiers. With eta 0.3 the
@@ -353,7 +461,7 @@ TEST_F(WindowTiers, CarryMostOfATraining) {
         const Network& net = runs[1].network;
         auto fast_set = std::make_unique<FastKernels>(
             std::max({net.input_units, net.hidden_units, net.output_units}) + 1,
-            library_lanes_available());
+            library_lanes_available(), GetParam().set == KernelSet::avx512);
         const FastKernels& fast = *fast_set;
         runs[1].network.kernels = std::move(fast_set);
         for (RunState& run : runs) {
@@ -383,7 +491,7 @@ TEST_F(WindowTiers, CarryMostOfATraining) {
     }
 }
 
-TEST_F(WindowTiers, LeaveSumsThatAreNotFinite) {
+TEST_P(WindowWidths, LeaveSumsThatAreNotFinite) {
     // Sums of two steps whose last is in the window: one that overflows
     // (k = 0), and NaN plus NaN (k = 0 too: the fields of 255 cancel). The
     // window tier hands them on, whatever its lanes say; x87 and the FMA do
@@ -402,14 +510,14 @@ TEST_F(WindowTiers, LeaveSumsThatAreNotFinite) {
         const float lower[2] = {1.0f, 1.0f};
         float sums[2] = {};
         long blocks = 0, replayed = 0;
-        EXPECT_FALSE(forward_sums_window(W, lower, sums, blocks, replayed)) << c[1];
+        EXPECT_FALSE(GetParam().forward(W, lower, sums, blocks, replayed)) << c[1];
         EXPECT_EQ(0, replayed);
         Table<float> V;  // backward: one row, columns 1 and 2
         V.resize(2, 3);
         V[1][1] = c[0];
         V[1][2] = c[1];
         const float upper_delta[3] = {0.0f, 1.0f, 1.0f};
-        EXPECT_FALSE(backward_sums_window(V, upper_delta, sums, blocks, replayed)) << c[1];
+        EXPECT_FALSE(GetParam().backward(V, upper_delta, sums, blocks, replayed)) << c[1];
         EXPECT_EQ(0, replayed);
     }
 }

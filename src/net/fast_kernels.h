@@ -5,7 +5,9 @@
 // with the full proof of each step) to double-precision lanes to the plain
 // kernel, the updates from the exact-change window to
 // single-precision lanes to the plain kernel. Results are the plain kernels'
-// to the bit.
+// to the bit. The window tiers, the sigmoids and the moved logits come in
+// two widths, eight float lanes or four double lanes (AVX2) and sixteen or
+// eight (AVX-512); the tiers behind them have one.
 #pragma once
 
 #include <vector>
@@ -25,8 +27,11 @@ class FastKernels final : public Kernels {
     // Scratch for layers of at most `widest` units (bias included); the
     // library's exp and log in lanes when `library_lanes` (only where
     // library_lanes_available() says so), the library called per value
-    // otherwise.
-    FastKernels(long widest, bool library_lanes);
+    // otherwise. The window tiers in sixteen lanes when `sixteen_lanes`
+    // (only where kernel_set_available(KernelSet::avx512)); by default, when
+    // chosen_kernel_set() names that set.
+    FastKernels(long widest, bool library_lanes,
+                bool sixteen_lanes = chosen_kernel_set() == KernelSet::avx512);
 
     void layer(const Table<float>& W, const float* lower, float* upper) override;
     void back_sums(const Table<float>& W, const float* upper_delta, const float* lower,
@@ -46,8 +51,14 @@ class FastKernels final : public Kernels {
     // Whether the sigmoids and the moved logits take the library's exp and
     // log in lanes.
     const bool library_lanes;
+    // Whether the window tiers run in sixteen lanes rather than eight.
+    const bool sixteen_lanes;
 
   private:
+    // upper[c] = the sigmoid of negated[c] for c = 1..last, in the lanes of
+    // the set.
+    void sigmoids(const float* negated, float* upper, long last);
+
     std::vector<float> sums;    // a layer's sums, or the negated moved logits
     std::vector<float> scaled;  // the updates' changes delta x eta as two floats
     std::vector<double> exps;   // the sigmoids' exponentials, the logarithms

@@ -98,9 +98,24 @@ std::unique_ptr<Kernels> plain_kernels();
 // ---------------------------------------------------------------------------
 // The choice (fast_kernels.cpp)
 
-// Whether this build and this processor run the fast kernels.
+// The sets of kernels, all giving the same bits: the plain one, the fast one
+// in lanes of eight floats (AVX2 and FMA), and the fast one whose window
+// tiers take sixteen (AVX-512).
+enum class KernelSet { plain, avx2, avx512 };
+
+// Whether this build and this processor (and its operating system, which
+// must save the registers) can run the set.
+bool kernel_set_available(KernelSet set);
+
+// The quickest set available, or the one named by the environment variable
+// SYMPROP_KERNELS (avx512, avx2 or plain): a switch for tests and
+// diagnostics, which selects among sets of the same results; a name it does
+// not know, or a set that cannot run here, is a fatal error.
+KernelSet chosen_kernel_set();
+
+// Whether this build and this processor run the fast kernels (of either set).
 bool fast_kernels_available();
 
-// The fast set where fast_kernels_available(), the plain one otherwise, for
-// layers of at most `widest` units (bias included).
+// The set chosen_kernel_set() names, for layers of at most `widest` units
+// (bias included).
 std::unique_ptr<Kernels> chosen_kernels(long widest);

@@ -64,12 +64,6 @@ constexpr int infinite_field = 255;
 constexpr int largest_fields = infinite_field + exponent_bias - window_low - window_binades;
 static_assert(largest_fields == 365);
 
-// The half step of the lemma, a power of two P, less 2^-19 of it: the floats
-// just below P lie 2^-24 P apart, so that is 32 of them off P's bits (as in
-// updates.cpp).
-constexpr std::int32_t margin_steps = 32;
-static_assert(margin_steps == 1 << (float_fraction_bits + 1 - 19));
-
 // Eight updated weights of a row from column c on (with `mask`, only its
 // lanes), not yet stored.
 struct Chunk {
@@ -182,10 +176,8 @@ void update_unit_row(float* row, long columns, const float* changes) {
 
 }  // namespace
 
-bool update_exact_change(Table<float>& W, const float* upper_delta, float eta, const float* lower,
-                         float* scaled, long& redone) {
-    const long rows = W.rows, columns = W.columns;
-    float* changes = scaled;
+bool window_changes(const float* upper_delta, float eta, const float* lower, long rows,
+                    long columns, float* changes) {
     // delta x eta, exact in double: one float each, or the call is not ours.
     __m256d exact = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
     __m128i largest_change = _mm_setzero_si128();
@@ -208,7 +200,14 @@ bool update_exact_change(Table<float>& W, const float* upper_delta, float eta, c
     int X = 0;
     for (long r = 0; r < rows; ++r)
         X = std::max(X, (bits_of(lower[r]) & float_exponent_bits) >> float_fraction_bits);
-    if (H >= infinite_field || X >= infinite_field || H + X > largest_fields) return false;
+    return H < infinite_field && X < infinite_field && H + X <= largest_fields;
+}
+
+bool update_exact_change(Table<float>& W, const float* upper_delta, float eta, const float* lower,
+                         float* scaled, long& redone) {
+    const long rows = W.rows, columns = W.columns;
+    float* changes = scaled;
+    if (!window_changes(upper_delta, eta, lower, rows, columns, changes)) return false;
     long count = 0;
     for (long r = 0; r < rows; ++r) {
         if (lower[r] == 1.0f) {

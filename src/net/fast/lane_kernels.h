@@ -23,6 +23,20 @@ bool backward_sums_double(const Table<float>& W, const float* upper_delta, float
 bool update_lanes(Table<float>& W, const float* upper_delta, float eta, const float* lower,
                   float* scaled, long& redone);
 
+// updates_avx512.cpp: the same in sixteen single-precision lanes (AVX-512),
+// callable only where kernel_set_available(KernelSet::avx512).
+bool update_lanes_avx512(Table<float>& W, const float* upper_delta, float eta,
+                         const float* lower, float* scaled, long& redone);
+
+// What both widths test first (updates.cpp): the change delta x eta of each
+// column c = 1..columns-1 as two floats, high[c] + low[c], true when that is
+// exact for every column.
+struct Split {
+    float* high;
+    float* low;
+};
+bool split_changes(const float* upper_delta, float eta, long columns, const Split& split);
+
 // sigmoids.cpp: upper[c] = sigmoid_of_negated(negated[c]) for c = first..last;
 // `exps` is scratch of at least last + 4 doubles. The exponentials come from
 // the library's exp in lanes when `library_lanes` (only where
@@ -42,3 +56,24 @@ void logit_arguments_fast(const float* input, double* arguments, long first, lon
 // `library_lanes`, as above.
 void moved_logits_fast(const float* input, const float* delta, float eta, float* negated,
                        double* logarithms, long first, long last, bool library_lanes, long& redone);
+
+// deltas.cpp: deltas[r] = delta_of(activation[r], sums[r]) for r =
+// first..last, in double-precision lanes; the results not proved are redone
+// in extended precision and counted in `redone`.
+void deltas_fast(const float* activation, const float* sums, float* deltas, long first, long last,
+                 long& redone);
+
+// deltas_avx512.cpp: the same in eight double-precision lanes (AVX-512),
+// callable only where kernel_set_available(KernelSet::avx512).
+void deltas_fast_avx512(const float* activation, const float* sums, float* deltas, long first,
+                        long last, long& redone);
+
+// sigmoids_avx512.cpp and moved_logits_avx512.cpp: the same two in eight
+// double-precision lanes (AVX-512), callable only where
+// kernel_set_available(KernelSet::avx512); their scratch as above (the
+// groups of eight load and store under masks, within last + 1).
+void sigmoids_fast_avx512(const float* negated, float* upper, long first, long last, double* exps,
+                          bool library_lanes, long& redone);
+void moved_logits_fast_avx512(const float* input, const float* delta, float eta, float* negated,
+                              double* logarithms, long first, long last, bool library_lanes,
+                              long& redone);

@@ -49,6 +49,21 @@ inline __m256i half_step_below(__m256 F) {
                             _mm256_set1_epi32(half_step_binades));
 }
 
+// The margin the updates keep below the half step h (updates.cpp, and the
+// exact-change updates above their window): the lemma's errors add up to
+// (2^-47 + 2^-61.9) |F| + 2^-24 |error|, and as h >= 2^-26 |F| and
+// |error| < h that is below 2^-20.7 h; 2^-19 h leaves room. h is a power of
+// two, and the floats just below it lie 2^-24 h apart, so the margin is 32
+// of them off h's bits.
+constexpr int margin_binades = 19;
+constexpr std::int32_t margin_steps = 32;
+static_assert(margin_steps == 1 << (float_fraction_bits + 1 - margin_binades));
+// w - F is exact when F lies within a factor of two of w, with the same sign:
+// then their bit patterns differ by less than one binade, a difference that
+// adding a binade shifts into [0, 2 binades), which has no bit from
+// apart_shift on (updates.cpp).
+constexpr int apart_shift = float_fraction_bits + 1;
+
 // ---------------------------------------------------------------------------
 // Lane masks and stores
 
@@ -142,3 +157,29 @@ inline void over_lanes(long first, long last, Kernel& kernel) {
         kernel.template run<widest, false>(start, width);
     rest_of_lanes<width, widest>(start, last - start + 1, kernel);
 }
+
+// ---------------------------------------------------------------------------
+// Sixteen lanes (the *_avx512.cpp files only)
+
+#ifdef __AVX512F__
+// half_step_below for sixteen floats.
+inline __m512i half_step_below(__m512 F) {
+    const __m512i below = _mm512_sub_epi32(_mm512_castps_si512(F), _mm512_set1_epi32(1));
+    return _mm512_sub_epi32(_mm512_and_si512(below, _mm512_set1_epi32(float_exponent_bits)),
+                            _mm512_set1_epi32(half_step_binades));
+}
+
+// near_float_midpoint for eight doubles, as a mask.
+template <int steps>
+inline __mmask8 near_float_midpoint(__m512d d) {
+    const __m512i from_window = _mm512_and_si512(
+        _mm512_sub_epi64(_mm512_castpd_si512(d), _mm512_set1_epi64(float_midpoint_bits - steps)),
+        _mm512_set1_epi64(below_float_mask));
+    return _mm512_cmplt_epi64_mask(from_window, _mm512_set1_epi64(2 * steps + 1));
+}
+
+// A mask of the first `count` of sixteen lanes (count 0..16).
+inline __mmask16 lane_mask16(long count) {
+    return static_cast<__mmask16>((1U << count) - 1);
+}
+#endif

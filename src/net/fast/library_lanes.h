@@ -63,6 +63,10 @@ extern const LibraryLogData library_log_data;
 // the lanes.
 void library_exp_array(const double* x, double* y, long n);
 void library_log_array(const double* x, double* y, long n);
+// The same through the lanes of eight (library_lanes_avx512.h), callable only
+// where kernel_set_available(KernelSet::avx512).
+void library_exp_array_avx512(const double* x, double* y, long n);
+void library_log_array_avx512(const double* x, double* y, long n);
 
 #if defined(__AVX2__) && defined(__FMA__)
 #include <immintrin.h>

@@ -34,25 +34,8 @@
 
 namespace {
 
-// The margin the lemma keeps below the half step h: its errors add up to
-// (2^-47 + 2^-61.9) |F| + 2^-24 |error|, and as h >= 2^-26 |F| and
-// |error| < h that is below 2^-20.7 h; 2^-19 h leaves room. h is a power of
-// two, and the floats just below it lie 2^-24 h apart, so the margin is 32
-// of them off h's bits.
-constexpr int margin_binades = 19;
-constexpr std::int32_t margin_steps = 32;
-static_assert(margin_steps == 1 << (float_fraction_bits + 1 - margin_binades));
-// w - F is exact when F lies within a factor of two of w, with the same sign:
-// then their bit patterns differ by less than one binade, a difference that
-// adding a binade shifts into [0, 2 binades), which has no bit from
-// apart_shift on.
-constexpr int apart_shift = float_fraction_bits + 1;
-
-// The change delta x eta of each column as two floats, high + low.
-struct Split {
-    float* high;
-    float* low;
-};
+// The margin below the half step (margin_steps) and the test of w - F
+// (apart_shift): lanes.h.
 
 // Eight updated weights of a row from column c on (with `mask`, only its
 // lanes), not yet stored. `unit_activation`: the row's activation is 1.
@@ -165,9 +148,23 @@ bool update_lanes(Table<float>& W, const float* upper_delta, float eta, const fl
                   float* scaled, long& redone) {
     // Locals, so that the counters cannot alias the sizes for the compiler.
     const long rows = W.rows, columns = W.columns;
-    // delta x eta, exact in double, as the sum of two floats.
     const Split split{scaled, scaled + columns};
-    // Lanes past the last column read a delta of 0, which splits exactly.
+    if (!split_changes(upper_delta, eta, columns, split)) return false;
+    long count = 0;
+    for (long r = 0; r < rows; ++r) {
+        if (lower[r] == 1.0f) {
+            update_row<true>(W[r], columns, lower[r], split, upper_delta, eta, count);
+        } else {
+            update_row<false>(W[r], columns, lower[r], split, upper_delta, eta, count);
+        }
+    }
+    redone += count;
+    return true;
+}
+
+bool split_changes(const float* upper_delta, float eta, long columns, const Split& split) {
+    // delta x eta, exact in double, as the sum of two floats. Lanes past the
+    // last column read a delta of 0, which splits exactly.
     __m256d exact = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
     for (long c = 1; c < columns; c += 4) {
         const long lanes = std::min(4L, columns - c);
@@ -184,14 +181,5 @@ bool update_lanes(Table<float>& W, const float* upper_delta, float eta, const fl
                                  _CMP_EQ_OQ));
     }
     if (_mm256_movemask_pd(exact) != first_lanes(4)) return false;
-    long count = 0;
-    for (long r = 0; r < rows; ++r) {
-        if (lower[r] == 1.0f) {
-            update_row<true>(W[r], columns, lower[r], split, upper_delta, eta, count);
-        } else {
-            update_row<false>(W[r], columns, lower[r], split, upper_delta, eta, count);
-        }
-    }
-    redone += count;
     return true;
 }

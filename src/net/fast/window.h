@@ -46,3 +46,16 @@ inline __m256i operand_term(float x) {
 inline __m256i window_d(__m256 acc, __m256 w, __m256i x_term) {
     return _mm256_sub_epi32(_mm256_sub_epi32(field_of(acc), field_of(w)), x_term);
 }
+
+#ifdef __AVX512F__
+// The same for sixteen lanes (the *_avx512.cpp files only).
+inline __m512i field_of(__m512 v) {
+    return _mm512_and_si512(_mm512_castps_si512(v), _mm512_set1_epi32(float_exponent_bits));
+}
+inline __m512i operand_term16(float x) {
+    return _mm512_set1_epi32((bits_of(x) & float_exponent_bits) - window_offset);
+}
+inline __m512i window_d(__m512 acc, __m512 w, __m512i x_term) {
+    return _mm512_sub_epi32(_mm512_sub_epi32(field_of(acc), field_of(w)), x_term);
+}
+#endif

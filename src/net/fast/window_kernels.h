@@ -25,3 +25,20 @@ bool backward_sums_window(const Table<float>& W, const float* upper_delta, float
 // finite) for the window: then the next tier must do it.
 bool update_exact_change(Table<float>& W, const float* upper_delta, float eta, const float* lower,
                          float* scaled, long& redone);
+
+// The same three in sixteen lanes, AVX-512 (window_sums_avx512.cpp and
+// exact_change_updates_avx512.cpp): the same results, the same contracts, and
+// callable only where kernel_set_available(KernelSet::avx512).
+bool forward_sums_window_avx512(const Table<float>& W, const float* lower, float* sums,
+                                long& blocks, long& replayed);
+bool backward_sums_window_avx512(const Table<float>& W, const float* upper_delta, float* sums,
+                                 long& blocks, long& replayed);
+bool update_exact_change_avx512(Table<float>& W, const float* upper_delta, float eta,
+                                const float* lower, float* scaled, long& redone);
+
+// What both widths of the exact-change updates test first: changes[c] =
+// upper_delta[c] x eta for c = 1..columns-1, true when each is exactly a
+// float and the largest fields of the changes and of lower[0..rows-1] pass
+// the guard of the lemma (exact_change_updates.cpp).
+bool window_changes(const float* upper_delta, float eta, const float* lower, long rows,
+                    long columns, float* changes);
