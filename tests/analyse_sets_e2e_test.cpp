@@ -9,13 +9,10 @@
 #include <vector>
 
 #include "support/capture.h"
+#include "support/programs.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-Outcome analyse(const std::vector<std::string>& arguments, const std::string& cwd) {
-    return run_program_at(SYMPROP_ANALYSE_BINARY, arguments, cwd);
-}
 
 // A captured run of `lines` statistics lines whose first field after the
 // epoch is `total`: each capture's table and picture tell which it was.

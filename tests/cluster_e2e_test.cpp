@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/capture.h"
+#include "support/programs.h"
 #include "support/tables.h"
 #include "support/temp_dir.h"
 
@@ -22,10 +23,6 @@ std::string exact_number(double value) {
         if (std::strtod(text, nullptr) == value) break;
     }
     return text;
-}
-
-Outcome analyse(const std::vector<std::string>& arguments, const std::string& cwd) {
-    return run_program_at(SYMPROP_ANALYSE_BINARY, arguments, cwd);
 }
 
 // Four words on a line, at values a float holds exactly: soep 0.125, pasta

@@ -11,17 +11,11 @@
 #include <vector>
 
 #include "support/capture.h"
+#include "support/programs.h"
 #include "support/tables.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-Outcome symprop(const std::vector<std::string>& arguments, const std::string& cwd) {
-    return run_program_at(SYMPROP_BINARY, arguments, cwd);
-}
-Outcome analyse(const std::vector<std::string>& arguments, const std::string& cwd) {
-    return run_program_at(SYMPROP_ANALYSE_BINARY, arguments, cwd);
-}
 
 const char* const corpus =
     "de jongen eet de soep / jongen eet soep\n"

@@ -19,14 +19,11 @@
 #include <vector>
 
 #include "support/capture.h"
+#include "support/programs.h"
 #include "support/corpora.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-Outcome symprop(const std::vector<std::string>& arguments, const std::string& cwd = "") {
-    return run_program_at(SYMPROP_BINARY, arguments, cwd);
-}
 
 // Standard output with the carriage-return progress counters taken out.
 std::string without_progress(const std::string& out) {
@@ -201,14 +198,6 @@ TEST(Program, NoSaveWritesNothingAndQuietPrintsNothing) {
     EXPECT_EQ("", quiet.err);
     EXPECT_TRUE(dir.exists("zinne000.log"));
 }
-
-namespace {
-
-Outcome analyse(const std::vector<std::string>& arguments, const std::string& cwd = "") {
-    return run_program_at(SYMPROP_ANALYSE_BINARY, arguments, cwd);
-}
-
-}  // namespace
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/capture.h"
+#include "support/programs.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -27,14 +28,6 @@ const char* const corpus =
     "de jongen eet de soep / jongen eet soep\n"
     "het meisje eet / meisje eet\n"
     "de soep kookt / !NILL kookt soep\n";
-
-Outcome symprop(const std::vector<std::string>& arguments, const std::string& cwd) {
-    return run_program_at(SYMPROP_BINARY, arguments, cwd);
-}
-
-Outcome analyse(const std::vector<std::string>& arguments, const std::string& cwd) {
-    return run_program_at(SYMPROP_ANALYSE_BINARY, arguments, cwd);
-}
 
 // Whether `dir` holds a temporary file of symprop's with a megabyte written
 // (the empty one of the check before training does not count).
