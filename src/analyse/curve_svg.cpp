@@ -163,17 +163,8 @@ void write_curve_svg(const std::vector<Capture>& captures, OutputFile& file,
             draw_text(file, left + width, y(tolerances[t]) - 4,
                       "tolerantie " + tick_label(tolerances[t]), above);
         }
-        TextLook below;
-        below.anchor = Anchor::middle;
-        for (double tick : nice_ticks(first, last, 6)) {
-            draw_line(file, x(tick), bottom, x(tick), bottom + 5, "black");
-            draw_text(file, x(tick), bottom + 18, tick_label(tick), below);
-        }
-        draw_text(file, left + width / 2, bottom + 36, "Epoch", below);
-        TextLook turned = below;
-        turned.upright = false;
-        draw_text(file, 20, panel_top + panel_height / 2,
-                  std::string(panels[n].label) + (log_scale ? " (log)" : ""), turned);
+        draw_epoch_axis(file, first, last, left, width, panel_top, bottom,
+                        std::string(panels[n].label) + (log_scale ? " (log)" : ""));
         // The series: one point per statistics line, a polyline per segment;
         // a value that is not finite (inf, nan) leaves a gap.
         for (std::size_t c = 0; c < captures.size(); ++c) {

@@ -85,16 +85,7 @@ void write_development_svg(const std::vector<DevelopmentPanel>& panels, OutputFi
             draw_line(file, left, y(value), left + width, y(value), "#ccc");
             draw_text(file, left - 6, y(value), tick_label(value), left_of);
         }
-        TextLook below;
-        below.anchor = Anchor::middle;
-        for (double tick : nice_ticks(first, last, 6)) {
-            draw_line(file, x(tick), bottom, x(tick), bottom + 5, "black");
-            draw_text(file, x(tick), bottom + 18, tick_label(tick), below);
-        }
-        draw_text(file, left + width / 2, bottom + 36, "Epoch", below);
-        TextLook turned = below;
-        turned.upright = false;
-        draw_text(file, 20, panel_top + panel_height / 2, panel.label, turned);
+        draw_epoch_axis(file, first, last, left, width, panel_top, bottom, panel.label);
 
         // The band first, so that the lines lie on it.
         const std::vector<EpochSpread> spread = spread_by_epoch(panel.runs);

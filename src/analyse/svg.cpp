@@ -204,6 +204,21 @@ std::string tick_label(double value) {
     return label;
 }
 
+void draw_epoch_axis(OutputFile& file, double first, double last, double left, double width,
+                     double top, double bottom, const std::string& label) {
+    const auto x = [&](double epoch) { return left + (epoch - first) / (last - first) * width; };
+    TextLook below;
+    below.anchor = Anchor::middle;
+    for (double tick : nice_ticks(first, last, 6)) {
+        draw_line(file, x(tick), bottom, x(tick), bottom + 5, "black");
+        draw_text(file, x(tick), bottom + 18, tick_label(tick), below);
+    }
+    draw_text(file, left + width / 2, bottom + 36, "Epoch", below);
+    TextLook turned = below;
+    turned.upright = false;
+    draw_text(file, 20, (top + bottom) / 2, label, turned);
+}
+
 std::vector<double> nice_ticks(double low, double high, int count) {
     if (!(high > low)) return {low};
     const double rough = (high - low) / count;

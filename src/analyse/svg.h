@@ -92,6 +92,13 @@ std::string svg_text(const std::string& text);
 // A tick value as a label: its shortest printing ("%g").
 std::string tick_label(double value);
 
+// The epoch axis under a panel whose x runs from `left` (epoch `first`) to
+// `left + width` (epoch `last`) along `bottom`: round ticks with their
+// numbers and the word "Epoch"; and `label`, the panel's, turned along its
+// left side at mid-height of the panel from `top` to `bottom`.
+void draw_epoch_axis(OutputFile& file, double first, double last, double left, double width,
+                     double top, double bottom, const std::string& label);
+
 // About `count` round tick values (1, 2 or 5 times a power of ten) covering
 // low..high.
 std::vector<double> nice_ticks(double low, double high, int count);
