@@ -44,23 +44,9 @@ std::string printed(const CurvePoint& p) {
 }  // namespace
 
 void fuzz_analyse_options(const std::uint8_t* data, std::size_t size) {
-    std::vector<std::string> arguments{"symprop-analyse"};
-    std::string current;
-    for (std::size_t n = 0; n < size; ++n) {
-        if (data[n] == '\0') {
-            arguments.push_back(current);
-            current.clear();
-        } else {
-            current.push_back(static_cast<char>(data[n]));
-        }
-    }
-    arguments.push_back(current);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
+    FuzzedCommandLine command("symprop-analyse", data, size);
     AnalyseSettings settings;
-    parse_analyse_options(settings, static_cast<int>(arguments.size()), argv.data());
+    parse_analyse_options(settings, command.argc(), command.argv.data());
     for (const std::string& name : settings.run_outputs)
         require(fits_in_cell(name), "a capture's name fits a cell");
     files_to_write(settings);

@@ -64,20 +64,7 @@ void fuzz_vectors_reader(const std::uint8_t* data, std::size_t size) {
 }
 
 void fuzz_option_parser(const std::uint8_t* data, std::size_t size) {
-    std::vector<std::string> arguments{"symprop"};
-    std::string current;
-    for (std::size_t n = 0; n < size; ++n) {
-        if (data[n] == '\0') {
-            arguments.push_back(current);
-            current.clear();
-        } else {
-            current.push_back(static_cast<char>(data[n]));
-        }
-    }
-    arguments.push_back(current);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
+    FuzzedCommandLine command("symprop", data, size);
     RunSettings settings;
-    parse_options(settings, static_cast<int>(arguments.size()), argv.data());
+    parse_options(settings, command.argc(), command.argv.data());
 }

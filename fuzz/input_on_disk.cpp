@@ -54,3 +54,21 @@ InputOnDisk::InputOnDisk(const std::uint8_t* data, std::size_t size)
 InputOnDisk::~InputOnDisk() {
     std::remove(path_.c_str());
 }
+
+FuzzedCommandLine::FuzzedCommandLine(const char* program, const std::uint8_t* data,
+                                     std::size_t size)
+    : arguments{program} {
+    std::string current;
+    for (std::size_t n = 0; n < size; ++n) {
+        if (data[n] == '\0') {
+            arguments.push_back(current);
+            current.clear();
+        } else {
+            current.push_back(static_cast<char>(data[n]));
+        }
+    }
+    arguments.push_back(current);
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+}

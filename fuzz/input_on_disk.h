@@ -1,9 +1,11 @@
-// The fuzzers' inputs as files: the readers under test read files by name.
+// The fuzzers' inputs as the code under test takes them: as files, since the
+// readers read files by name, and as a command line.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // This process's own directory for the files it writes, private (mkdtemp)
 // under $TMPDIR: made on first use, removed with what it holds at exit.
@@ -20,4 +22,16 @@ public:
 
 private:
     std::string path_;
+};
+
+// A command line from the input: `program`, then the input's pieces between
+// NUL bytes as the arguments. `argv` points into `arguments`, ending in a
+// null pointer as main() receives it.
+struct FuzzedCommandLine {
+    FuzzedCommandLine(const char* program, const std::uint8_t* data, std::size_t size);
+    FuzzedCommandLine(const FuzzedCommandLine&) = delete;  // argv points into arguments
+    FuzzedCommandLine& operator=(const FuzzedCommandLine&) = delete;
+    int argc() const { return static_cast<int>(arguments.size()); }
+    std::vector<std::string> arguments;
+    std::vector<char*> argv;
 };
