@@ -18,6 +18,7 @@
 
 #include "net/fast/library_lanes.h"
 #include "net/kernels.h"
+#include "support/lane_widths.h"
 
 namespace {
 
@@ -72,40 +73,12 @@ void compare_every_float(Argument argument, Lanes lanes, Library library, const 
         worker.join();
 }
 
-// One width of the lanes: its arrays and the set it belongs to.
-struct LaneWidth {
-    const char* name;
-    KernelSet set;
-    void (*exp_array)(const double*, double*, long);
-    void (*log_array)(const double*, double*, long);
-};
-
-const LaneWidth lane_widths[] = {
-    {"four", KernelSet::avx2, library_exp_array, library_log_array},
-    {"eight", KernelSet::avx512, library_exp_array_avx512, library_log_array_avx512},
-};
-
-void PrintTo(const LaneWidth& width, std::ostream* out) {
-    *out << width.name;
-}
-
 }  // namespace
 
-class LibraryLanesOnEveryFloat : public ::testing::TestWithParam<LaneWidth> {
-  protected:
-    void SetUp() override {
-        if (!library_lanes_supported())
-            GTEST_SKIP() << "no exp and log in lanes here (another C library or no AVX2 and FMA)";
-        if (!kernel_set_available(GetParam().set))
-            GTEST_SKIP() << "no " << GetParam().name
-                         << " lanes here: the processor or its operating system lacks AVX-512";
-    }
-};
+class LibraryLanesOnEveryFloat : public LaneWidthTest {};
 
 INSTANTIATE_TEST_SUITE_P(, LibraryLanesOnEveryFloat, ::testing::ValuesIn(lane_widths),
-                         [](const ::testing::TestParamInfo<LaneWidth>& info) {
-                             return std::string(info.param.name);
-                         });
+                         lane_width_name);
 
 TEST_P(LibraryLanesOnEveryFloat, Exp) {
     Disagreements found;

@@ -15,6 +15,7 @@
 
 #include "net/fast/library_lanes.h"
 #include "net/kernels.h"
+#include "support/lane_widths.h"
 #include "support/capture.h"
 
 namespace {
@@ -28,23 +29,6 @@ std::uint64_t bits_of(double v) {
     std::uint64_t u;
     std::memcpy(&u, &v, sizeof u);
     return u;
-}
-
-// One width of the lanes: its arrays and the set it belongs to.
-struct LaneWidth {
-    const char* name;
-    KernelSet set;
-    void (*exp_array)(const double*, double*, long);
-    void (*log_array)(const double*, double*, long);
-};
-
-const LaneWidth lane_widths[] = {
-    {"four", KernelSet::avx2, library_exp_array, library_log_array},
-    {"eight", KernelSet::avx512, library_exp_array_avx512, library_log_array_avx512},
-};
-
-void PrintTo(const LaneWidth& width, std::ostream* out) {
-    *out << width.name;
 }
 
 // The arguments whose lanes and library results differ, as "x: lanes, library".
@@ -106,21 +90,10 @@ class LibraryLanes : public ::testing::Test {
 
 // The tests of each width: skipped, and saying why, where the processor (or
 // its operating system) cannot run it or the lanes may not be used.
-class LibraryLaneWidths : public ::testing::TestWithParam<LaneWidth> {
-  protected:
-    void SetUp() override {
-        if (!library_lanes_supported())
-            GTEST_SKIP() << "no exp and log in lanes here (another C library or no AVX2 and FMA)";
-        if (!kernel_set_available(GetParam().set))
-            GTEST_SKIP() << "no " << GetParam().name
-                         << " lanes here: the processor or its operating system lacks AVX-512";
-    }
-};
+class LibraryLaneWidths : public LaneWidthTest {};
 
 INSTANTIATE_TEST_SUITE_P(, LibraryLaneWidths, ::testing::ValuesIn(lane_widths),
-                         [](const ::testing::TestParamInfo<LaneWidth>& info) {
-                             return std::string(info.param.name);
-                         });
+                         lane_width_name);
 
 TEST_F(LibraryLanes, SelfCheckPasses) {
     EXPECT_TRUE(library_lanes_self_check());

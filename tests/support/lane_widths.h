@@ -1,0 +1,46 @@
+// The two widths of the C library's exp and log in lanes (four doubles in
+// the AVX2 set, eight in the AVX-512 set), and the fixture of the tests that
+// run once per width: skipped, saying why, where the processor (or its
+// operating system) cannot run it or the lanes may not be used.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "net/fast/library_lanes.h"
+#include "net/kernels.h"
+
+// One width of the lanes: its arrays and the set it belongs to.
+struct LaneWidth {
+    const char* name;
+    KernelSet set;
+    void (*exp_array)(const double*, double*, long);
+    void (*log_array)(const double*, double*, long);
+};
+
+inline const LaneWidth lane_widths[] = {
+    {"four", KernelSet::avx2, library_exp_array, library_log_array},
+    {"eight", KernelSet::avx512, library_exp_array_avx512, library_log_array_avx512},
+};
+
+inline void PrintTo(const LaneWidth& width, std::ostream* out) {
+    *out << width.name;
+}
+
+class LaneWidthTest : public ::testing::TestWithParam<LaneWidth> {
+  protected:
+    void SetUp() override {
+        if (!library_lanes_supported())
+            GTEST_SKIP() << "no exp and log in lanes here (another C library or no AVX2 and FMA)";
+        if (!kernel_set_available(GetParam().set))
+            GTEST_SKIP() << "no " << GetParam().name
+                         << " lanes here: the processor or its operating system lacks AVX-512";
+    }
+};
+
+// The test names of a width: "four", "eight".
+inline std::string lane_width_name(const ::testing::TestParamInfo<LaneWidth>& info) {
+    return info.param.name;
+}
