@@ -2,7 +2,8 @@
 // (the fast ones in eight lanes and, where the processor has AVX-512, in
 // sixteen: the third argument), on the layer shapes of the medium (30/15/30)
 // and wide (144/100/144) benchmark corpora, and the C library's exp and log
-// called per value against the same in lanes. With
+// called per value against the same in lanes, and what a transposed copy of
+// each weight matrix would cost and save (the BM_transposed cases). With
 // --benchmark_enable_random_interleaving the widths take turns.
 #include <benchmark/benchmark.h>
 
@@ -11,7 +12,10 @@
 #include <random>
 #include <vector>
 
+#include <immintrin.h>
+
 #include "net/fast/library_lanes.h"
+#include "net/fast/window_kernels.h"
 #include "net/fast_kernels.h"
 
 namespace {
@@ -178,4 +182,95 @@ BENCHMARK(BM_exp_lanes)->Apply(count_arguments);
 BENCHMARK(BM_log_library)->Apply(count_arguments);
 BENCHMARK(BM_log_lanes)->Apply(count_arguments);
 BENCHMARK(BM_update_fast_exact_change)->Apply(fast_shape_arguments);
+
+// What a transposed copy of a weight matrix would change, in sixteen lanes:
+// the backward window sums on W against the same sums run forward-style on
+// W's transpose (lanes over W's rows), each copy's update in a pass of its
+// own, and one pass that only reads W and its copy (what an update fused
+// into the pass of the sums could save at most: the second read of the copy).
+namespace {
+
+struct Transposed {
+    Shapes s;
+    Table<float> T;  // T[c - 1][r] = W[r][c]: rows 1..rows-1 of W, in lanes
+    std::vector<float> sums, scaled;
+    long blocks = 0, replayed = 0, redone = 0;
+
+    Transposed(long lower_units, long upper_units) : s(lower_units, upper_units, 16) {
+        T.resize(upper_units, lower_units + 1);
+        for (long r = 1; r <= lower_units; ++r)
+            for (long c = 1; c <= upper_units; ++c)
+                T[c - 1][r] = s.W[r][c];
+        sums.assign(std::max(lower_units, upper_units) + 1, 0.0f);
+        scaled.assign(2 * sums.size(), 0.0f);
+    }
+};
+
+bool sixteen_lanes_here(benchmark::State& state) {
+    if (kernel_set_available(KernelSet::avx512)) return true;
+    state.SkipWithError("no AVX-512 here");
+    return false;
+}
+
+void BM_transposed_back_sums_on_W(benchmark::State& state) {
+    if (!sixteen_lanes_here(state)) return;
+    Transposed t(state.range(0), state.range(1));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(backward_sums_window_avx512(t.s.W, t.s.delta_upper.data(),
+                                                             t.sums.data(), t.blocks, t.replayed));
+}
+void BM_transposed_back_sums_on_copy(benchmark::State& state) {
+    if (!sixteen_lanes_here(state)) return;
+    Transposed t(state.range(0), state.range(1));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(forward_sums_window_avx512(t.T, t.s.delta_upper.data() + 1,
+                                                            t.sums.data(), t.blocks, t.replayed));
+}
+void BM_transposed_update_W(benchmark::State& state) {
+    if (!sixteen_lanes_here(state)) return;
+    Transposed t(state.range(0), state.range(1));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(update_exact_change_avx512(t.s.W, t.s.delta_upper.data(), 0.5f,
+                                                            t.s.lower.data(), t.scaled.data(),
+                                                            t.redone));
+}
+void BM_transposed_update_copy(benchmark::State& state) {
+    if (!sixteen_lanes_here(state)) return;
+    Transposed t(state.range(0), state.range(1));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(update_exact_change_avx512(t.T, t.s.lower.data(), 0.5f,
+                                                            t.s.delta_upper.data() + 1,
+                                                            t.scaled.data(), t.redone));
+}
+
+__attribute__((target("avx512f"))) unsigned read_every_cell(const Table<float>& W) {
+    __m512i bits = _mm512_setzero_si512();
+    const long whole = static_cast<long>(W.cells.size()) / 16 * 16;
+    const float* cells = W.cells.data();
+    for (long i = 0; i < whole; i += 16)
+        bits = _mm512_or_si512(bits, _mm512_loadu_si512(cells + i));
+    alignas(64) unsigned lanes[16];
+    _mm512_store_si512(lanes, bits);
+    unsigned all = 0;
+    for (unsigned lane : lanes)
+        all |= lane;
+    return all;
+}
+void BM_transposed_read_W_and_copy(benchmark::State& state) {
+    if (!sixteen_lanes_here(state)) return;
+    Transposed t(state.range(0), state.range(1));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(read_every_cell(t.s.W));
+        benchmark::DoNotOptimize(read_every_cell(t.T));
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_transposed_back_sums_on_W)->Apply(shape_arguments);
+BENCHMARK(BM_transposed_back_sums_on_copy)->Apply(shape_arguments);
+BENCHMARK(BM_transposed_update_W)->Apply(shape_arguments);
+BENCHMARK(BM_transposed_update_copy)->Apply(shape_arguments);
+BENCHMARK(BM_transposed_read_W_and_copy)->Apply(shape_arguments);
+
 BENCHMARK_MAIN();
