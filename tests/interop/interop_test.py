@@ -246,11 +246,11 @@ def read_with_pandas(path, text_columns):
 
 R_READER = r"""
 args <- commandArgs(trailingOnly = TRUE)
-specs <- strsplit(readLines(args[1], encoding = "UTF-8"), "\t", fixed = TRUE)
+tables <- strsplit(readLines(args[1], encoding = "UTF-8"), "\t", fixed = TRUE)
 out <- file(args[2], open = "w")
-for (spec in specs) {
-    path <- spec[1]
-    text <- spec[-1]
+for (entry in tables) {
+    path <- entry[1]
+    text <- entry[-1]
     classes <- if (length(text) == 0) NA else setNames(rep("character", length(text)), text)
     # The README's settings, exactly.
     d <- read.delim(path, quote = "", na.strings = character(0), colClasses = classes,
