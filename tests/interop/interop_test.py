@@ -272,12 +272,12 @@ def read_with_r(rscript, work, tables):
     script = os.path.join(work, "read_tables.R")
     with open(script, "w", encoding="utf-8") as f:
         f.write(R_READER)
-    specs = os.path.join(work, "tables.txt")
-    with open(specs, "w", encoding="utf-8") as f:
+    table_list = os.path.join(work, "tables.txt")
+    with open(table_list, "w", encoding="utf-8") as f:
         for path, text_columns in tables:
             f.write("\t".join([path] + list(text_columns)) + "\n")
     dump = os.path.join(work, "dump.txt")
-    run([rscript, "--vanilla", script, specs, dump], work)
+    run([rscript, "--vanilla", script, table_list, dump], work)
     result = {}
     with open(dump, encoding="utf-8", newline="") as f:
         for line in f.read().split("\n")[:-1]:
