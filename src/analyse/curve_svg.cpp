@@ -141,18 +141,7 @@ void write_curve_svg(const std::vector<Capture>& captures, OutputFile& file,
             return bottom - (axis.place(value) - axis.low) / (axis.high - axis.low) * panel_height;
         };
         // Axes, ticks and labels.
-        PathData axes;
-        axes.move(left, panel_top);
-        axes.vertical(bottom);
-        axes.horizontal(left + width);
-        draw_path(file, axes, "black");
-        TextLook left_of;
-        left_of.anchor = Anchor::end;
-        left_of.centred = true;
-        for (double value : axis.ticks) {
-            draw_line(file, left, y(value), left + width, y(value), "#ccc");
-            draw_text(file, left - 6, y(value), tick_label(value), left_of);
-        }
+        draw_value_axis(file, left, width, panel_top, bottom, axis.ticks, y);
         // The tolerance: a dashed line, named at its right end.
         for (std::size_t t = 0; t < tolerances.size(); ++t) {
             draw_line(file, left, y(tolerances[t]), left + width, y(tolerances[t]),

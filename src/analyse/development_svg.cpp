@@ -73,18 +73,7 @@ void write_development_svg(const std::vector<DevelopmentPanel>& panels, OutputFi
             return bottom - (shown - low) / (high - low) * panel_height;
         };
 
-        PathData axes;
-        axes.move(left, panel_top);
-        axes.vertical(bottom);
-        axes.horizontal(left + width);
-        draw_path(file, axes, "black");
-        TextLook left_of;
-        left_of.anchor = Anchor::end;
-        left_of.centred = true;
-        for (double value : nice_ticks(low, high, 5)) {
-            draw_line(file, left, y(value), left + width, y(value), "#ccc");
-            draw_text(file, left - 6, y(value), tick_label(value), left_of);
-        }
+        draw_value_axis(file, left, width, panel_top, bottom, nice_ticks(low, high, 5), y);
         draw_epoch_axis(file, first, last, left, width, panel_top, bottom, panel.label);
 
         // The band first, so that the lines lie on it.

@@ -204,6 +204,22 @@ std::string tick_label(double value) {
     return label;
 }
 
+void draw_value_axis(OutputFile& file, double left, double width, double top, double bottom,
+                     const std::vector<double>& ticks, const std::function<double(double)>& y) {
+    PathData axes;
+    axes.move(left, top);
+    axes.vertical(bottom);
+    axes.horizontal(left + width);
+    draw_path(file, axes, "black");
+    TextLook left_of;
+    left_of.anchor = Anchor::end;
+    left_of.centred = true;
+    for (double value : ticks) {
+        draw_line(file, left, y(value), left + width, y(value), "#ccc");
+        draw_text(file, left - 6, y(value), tick_label(value), left_of);
+    }
+}
+
 void draw_epoch_axis(OutputFile& file, double first, double last, double left, double width,
                      double top, double bottom, const std::string& label) {
     const auto x = [&](double epoch) { return left + (epoch - first) / (last - first) * width; };

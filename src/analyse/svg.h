@@ -3,6 +3,7 @@
 // the pictures say what to draw and where.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,12 @@ std::string svg_text(const std::string& text);
 
 // A tick value as a label: its shortest printing ("%g").
 std::string tick_label(double value);
+
+// A panel's frame (its left and bottom sides, from `top` to `bottom` and
+// `left` to `left + width`) and its value axis: at each of `ticks` a grey
+// line across the panel at height y(tick), numbered left of the frame.
+void draw_value_axis(OutputFile& file, double left, double width, double top, double bottom,
+                     const std::vector<double>& ticks, const std::function<double(double)>& y);
 
 // The epoch axis under a panel whose x runs from `left` (epoch `first`) to
 // `left + width` (epoch `last`) along `bottom`: round ticks with their
