@@ -116,3 +116,27 @@ TEST(ScanUnsigned, ReadsDigitsOfAnyLengthAndNoMinus) {
     EXPECT_TRUE(numeral_equals("18", 18));
     EXPECT_FALSE(numeral_equals("123456789012345678901234567890", 18));
 }
+
+TEST(Numerals, DigitsValueTakesDigitsOnlyUpToTheLargest) {
+    const struct {
+        const char* text;
+        std::uint64_t largest;
+        std::optional<std::uint64_t> value;
+    } cases[] = {
+        {"0", 9, 0},
+        {"010", 4294967295u, 10},
+        {"4294967295", 4294967295u, 4294967295u},
+        {"4294967296", 4294967295u, std::nullopt},
+        {"99999999999999999999999", 4294967295u, std::nullopt},
+        {"18446744073709551615", UINT64_MAX, UINT64_MAX},
+        {"18446744073709551616", UINT64_MAX, std::nullopt},
+        {"", 9, std::nullopt},
+        {"+5", 9, std::nullopt},
+        {" 5", 9, std::nullopt},
+        {"5 ", 9, std::nullopt},
+        {"1e3", 9999, std::nullopt},
+        {"-z", 9, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.value, digits_value(c.text, c.largest)) << c.text;
+}

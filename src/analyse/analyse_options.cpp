@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "analyse/run_log.h"
 #include "analyse/tables.h"
 #include "base/cell_text.h"
+#include "base/numerals.h"
 #include "base/report.h"
 #include "base/text_file.h"
 #include "run/options.h"
@@ -99,14 +101,9 @@ ProjectionMethod projection_named(const std::string& name) {
 
 // -S: a state of the random source, digits only, 0 to 4294967295.
 std::uint32_t seed_digits(const char* text) {
-    if (*text == '\0') fatal("Ongeldige waarde voor -S");
-    unsigned long long value = 0;
-    for (const char* c = text; *c != '\0'; ++c) {
-        if (*c < '0' || *c > '9') fatal("Ongeldige waarde voor -S");
-        value = value * 10 + static_cast<unsigned long long>(*c - '0');
-        if (value > 0xFFFFFFFFull) fatal("Ongeldige waarde voor -S");
-    }
-    return static_cast<std::uint32_t>(value);
+    const auto value = digits_value(text, UINT32_MAX);
+    if (!value) fatal("Ongeldige waarde voor -S");
+    return static_cast<std::uint32_t>(*value);
 }
 
 }  // namespace

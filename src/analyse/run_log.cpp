@@ -11,14 +11,9 @@ namespace {
 
 // The digits-only numeral `text` as a 32-bit unsigned value, or nothing.
 std::optional<std::uint32_t> seed_numeral(std::string_view text) {
-    if (text.empty() || text.size() > 10) return std::nullopt;
-    std::uint64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    if (value > UINT32_MAX) return std::nullopt;
-    return static_cast<std::uint32_t>(value);
+    const auto value = digits_value(text, UINT32_MAX);
+    if (!value) return std::nullopt;
+    return static_cast<std::uint32_t>(*value);
 }
 
 // The text after `prefix` when `line` starts with it.

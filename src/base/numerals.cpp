@@ -111,6 +111,18 @@ RealNumeral scan_real(std::string_view& text) {
     return numeral;
 }
 
+std::optional<std::uint64_t> digits_value(std::string_view text, std::uint64_t largest) {
+    if (text.empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        if (!is_digit(c)) return std::nullopt;
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (largest - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
 std::optional<std::string> scan_unsigned(std::string_view& text) {
     skip_white_space(text);
     std::size_t at = 0;

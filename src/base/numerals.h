@@ -5,6 +5,7 @@
 // the locale; there are no hexadecimal numerals, no inf and no nan.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,11 @@ RealNumeral scan_real(std::string_view& text);
 // without its leading zeros ("0" for zero), or nothing when no digit stands
 // there; a minus sign makes no numeral.
 std::optional<std::string> scan_unsigned(std::string_view& text);
+
+// The whole of `text` as decimal digits and nothing else (no blank, no sign),
+// standing for a value up to `largest`; nothing otherwise. The options that
+// take a count or a state read their values so.
+std::optional<std::uint64_t> digits_value(std::string_view text, std::uint64_t largest);
 
 // Whether an unsigned numeral from scan_unsigned() stands for `size`.
 bool numeral_equals(const std::string& numeral, long size);

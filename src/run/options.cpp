@@ -33,28 +33,17 @@ void require(bool accepted, const char* option) {
 // seed that is not one (an empty or unset variable, a sign, a following
 // option such as -z) would otherwise make runs meant to differ alike.
 std::uint32_t seed_value(const char* text) {
-    require(*text != '\0', "-S");
-    std::uint64_t value = 0;
-    for (const char* c = text; *c != '\0'; ++c) {
-        require(*c >= '0' && *c <= '9', "-S");
-        value = value * 10 + static_cast<std::uint64_t>(*c - '0');
-        require(value <= 0xFFFFFFFFu, "-S");
-    }
-    return static_cast<std::uint32_t>(value);
+    const auto value = digits_value(text, UINT32_MAX);
+    require(value.has_value(), "-S");
+    return static_cast<std::uint32_t>(*value);
 }
 
 // -u takes a decimal numeral of digits only, 1 to 2147483647: no blanks, no
 // sign, nothing after the digits.
 long snapshot_interval_value(const char* text) {
-    long value = 0;
-    bool digits = *text != '\0';
-    for (const char* c = text; *c != '\0' && digits; ++c) {
-        digits = *c >= '0' && *c <= '9';
-        if (digits) value = value * 10 + (*c - '0');
-        if (value > 2147483647L) digits = false;
-    }
-    require(digits && value >= 1, "-u");
-    return value;
+    const auto value = digits_value(text, 2147483647);
+    require(value.has_value() && *value >= 1, "-u");
+    return static_cast<long>(*value);
 }
 
 }  // namespace
