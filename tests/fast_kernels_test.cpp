@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -368,6 +370,78 @@ TEST_F(FastArithmetic, MovedLogitsAgreeWithTheExtendedComputation) {
             EXPECT_TRUE(
                 same_bits(std::vector<float>(plain.begin(), plain.begin() + last + 1), fast))
                 << library_lanes << " " << last;
+        }
+    }
+}
+
+TEST_F(FastArithmetic, OutputErrorsAndDeltasEqualThePlainOnes) {
+    // Differences that round, that are exact only below the normal floats,
+    // that overflow or are NaN, and errors at the tolerance and a float step
+    // either side of it; each pair in every position of 1 to 20 outputs, the
+    // others ordinary. Then 100,000 pairs of random bits, where the float
+    // difference must be the extended one rounded to float.
+    constexpr float largest = std::numeric_limits<float>::max();
+    const float quit_error = 0.25f;
+    const struct {
+        float target, output;
+    } pairs[] = {
+        {1.0f, 0x1p-30f},
+        {0x1p-100f, 0x1.000002p+20f},
+        {0x1p-140f, 0x1.8p-141f},
+        {largest, -largest},
+        {std::nanf(""), 0.5f},
+        {1.0f, std::numeric_limits<float>::infinity()},
+        {0.75f, 0.5f},
+        {0.5f + 0x1p-24f, 0.25f},
+        {0.5f, 0.25f + 0x1p-25f},
+        {-0.0f, 0.0f},
+    };
+    constexpr long most = 20;
+    for (const bool sixteen : sixteen_lane_choices()) {
+        FastKernels kernels(most + 1, library_lanes_available(), sixteen);
+        for (long units = 1; units <= most; ++units) {
+            for (long lane = 1; lane <= units; ++lane) {
+                for (const auto& pair : pairs) {
+                    float target[most + 1] = {}, output[most + 1] = {};
+                    for (long k = 1; k <= units; ++k) {
+                        target[k] = k == lane ? pair.target : 0.5f;
+                        output[k] = k == lane ? pair.output : 0.4375f + 0x1p-9f * k;
+                    }
+                    float plain_errors[most] = {}, fast_errors[most] = {};
+                    float plain_delta[most + 1] = {}, fast_delta[most + 1] = {};
+                    const bool plain_step = output_deltas_plain(
+                        target, output, quit_error, plain_errors, plain_delta, units);
+                    const bool fast_step = kernels.output_deltas(target, output, quit_error,
+                                                                 fast_errors, fast_delta, units);
+                    const std::string where = std::to_string(pair.target) + " - " +
+                                              std::to_string(pair.output) + ", output " +
+                                              std::to_string(lane) + " of " +
+                                              std::to_string(units);
+                    EXPECT_EQ(plain_step, fast_step) << where;
+                    EXPECT_EQ(0, std::memcmp(plain_errors, fast_errors, sizeof plain_errors))
+                        << where;
+                    if (plain_step) {
+                        EXPECT_EQ(0, std::memcmp(plain_delta, fast_delta, sizeof plain_delta))
+                            << where;
+                    }
+                }
+            }
+        }
+    }
+    std::mt19937 random(17);
+    for (int n = 0; n < 100000; ++n) {
+        const auto any_float = [&] {
+            const std::uint32_t bits = random();
+            float x;
+            std::memcpy(&x, &bits, sizeof x);
+            return x;
+        };
+        const float t = any_float(), o = any_float();
+        const float in_float = t - o, in_extended = store(extended(t) - o);
+        if (std::isnan(in_extended)) {
+            EXPECT_TRUE(std::isnan(in_float));
+        } else {
+            EXPECT_EQ(0, std::memcmp(&in_float, &in_extended, sizeof in_float)) << t << " - " << o;
         }
     }
 }

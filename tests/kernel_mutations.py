@@ -413,9 +413,15 @@ M += [
     ('epoch loop: an initial error equal to the tolerance trains', 'src/run/epoch_loop.cpp',
      'bool trained = evaluate_all(run) > settings.quit_error;',
      'bool trained = evaluate_all(run) >= settings.quit_error;'),
-    ('training step: an error equal to the tolerance trains', 'src/net/train_step.cpp',
+    ('training step, plain: an error equal to the tolerance trains', 'src/net/plain_kernels.cpp',
      'if (fabs_of(diff) > quit_error) outside_tolerance = true;',
      'if (fabs_of(diff) >= quit_error) outside_tolerance = true;'),
+    ('training step, fast: an error equal to the tolerance trains', 'src/net/fast_kernels.cpp',
+     'outside_tolerance |= std::fabs(diff) > quit_error;',
+     'outside_tolerance |= std::fabs(diff) >= quit_error;'),
+    ('output deltas: the last output without its delta', 'src/net/fast_kernels.cpp',
+     'deltas_fast_avx512(output, differences, delta, 1, units, fallbacks);',
+     'deltas_fast_avx512(output, differences, delta, 1, units - 1, fallbacks);'),
 ]
 
 

@@ -6,6 +6,7 @@
 // the pattern file that fills both is in pattern_file.h.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -46,6 +47,24 @@ long intern_symbol(SymbolTable& symbols, std::string_view name);
 
 // The index of the symbol named `name` (case of A-Z ignored), or -1.
 long find_symbol(const SymbolTable& symbols, std::string_view name);
+
+// Copies a vector of `count` components, into the units of a presentation
+// or back. Vectors are short and copied several times per presentation,
+// where a call of the library's memmove costs more than the copy itself: this
+// copies inline, eight components at a time, then four, two and one.
+inline void copy_vector(const float* from, long count, float* to) {
+    const auto copy = [&](long& i, long n) {
+        float block[8];
+        std::memcpy(block, from + i, n * sizeof(float));
+        std::memcpy(to + i, block, n * sizeof(float));
+        i += n;
+    };
+    long i = 0;
+    while (i + 8 <= count) copy(i, 8);
+    if (count - i >= 4) copy(i, 4);
+    if (count - i >= 2) copy(i, 2);
+    if (count - i >= 1) copy(i, 1);
+}
 
 // Forgets every symbol from index `count` on.
 void drop_symbols_from(SymbolTable& symbols, long count);

@@ -6,6 +6,7 @@
 
 #include <cpuid.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -65,6 +66,29 @@ void FastKernels::back_sums(const Table<float>& W, const float* upper_delta, con
     } else {
         deltas_fast(lower, sums.data(), lower_delta, 1, W.rows - 1, fallbacks);
     }
+}
+
+bool FastKernels::output_deltas(const float* target, const float* output, float quit_error,
+                                float* errors, float* delta, long units) {
+    // A difference of two floats rounded once to float is the extended
+    // difference rounded to float: 64 bits are more than 2 x 24 + 1, so that
+    // the second rounding cannot move it (nor can a subnormal result, which
+    // is exact). So the differences are taken in float, which vectorises.
+    float* differences = sums.data();
+    bool outside_tolerance = false;
+    for (long k = 1; k <= units; ++k) {
+        const float diff = target[k] - output[k];
+        differences[k] = diff;
+        errors[k - 1] = std::fabs(diff);
+        outside_tolerance |= std::fabs(diff) > quit_error;
+    }
+    if (!outside_tolerance) return false;
+    if (sixteen_lanes) {
+        deltas_fast_avx512(output, differences, delta, 1, units, fallbacks);
+    } else {
+        deltas_fast(output, differences, delta, 1, units, fallbacks);
+    }
+    return true;
 }
 
 void FastKernels::update(Table<float>& W, const float* upper_delta, float eta,

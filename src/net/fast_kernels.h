@@ -36,6 +36,8 @@ class FastKernels final : public Kernels {
     void layer(const Table<float>& W, const float* lower, float* upper) override;
     void back_sums(const Table<float>& W, const float* upper_delta, const float* lower,
                    float* lower_delta) override;
+    bool output_deltas(const float* target, const float* output, float quit_error, float* errors,
+                       float* delta, long units) override;
     void update(Table<float>& W, const float* upper_delta, float eta,
                 const float* lower) override;
     void move_inputs(float* input, const float* delta, float eta, long units) override;
@@ -59,7 +61,7 @@ class FastKernels final : public Kernels {
     // the set.
     void sigmoids(const float* negated, float* upper, long last);
 
-    std::vector<float> sums;    // a layer's sums, or the negated moved logits
+    std::vector<float> sums;    // a layer's sums, the output differences, or the negated moved logits
     std::vector<float> scaled;  // the updates' changes delta x eta as two floats
     std::vector<double> exps;   // the sigmoids' exponentials, the logarithms
 };

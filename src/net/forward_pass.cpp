@@ -1,5 +1,4 @@
 // The forward pass and the evaluation of every pattern against the network.
-#include <algorithm>
 
 #include "base/extended.h"
 #include "base/progress.h"
@@ -13,7 +12,7 @@ void present_slots(const SymbolTable& symbols, const long* slots, long slot_coun
     const long vector_length = symbols.vectors.columns;
     for (long s = 0; s < slot_count; ++s) {
         const float* vector = symbols.vectors[slots[s]];
-        std::copy(vector, vector + vector_length, units + 1 + s * vector_length);
+        copy_vector(vector, vector_length, units + 1 + s * vector_length);
     }
 }
 

@@ -76,6 +76,13 @@ class Kernels {
     // upper_delta[c]), for r = 1..rows-1.
     virtual void back_sums(const Table<float>& W, const float* upper_delta, const float* lower,
                            float* lower_delta) = 0;
+    // The output errors and deltas of a presentation: errors[k - 1] =
+    // |target[k] - output[k]| for k = 1..units, each difference rounded to
+    // float; true when one of them is above quit_error, and then delta[k] =
+    // delta_of(output[k], that difference). Nothing is written into delta
+    // when none is: the step is not taken.
+    virtual bool output_deltas(const float* target, const float* output, float quit_error,
+                               float* errors, float* delta, long units) = 0;
     // W[r][c] += upper_delta[c] x eta x lower[r], for every row and column.
     virtual void update(Table<float>& W, const float* upper_delta, float eta,
                         const float* lower) = 0;
@@ -90,6 +97,8 @@ class Kernels {
 void layer_plain(const Table<float>& W, const float* lower, float* upper);
 void back_sums_plain(const Table<float>& W, const float* upper_delta, const float* lower,
                      float* lower_delta);
+bool output_deltas_plain(const float* target, const float* output, float quit_error,
+                         float* errors, float* delta, long units);
 void update_plain(Table<float>& W, const float* upper_delta, float eta, const float* lower);
 void move_inputs_plain(float* input, const float* delta, float eta, long units);
 

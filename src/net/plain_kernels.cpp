@@ -23,6 +23,20 @@ void back_sums_plain(const Table<float>& W, const float* upper_delta, const floa
     }
 }
 
+bool output_deltas_plain(const float* target, const float* output, float quit_error,
+                         float* errors, float* delta, long units) {
+    bool outside_tolerance = false;
+    for (long k = 1; k <= units; ++k) {
+        const float diff = store(extended(target[k]) - output[k]);
+        errors[k - 1] = store(fabs_of(diff));
+        if (fabs_of(diff) > quit_error) outside_tolerance = true;
+    }
+    if (!outside_tolerance) return false;
+    for (long k = 1; k <= units; ++k)
+        delta[k] = delta_of(output[k], store(extended(target[k]) - output[k]));
+    return true;
+}
+
 void update_plain(Table<float>& W, const float* upper_delta, float eta, const float* lower) {
     for (long r = 0; r < W.rows; ++r) {
         for (long c = 1; c < W.columns; ++c) {
@@ -47,6 +61,10 @@ struct PlainKernels final : Kernels {
     void back_sums(const Table<float>& W, const float* upper_delta, const float* lower,
                    float* lower_delta) override {
         back_sums_plain(W, upper_delta, lower, lower_delta);
+    }
+    bool output_deltas(const float* target, const float* output, float quit_error, float* errors,
+                       float* delta, long units) override {
+        return output_deltas_plain(target, output, quit_error, errors, delta, units);
     }
     void update(Table<float>& W, const float* upper_delta, float eta,
                 const float* lower) override {

@@ -2,7 +2,6 @@
 // carried one layer further down, into the input units, which move in logit
 // space and are written back into the vectors of the pattern's input symbols.
 // That last move is how the symbols' representations are learned.
-#include <algorithm>
 
 #include "base/extended.h"
 #include "data/symbols.h"
@@ -10,20 +9,13 @@
 
 bool train_pattern(Network& net, SymbolTable& symbols, PatternSet& patterns, float eta,
                    float quit_error, long p) {
-    // Output errors and output deltas.
-    float* errors = patterns.error_table[p];
-    bool outside_tolerance = false;
-    for (long k = 1; k <= net.output_units; ++k) {
-        const float diff = store(extended(net.target[k]) - net.output[k]);
-        errors[k - 1] = store(fabs_of(diff));
-        if (fabs_of(diff) > quit_error) outside_tolerance = true;
-        net.delta_out[k] = delta_of(net.output[k], diff);
-    }
-    if (!outside_tolerance) return false;
+    Kernels& kernels = *net.kernels;
+    if (!kernels.output_deltas(net.target.data(), net.output.data(), quit_error,
+                               patterns.error_table[p], net.delta_out.data(), net.output_units))
+        return false;
 
     // Hidden deltas, then input deltas, both from the weights before this
     // step; then the weight updates, bias rows first.
-    Kernels& kernels = *net.kernels;
     kernels.back_sums(net.W2, net.delta_out.data(), net.hidden.data(), net.delta_hidden.data());
     kernels.back_sums(net.W1, net.delta_hidden.data(), net.input.data(), net.delta_in.data());
     kernels.update(net.W2, net.delta_out.data(), eta, net.hidden.data());
@@ -40,7 +32,7 @@ bool train_pattern(Network& net, SymbolTable& symbols, PatternSet& patterns, flo
         const long y = slots[s];
         if (y == nill_index || y == any_index) continue;
         const float* first = net.input.data() + 1 + s * vector_length;
-        std::copy(first, first + vector_length, symbols.vectors[y]);
+        copy_vector(first, vector_length, symbols.vectors[y]);
     }
     return true;
 }
