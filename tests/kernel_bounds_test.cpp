@@ -503,27 +503,6 @@ TEST_F(KernelBounds, SigmoidsEachSideOfTheirBounds) {
 }
 
 TEST_F(KernelBounds, InputUnitsEachSideOfTheirBounds) {
-    // logit_arguments.cpp: smallest_fast_input = 2^-50, and inputs below 1.
-    const struct {
-        const char* what;
-        float input;
-        long redone;
-    } arguments[] = {
-        {"2^-50: inside smallest_fast_input", 0x1p-50f, 0},
-        {"the float below 2^-50: outside smallest_fast_input", 0x1p-50f * (1 - 0x1p-24f), 1},
-        {"1 - 2^-24: inside 1", 1.0f - 0x1p-24f, 0},
-        {"1: outside, clamped", 1.0f, 1},
-        {"0: clamped", 0.0f, 1},
-    };
-    for (const auto& c : arguments) {
-        const float input[2] = {0.0f, c.input};
-        double fast[8] = {};
-        long redone = 0;
-        logit_arguments_fast(input, fast, 1, 1, redone);
-        const double plain = logit_argument(c.input);
-        EXPECT_EQ(0, std::memcmp(&plain, &fast[1], sizeof plain)) << c.what;
-        EXPECT_EQ(c.redone, redone) << c.what;
-    }
     // moved_logits.cpp: the cases of move_cases.
     for (const bool library_lanes : {false, library_lanes_available()}) {
         for (const auto& c : move_cases) {
@@ -540,6 +519,21 @@ TEST_F(KernelBounds, InputUnitsEachSideOfTheirBounds) {
     }
 }
 
+// Inputs at the bounds of the logit arguments (logit_argument_steps.h):
+// smallest_fast_input = 2^-50, and inputs below 1.
+struct ArgumentCase {
+    const char* what;
+    float input;
+    long redone;
+};
+const ArgumentCase argument_cases[] = {
+    {"2^-50: inside smallest_fast_input", 0x1p-50f, 0},
+    {"the float below 2^-50: outside smallest_fast_input", 0x1p-50f * (1 - 0x1p-24f), 1},
+    {"1 - 2^-24: inside 1", 1.0f - 0x1p-24f, 0},
+    {"1: outside, clamped", 1.0f, 1},
+    {"0: clamped", 0.0f, 1},
+};
+
 // One width of the double-precision lanes of the sigmoids, the moved logits
 // and the deltas: four (the AVX2 set) or eight (the AVX-512 set).
 struct DoubleLaneWidth {
@@ -548,12 +542,14 @@ struct DoubleLaneWidth {
     decltype(&sigmoids_fast) sigmoids;
     decltype(&moved_logits_fast) moved_logits;
     decltype(&deltas_fast) deltas;
+    decltype(&logit_arguments_fast) logit_arguments;
 };
 
 const DoubleLaneWidth double_lane_widths[] = {
-    {"four", KernelSet::avx2, sigmoids_fast, moved_logits_fast, deltas_fast},
+    {"four", KernelSet::avx2, sigmoids_fast, moved_logits_fast, deltas_fast,
+     logit_arguments_fast},
     {"eight", KernelSet::avx512, sigmoids_fast_avx512, moved_logits_fast_avx512,
-     deltas_fast_avx512},
+     deltas_fast_avx512, logit_arguments_fast_avx512},
 };
 
 // Deltas a (1 - a) s the double lanes must redo, or may not: at the bounds of
@@ -625,6 +621,18 @@ TEST_P(DoubleLaneWidths, SigmoidsAndMovesEachSideOfTheirBounds) {
             EXPECT_EQ(0, std::memcmp(&plain, &fast[1], sizeof plain)) << c.what;
             EXPECT_EQ(c.redone, redone) << c.what;
         }
+    }
+}
+
+TEST_P(DoubleLaneWidths, LogitArgumentsEachSideOfTheirBounds) {
+    for (const ArgumentCase& c : argument_cases) {
+        const float input[2] = {0.0f, c.input};
+        double fast[2] = {};
+        long redone = 0;
+        GetParam().logit_arguments(input, fast, 1, 1, redone);
+        const double plain = logit_argument(c.input);
+        EXPECT_EQ(0, std::memcmp(&plain, &fast[1], sizeof plain)) << c.what;
+        EXPECT_EQ(c.redone, redone) << c.what;
     }
 }
 
@@ -703,6 +711,19 @@ TEST_P(DoubleLaneWidths, DoubtfulResultsInEveryLane) {
                         EXPECT_EQ(0, std::memcmp(&plain, &fast[u], sizeof plain)) << where;
                     }
                     EXPECT_EQ(c.redone, redone) << where << ", move of " << c.delta;
+                }
+                for (const ArgumentCase& c : argument_cases) {
+                    float input[most + 1] = {};
+                    for (long u = 1; u <= units; ++u)
+                        input[u] = u == lane ? c.input : 0.03125f * static_cast<float>(u);
+                    double fast[most + 1] = {};
+                    long redone = 0;
+                    GetParam().logit_arguments(input, fast, 1, units, redone);
+                    for (long u = 1; u <= units; ++u) {
+                        const double plain = logit_argument(input[u]);
+                        EXPECT_EQ(0, std::memcmp(&plain, &fast[u], sizeof plain)) << where;
+                    }
+                    EXPECT_EQ(c.redone, redone) << where << ", " << c.what;
                 }
                 for (const DeltaCase& c : delta_cases) {
                     float activation[most + 1], sums[most + 1], fast[most + 1] = {};

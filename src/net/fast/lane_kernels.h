@@ -49,6 +49,10 @@ void sigmoids_fast(const float* negated, float* upper, long first, long last, do
 // i = first..last; `arguments` holds at least last + 4 doubles.
 void logit_arguments_fast(const float* input, double* arguments, long first, long last,
                           long& redone);
+// logit_arguments_avx512.cpp: the same in eight double-precision lanes
+// (AVX-512), callable only where kernel_set_available(KernelSet::avx512).
+void logit_arguments_fast_avx512(const float* input, double* arguments, long first, long last,
+                                 long& redone);
 
 // moved_logits.cpp: negated[i] = -moved_logit(log_of(logit_argument(input[i])),
 // delta[i], eta) for i = first..last; `logarithms` is scratch of at least

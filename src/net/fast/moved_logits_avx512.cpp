@@ -6,8 +6,8 @@
 // rounds -log of the same logit argument to float, adds delta eta with one
 // fused multiply-add in double and takes the same tests (a float midpoint,
 // the normal float range), so that the lemma of moved_logits.cpp holds lane
-// by lane; the logit arguments come from logit_arguments_fast (four lanes),
-// the logarithms from the library's log in eight lanes
+// by lane; the logit arguments come from logit_arguments_fast_avx512, the
+// logarithms from the library's log in eight lanes
 // (library_lanes_avx512.h) or from log_of. What changes is the shape: eight
 // units at a time, the last group's loads and stores under a mask register
 // (its filler lanes become 2, on the log's main path, and are never stored
@@ -30,7 +30,7 @@
 void moved_logits_fast_avx512(const float* input, const float* delta, float eta, float* negated,
                               double* logarithms, long first, long last, bool library_lanes,
                               long& redone) {
-    logit_arguments_fast(input, logarithms, first, last, redone);
+    logit_arguments_fast_avx512(input, logarithms, first, last, redone);
     if (library_lanes) {
         for (long c = first; c <= last; c += 8) {
             const auto mask = static_cast<__mmask8>(first_lanes(std::min(8L, last - c + 1)));
