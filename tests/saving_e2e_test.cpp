@@ -3,7 +3,6 @@
 // mode kept by -f, and temporaries left by other processes.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "support/capture.h"
+#include "support/fifo_peer.h"
 #include "support/programs.h"
 #include "support/temp_dir.h"
 
@@ -107,14 +107,9 @@ TEST(Saving, APatternFileThatIsNotARegularFileIsRefusedUnlessNothingIsSaved) {
     EXPECT_EQ("", refused.out);  // refused before the file is read
     // With -x the FIFO is read as any pattern file.
     const std::string fifo = dir.path("zinnen");
-    std::thread feeder([&] {
-        const int fd = open(fifo.c_str(), O_WRONLY);
-        const ssize_t written = write(fd, corpus, std::strlen(corpus));
-        EXPECT_EQ(static_cast<ssize_t>(std::strlen(corpus)), written);
-        close(fd);
-    });
+    FifoFeeder feeder(fifo, corpus);
     const Outcome trained = symprop({"-p", "zinnen", "-m", "2", "-x", "-z"}, dir.path());
-    feeder.join();
+    EXPECT_TRUE(feeder.finish());
     EXPECT_EQ(0, trained.status) << trained.err;
     EXPECT_EQ(std::set<std::string>{"zinnen"}, dir.entries());
 }
@@ -131,18 +126,9 @@ TEST(Saving, TheAnalyserWritesIntoFifosAndDevicesAndRefusesADirectory) {
     for (const bool replace : {false, true}) {
         std::vector<std::string> picture = {"-c", "-l", "zinne000.vec", "-g", "fifo"};
         if (replace) picture.push_back("-f");
-        std::string svg;
-        const std::string fifo = dir.path("fifo");
-        std::thread reader([&] {
-            const int fd = open(fifo.c_str(), O_RDONLY);
-            char block[4096];
-            ssize_t length;
-            while ((length = read(fd, block, sizeof block)) > 0)
-                svg.append(block, static_cast<std::size_t>(length));
-            close(fd);
-        });
+        FifoReader reader(dir.path("fifo"));
         const Outcome outcome = analyse(picture, dir.path());
-        reader.join();
+        const std::string svg = reader.finish();
         EXPECT_EQ(0, outcome.status) << outcome.err;
         EXPECT_EQ("Figuur bewaard in fifo\n", outcome.err);
         EXPECT_EQ(0u, svg.find("<svg ")) << svg.substr(0, 40);
