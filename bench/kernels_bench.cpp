@@ -14,6 +14,7 @@
 
 #include <immintrin.h>
 
+#include "net/fast/lane_kernels.h"
 #include "net/fast/library_lanes.h"
 #include "net/fast/window_kernels.h"
 #include "net/fast_kernels.h"
@@ -169,8 +170,68 @@ void BM_log_lanes(benchmark::State& state) {
     }
 }
 
+// The sigmoids and the moved logits of a layer of `units` in eight lanes
+// (the library's exp and log in lanes, units 1..units). With `chained` each
+// call's arguments are made from the previous call's results, so that calls
+// wait for one another as the layers of a presentation do (latency); without
+// it they may overlap (throughput).
+struct LayerLanes {
+    long units;
+    std::vector<float> negated, upper, input, delta;
+    std::vector<double> scratch;
+    long redone = 0;
+
+    explicit LayerLanes(long units)
+        : units(units), negated(units + 1), upper(units + 1), input(units + 1), delta(units + 1),
+          scratch(units + 8) {
+        std::mt19937 random(13);
+        std::uniform_real_distribution<float> sum(-8.0f, 8.0f), activation(0.05f, 0.95f),
+            change(-0.01f, 0.01f);
+        for (long c = 1; c <= units; ++c) {
+            negated[c] = sum(random);
+            input[c] = activation(random);
+            delta[c] = change(random);
+        }
+    }
+};
+
+void layer_lanes_arguments(benchmark::internal::Benchmark* b) {
+    b->Args({15, 0})->Args({30, 0})->Args({15, 1})->Args({30, 1});
+}
+
+void BM_sigmoids_fast_avx512(benchmark::State& state) {
+    if (!library_lanes_available() || !kernel_set_available(KernelSet::avx512))
+        state.SkipWithError("no exp in eight lanes here");
+    LayerLanes l(state.range(0));
+    const bool chained = state.range(1) != 0;
+    for (auto _ : state) {
+        sigmoids_fast_avx512(l.negated.data(), l.upper.data(), 1, l.units, l.scratch.data(), true,
+                             l.redone);
+        if (chained)
+            for (long c = 1; c <= l.units; ++c)
+                l.negated[c] = 8.0f - 16.0f * l.upper[c];
+        benchmark::DoNotOptimize(l.upper.data());
+    }
+}
+void BM_moved_logits_fast_avx512(benchmark::State& state) {
+    if (!library_lanes_available() || !kernel_set_available(KernelSet::avx512))
+        state.SkipWithError("no log in eight lanes here");
+    LayerLanes l(state.range(0));
+    const bool chained = state.range(1) != 0;
+    for (auto _ : state) {
+        moved_logits_fast_avx512(l.input.data(), l.delta.data(), 0.1f, l.negated.data(),
+                                 l.scratch.data(), 1, l.units, true, l.redone);
+        if (chained)
+            for (long c = 1; c <= l.units; ++c)
+                l.input[c] = 0.05f + 0.9f / (1.0f + l.negated[c] * l.negated[c]);
+        benchmark::DoNotOptimize(l.negated.data());
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_sigmoids_fast_avx512)->Apply(layer_lanes_arguments);
+BENCHMARK(BM_moved_logits_fast_avx512)->Apply(layer_lanes_arguments);
 BENCHMARK(BM_layer_plain)->Apply(shape_arguments);
 BENCHMARK(BM_layer_fast)->Apply(fast_shape_arguments);
 BENCHMARK(BM_back_sums_plain)->Apply(shape_arguments);
