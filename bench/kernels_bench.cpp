@@ -118,6 +118,38 @@ void BM_update_fast_exact_change(benchmark::State& state) {
     count_fallbacks(state, s);
 }
 
+// The exact-change kernel alone (no dispatch), on weights whose window tests
+// fall as in training: with eta 2^-3 about 9 in 10 chunks of eight lie wholly
+// in the window, with eta 2^-4 about 2 in 3 (the wide and medium corpora
+// measure 87% and 69%), a few lanes in 100 above it. Each iteration updates
+// with delta and then with -delta, so that the weights stay where they start.
+void BM_update_exact_change_kernel(benchmark::State& state) {
+    Shapes s(state.range(0), state.range(1));
+    const bool sixteen = state.range(2) == 16;
+    const float eta = std::ldexp(1.0f, -static_cast<int>(state.range(3)));
+    std::vector<float> negated(s.delta_upper.size()), scaled(s.delta_upper.size());
+    for (std::size_t c = 0; c < negated.size(); ++c)
+        negated[c] = -s.delta_upper[c];
+    const auto update = sixteen ? update_exact_change_avx512 : update_exact_change;
+    long redone = 0;
+    for (auto _ : state) {
+        update(s.W, s.delta_upper.data(), eta, s.lower.data(), scaled.data(), redone);
+        update(s.W, negated.data(), eta, s.lower.data(), scaled.data(), redone);
+        benchmark::DoNotOptimize(s.W.cells.data());
+    }
+    state.counters["redone"] =
+        benchmark::Counter(static_cast<double>(redone), benchmark::Counter::kAvgIterations);
+}
+void exact_change_kernel_arguments(benchmark::internal::Benchmark* b) {
+    const long shapes[][2] = {{30, 15}, {15, 30}, {144, 100}, {100, 144}};
+    for (const auto& shape : shapes)
+        for (long eta_exponent : {3, 4}) {
+            b->Args({shape[0], shape[1], 8, eta_exponent});
+            if (kernel_set_available(KernelSet::avx512))
+                b->Args({shape[0], shape[1], 16, eta_exponent});
+        }
+}
+
 // The arguments of exp in the sigmoids (negated sums) and of log in the input
 // units' logits (logit arguments of activations), `count` of each.
 struct Arguments {
@@ -243,6 +275,7 @@ BENCHMARK(BM_exp_lanes)->Apply(count_arguments);
 BENCHMARK(BM_log_library)->Apply(count_arguments);
 BENCHMARK(BM_log_lanes)->Apply(count_arguments);
 BENCHMARK(BM_update_fast_exact_change)->Apply(fast_shape_arguments);
+BENCHMARK(BM_update_exact_change_kernel)->Apply(exact_change_kernel_arguments);
 
 // What a transposed copy of a weight matrix would change, in sixteen lanes:
 // the backward window sums on W against the same sums run forward-style on
