@@ -439,6 +439,94 @@ TEST_P(WindowWidths, SumsAndUpdatesAtTheWindowsBottomInEveryLane) {
     }
 }
 
+namespace {
+
+// A doubtful weight to place many times over in one update: its value, the
+// change high of its column, the activation a of its row, and whether the
+// kernel must redo it.
+struct Doubtful {
+    const char* label;
+    float w, high, a;
+    bool redone;
+};
+
+// The updates with doubtful weights in many chunks at once: a row's lanes
+// every p-th column (p from 1, every lane, to 17) at every offset, and the
+// first and last columns, in consecutive rows, over widths that give every
+// shape of a row in both widths (one partial chunk; whole chunks; whole
+// chunks and a tail overlapping the last by every count). Every weight of
+// the doubtful column changes by the same high and every row but the first
+// (activation 1) has the same activation; the other weights, in [0.25, 0.5),
+// lie inside the window with each of the cases' changes. Bit for bit the
+// plain updates, and the weights redone counted once each.
+void check_doubtful_chunks(const Doubtful& d, const WindowSet& kernels) {
+    const long periods[] = {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 1, 1};
+    const long rows = 1 + 2 * static_cast<long>(std::size(periods));
+    for (long width = 1; width <= 53; ++width) {
+        const std::string label =
+            std::string(d.label) + ", " + kernels.name + ", width " + std::to_string(width);
+        Table<float> W;
+        W.resize(rows, width + 1);
+        std::vector<float> upper_delta(width + 1, 2 * d.high), lower(rows, d.a);
+        lower[0] = 1.0f;
+        long doubtful = 0;
+        for (long r = 0; r < rows; ++r) {
+            // Rows 1, 2 and 3, 4 and so on share a period, at offsets 0 and 1.
+            const long p = r == 0 ? 0 : periods[(r - 1) / 2];
+            for (long c = 1; c <= width; ++c) {
+                const bool placed = r > 0 && ((c - 1 + (r - 1) % 2) % p == 0 ||
+                                              (p > 1 && (c == 1 || c == width)));
+                W[r][c] = placed ? d.w : 0.25f + 0.004f * static_cast<float>(c);
+                doubtful += placed;
+            }
+        }
+        Table<float> fast = W;
+        update_plain(W, upper_delta.data(), 0.5f, lower.data());
+        std::vector<float> scaled(width + 1);
+        long redone = 0;
+        EXPECT_TRUE(kernels.update(fast, upper_delta.data(), 0.5f, lower.data(), scaled.data(),
+                                   redone))
+            << label;
+        EXPECT_TRUE(same_bits(W.cells, fast.cells)) << label;
+        EXPECT_EQ(d.redone ? doubtful : 0, redone) << label;
+    }
+}
+
+}  // namespace
+
+TEST_P(WindowWidths, UpdatesWithDoubtfulWeightsInManyChunks) {
+    // k = 17 rounding twice (above the window, failing the residual bound),
+    // k = 16 (only the window proves it), k = 18 with an exact sum (above
+    // the window, the residual bound proves it) and k = -40 (below it).
+    const Edge& top = edges[0];
+    const Edge& inside = edges[9];
+    ASSERT_EQ(17, top.k);
+    ASSERT_EQ(16, inside.k);
+    const float w = std::ldexp(8400957.0f, -23), x = std::ldexp(16765668.0f, -23);
+    float below = 0.0f;
+    for (const float side : {1.0f, -1.0f}) {
+        const float candidate = std::ldexp(-84.0f, -46) + side * 0x1p-63f;
+        if (std::fma(w, x, candidate) != sum_plus(candidate, w, x)) below = candidate;
+    }
+    ASSERT_NE(0.0f, below);
+    const Doubtful cases[] = {
+        {"k = 17, rounding twice", accumulator_of(top), w_of(top), x_of(top), true},
+        {"k = 16", accumulator_of(inside), w_of(inside), x_of(inside), false},
+        {"k = 18, exact", 1.5f, 0x1p-17f, 0.5f, false},
+        {"k = -40", below, 2 * w, x / 2, true},
+    };
+    EXPECT_EQ(17, k_of(cases[0].w, cases[0].high, cases[0].a));
+    EXPECT_EQ(16, k_of(cases[1].w, cases[1].high, cases[1].a));
+    EXPECT_EQ(18, k_of(cases[2].w, cases[2].high, cases[2].a));
+    EXPECT_EQ(-40, k_of(cases[3].w, cases[3].high, cases[3].a));
+    for (const Doubtful& d : cases) {
+        // The other weights inside the window.
+        EXPECT_GE(16, k_of(0.49f, d.high, d.a)) << d.label;
+        EXPECT_LE(-15, k_of(0.25f, d.high, d.a)) << d.label;
+        check_doubtful_chunks(d, GetParam());
+    }
+}
+
 TEST_P(WindowWidths, CarryMostOfATraining) {
     // A corpus of 40 sentences, default settings but for a hidden layer of
     // 20: bit-identical to the plain kernels, with most calls of each
