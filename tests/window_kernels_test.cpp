@@ -454,7 +454,9 @@ struct Doubtful {
 // every p-th column (p from 1, every lane, to 17) at every offset, and the
 // first and last columns, in consecutive rows, over widths that give every
 // shape of a row in both widths (one partial chunk; whole chunks; whole
-// chunks and a tail overlapping the last by every count). Every weight of
+// chunks and a tail overlapping the last by every count), and two rows of
+// more than a thousand columns (more chunks than the kernels take at a
+// time). Every weight of
 // the doubtful column changes by the same high and every row but the first
 // (activation 1) has the same activation; the other weights, in [0.25, 0.5),
 // lie inside the window with each of the cases' changes. Bit for bit the
@@ -462,7 +464,11 @@ struct Doubtful {
 void check_doubtful_chunks(const Doubtful& d, const WindowSet& kernels) {
     const long periods[] = {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 1, 1};
     const long rows = 1 + 2 * static_cast<long>(std::size(periods));
-    for (long width = 1; width <= 53; ++width) {
+    std::vector<long> widths;
+    for (long width = 1; width <= 53; ++width)
+        widths.push_back(width);
+    widths.insert(widths.end(), {1040, 2053});
+    for (const long width : widths) {
         const std::string label =
             std::string(d.label) + ", " + kernels.name + ", width " + std::to_string(width);
         Table<float> W;
@@ -476,7 +482,7 @@ void check_doubtful_chunks(const Doubtful& d, const WindowSet& kernels) {
             for (long c = 1; c <= width; ++c) {
                 const bool placed = r > 0 && ((c - 1 + (r - 1) % 2) % p == 0 ||
                                               (p > 1 && (c == 1 || c == width)));
-                W[r][c] = placed ? d.w : 0.25f + 0.004f * static_cast<float>(c);
+                W[r][c] = placed ? d.w : 0.25f + 0.004f * static_cast<float>(c % 60);
                 doubtful += placed;
             }
         }
