@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <cstring>
 #include <set>
 #include <string>
@@ -42,25 +43,36 @@ bool saving(const TempDir& dir) {
 }
 
 // Starts a run whose save is long (a weights file of about 60 MB) and sends
-// it `signals` once its first temporary file is there, 20 ms apart.
-Outcome signalled_in_save(const TempDir& dir, const std::vector<int>& signals) {
+// it `signals` once its first temporary file is there, 20 ms apart. On a
+// loaded machine the signals may come after the part of the save they are
+// meant for (`too_late` says so from the outcome): then the run is tried
+// again in an emptied directory, up to five times.
+template <class TooLate>
+Outcome signalled_in_save(const TempDir& dir, const std::vector<int>& signals, TooLate too_late) {
     std::string text;
     const char* const people[] = {"jan", "piet", "marie", "els", "kees"};
     const char* const foods[] = {"soep", "brood", "kaas", "vis", "appel", "peer", "rijst", "taart"};
     for (int n = 0; n < 40; ++n)
         text += std::string(people[n % 5]) + " eet de " + foods[n % 8] + " / " + people[n % 5] +
                 " eet " + foods[n % 8] + "\n";
-    dir.write("lang.txt", text);
-    const Started started = start_program_at(
-        SYMPROP_BINARY, {"-p", "lang.txt", "-m", "0", "-v", "500", "-h", "1000"}, dir.path());
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!saving(dir) && std::chrono::steady_clock::now() < give_up)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    for (int signal_number : signals) {
-        kill(started.pid, signal_number);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Outcome outcome;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        for (const std::string& name : dir.entries())
+            std::filesystem::remove(dir.path(name));
+        dir.write("lang.txt", text);
+        const Started started = start_program_at(
+            SYMPROP_BINARY, {"-p", "lang.txt", "-m", "0", "-v", "500", "-h", "1000"}, dir.path());
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!saving(dir) && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int signal_number : signals) {
+            kill(started.pid, signal_number);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        outcome = finish(started);
+        if (!too_late(outcome)) break;
     }
-    return finish(started);
+    return outcome;
 }
 
 mode_t entry_type(const std::string& name) {
@@ -73,7 +85,9 @@ mode_t entry_type(const std::string& name) {
 TEST(Saving, AFirstSignalDuringTheSaveLetsItFinish) {
     for (const int signal_number : {SIGTERM, SIGINT}) {
         TempDir dir;
-        const Outcome outcome = signalled_in_save(dir, {signal_number});
+        // Too late: the run had ended before the signal.
+        const Outcome outcome = signalled_in_save(
+            dir, {signal_number}, [](const Outcome& o) { return o.status == 0; });
         EXPECT_EQ(128 + signal_number, outcome.status) << outcome.err;
         EXPECT_EQ("Onderbroken door signaal " + std::to_string(signal_number) +
                       "; de resultaten zijn bewaard.\n",
@@ -88,7 +102,10 @@ TEST(Saving, AFirstSignalDuringTheSaveLetsItFinish) {
 
 TEST(Saving, ASecondSignalGivesTheSaveUpAndLeavesNothing) {
     TempDir dir;
-    const Outcome outcome = signalled_in_save(dir, {SIGTERM, SIGINT});
+    // Too late: the save was done before the second signal.
+    const Outcome outcome = signalled_in_save(dir, {SIGTERM, SIGINT}, [](const Outcome& o) {
+        return o.err.find("de resultaten zijn bewaard") != std::string::npos;
+    });
     EXPECT_EQ(130, outcome.status) << outcome.err;
     EXPECT_EQ("Onderbroken door signaal 2; er zijn geen resultaten bewaard.\n", outcome.err);
     EXPECT_EQ(std::string::npos, outcome.out.find("bewaard in"));
