@@ -30,6 +30,23 @@ int k_of(float acc, float w, float x) {
     return std::ilogb(acc) - std::ilogb(w) - std::ilogb(x);
 }
 
+// The operands of a step with k = -40, below the lemma's bound -38: w x = u v
+// 2^-46 = q 2^-23 + 84 2^-46 in [2, 4), q odd (a float midpoint plus
+// 84 2^-46), and an accumulator -84 2^-46 -/+ 2^-63 (exponent -40), the side
+// on which the sum is the midpoint -/+ 2^-63, half a 64-bit step there, which
+// the extended rounding makes the midpoint; 0 if neither side is.
+const float below_window_w = std::ldexp(8400957.0f, -23);
+const float below_window_x = std::ldexp(16765668.0f, -23);
+float below_window_accumulator() {
+    for (const float side : {1.0f, -1.0f}) {
+        const float candidate = std::ldexp(-84.0f, -46) + side * 0x1p-63f;
+        if (std::fma(below_window_w, below_window_x, candidate) !=
+            sum_plus(candidate, below_window_w, below_window_x))
+            return candidate;
+    }
+    return 0.0f;
+}
+
 // A step acc + w x, w x = u v 2^-shift exactly (u, v below 2^24), taken at
 // acc = 2 - r 2^-23 after two steps that put it there: 1.5, then
 // 0.5 - r 2^-23.
@@ -418,12 +435,8 @@ TEST_P(WindowWidths, SumsAndUpdatesAtTheWindowsBottomInEveryLane) {
     // -/+ 2^-63, half a 64-bit step there, which the extended rounding makes
     // the midpoint. The window must leave it.
     {
-        const float w = std::ldexp(8400957.0f, -23), x = std::ldexp(16765668.0f, -23);
-        float acc = 0.0f;
-        for (const float side : {1.0f, -1.0f}) {
-            const float candidate = std::ldexp(-84.0f, -46) + side * 0x1p-63f;
-            if (std::fma(w, x, candidate) != sum_plus(candidate, w, x)) acc = candidate;
-        }
+        const float w = below_window_w, x = below_window_x;
+        const float acc = below_window_accumulator();
         ASSERT_NE(0.0f, acc);
         EXPECT_EQ(-40, k_of(acc, w, x));
         EdgeSum sum{"k = -40", {{acc, w}, {1.0f, x}}, false};
@@ -508,12 +521,8 @@ TEST_P(WindowWidths, UpdatesWithDoubtfulWeightsInManyChunks) {
     const Edge& inside = edges[9];
     ASSERT_EQ(17, top.k);
     ASSERT_EQ(16, inside.k);
-    const float w = std::ldexp(8400957.0f, -23), x = std::ldexp(16765668.0f, -23);
-    float below = 0.0f;
-    for (const float side : {1.0f, -1.0f}) {
-        const float candidate = std::ldexp(-84.0f, -46) + side * 0x1p-63f;
-        if (std::fma(w, x, candidate) != sum_plus(candidate, w, x)) below = candidate;
-    }
+    const float w = below_window_w, x = below_window_x;
+    const float below = below_window_accumulator();
     ASSERT_NE(0.0f, below);
     const Doubtful cases[] = {
         {"k = 17, rounding twice", accumulator_of(top), w_of(top), x_of(top), true},
