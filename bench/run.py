@@ -16,9 +16,12 @@ affects all alike.
 
 With --unproved it also builds a third binary from a copy of the sources
 with unproved.patch applied: the same fast kernels with their rounding
-proofs cut out (those of the AVX2 set, which it runs and is compared with). Its results are not exact; its speed is the ceiling of these
-kernels, the part of the time that goes to the arithmetic itself rather than
-to proving it.
+proofs cut out (the window tests of the sums and of the exact-change
+updates, the residual bounds of the updates and of the replayed steps, and
+the redo tests of the sigmoids, moved logits, logit arguments and deltas),
+in both sets, each run and compared with its own. Its results are not
+exact; its speed is the ceiling of these kernels, the part of the time that
+goes to the arithmetic itself rather than to proving it.
 
 With --cpu-time each run is timed by the processor time it used (user and
 system) rather than by the clock: steadier on a machine that others share,
@@ -128,8 +131,11 @@ def main():
             print(f"the {kernels} set is left out: it does not run on this processor", file=sys.stderr)
     binaries["plain"] = (plain, None)
     if args.unproved:
-        # The patch cuts the proofs out of the eight-lane kernels: compared with that set.
-        binaries["unproved"] = (build("unproved", [], unproved_sources()), "avx2")
+        # The patch cuts the proofs out of both sets: each is run and compared with its own.
+        unproved = build("unproved", [], unproved_sources())
+        for kernels in ("avx512", "avx2"):
+            if kernels in binaries:
+                binaries["unproved " + kernels] = (unproved, kernels)
     if args.against:
         binaries["against"] = (build("against", [], revision_sources(args.against)), None)
     # The fast binary's own choice, for the comparisons below: the quickest set.
@@ -161,12 +167,15 @@ def main():
             line += f" {bf:>12,.0f} {bf / bp:>6.2f}"
         print(line)
     if args.unproved:
-        print(f"\n{'corpus':<8} {'unproved /s':>12} {'/ plain':>7} {'fast / unproved':>16}  (medians; not exact)")
+        print(f"\n{'corpus':<8} {'set':<7} {'unproved /s':>12} {'/ plain':>7} {'fast / unproved':>16}"
+              f" {'best':>6}  (medians; best runs; not exact)")
         for name, *_ in RUNS:
-            u = statistics.median(results[name]["unproved"])
-            f = statistics.median(results[name]["avx2"])
-            p = statistics.median(results[name]["plain"])
-            print(f"{name:<8} {u:>12,.0f} {u / p:>7.2f} {f / u:>16.2f}")
+            for kernels in sets:
+                u = statistics.median(results[name]["unproved " + kernels])
+                f = statistics.median(results[name][kernels])
+                p = statistics.median(results[name]["plain"])
+                best = max(results[name][kernels]) / max(results[name]["unproved " + kernels])
+                print(f"{name:<8} {kernels:<7} {u:>12,.0f} {u / p:>7.2f} {f / u:>16.2f} {best:>6.2f}")
     if args.against:
         print(f"\n{'corpus':<8} {args.against + ' /s':>14} {'/ plain':>7} {'fast / it':>10} {'best':>7}"
               "  (medians; best runs)")
