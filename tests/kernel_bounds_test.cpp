@@ -627,7 +627,7 @@ TEST_P(DoubleLaneWidths, SigmoidsAndMovesEachSideOfTheirBounds) {
 TEST_P(DoubleLaneWidths, LogitArgumentsEachSideOfTheirBounds) {
     for (const ArgumentCase& c : argument_cases) {
         const float input[2] = {0.0f, c.input};
-        double fast[2] = {};
+        double fast[8] = {};  // the four-lane kernel stores whole groups
         long redone = 0;
         GetParam().logit_arguments(input, fast, 1, 1, redone);
         const double plain = logit_argument(c.input);
@@ -716,7 +716,7 @@ TEST_P(DoubleLaneWidths, DoubtfulResultsInEveryLane) {
                     float input[most + 1] = {};
                     for (long u = 1; u <= units; ++u)
                         input[u] = u == lane ? c.input : 0.03125f * static_cast<float>(u);
-                    double fast[most + 1] = {};
+                    double fast[most + 4] = {};  // room for whole groups of four
                     long redone = 0;
                     GetParam().logit_arguments(input, fast, 1, units, redone);
                     for (long u = 1; u <= units; ++u) {
