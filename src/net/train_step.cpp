@@ -2,13 +2,12 @@
 // carried one layer further down, into the input units, which move in logit
 // space and are written back into the vectors of the pattern's input symbols.
 // That last move is how the symbols' representations are learned.
-
-#include "base/extended.h"
 #include "data/symbols.h"
 #include "net/network.h"
 
 bool train_pattern(Network& net, SymbolTable& symbols, PatternSet& patterns, float eta,
                    float quit_error, long p) {
+    // The output errors, and the output deltas when a step is taken.
     Kernels& kernels = *net.kernels;
     if (!kernels.output_deltas(net.target.data(), net.output.data(), quit_error,
                                patterns.error_table[p], net.delta_out.data(), net.output_units))
