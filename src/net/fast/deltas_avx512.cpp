@@ -9,13 +9,7 @@
 // by lane. What changes is the shape: eight units at a time, the last
 // group's loads and stores under a mask register, the tests compares into
 // mask registers.
-#if !defined(__clang__)
-// GCC 12 warns of the undefined registers that some AVX-512 intrinsics
-// start from (_mm512_undefined_pd in its own header) as if they were used.
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
+#include "net/fast/avx512_intrinsics.h"
 
 #include <algorithm>
 

@@ -14,13 +14,7 @@
 // mask register (zeros loaded, nothing stored past the row's end, d = 0 in
 // the window so that those lanes are never redone). The tests of the window
 // and of the bound are compares into mask registers.
-// GCC 12 warns of the undefined registers that some AVX-512 intrinsics
-// start from (_mm512_undefined_ps in its own header) as if they were used.
-#if !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
+#include "net/fast/avx512_intrinsics.h"
 
 #include "net/fast/lanes.h"
 #include "net/fast/window.h"

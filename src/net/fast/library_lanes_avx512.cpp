@@ -1,12 +1,8 @@
 // The parts of the library's exp and log in eight lanes (AVX-512) that are
 // not on their main paths: the lanes handed to the library and the loops
 // over arrays. Called only where kernel_set_available(KernelSet::avx512).
-#if !defined(__clang__)
-// GCC 12 warns of the undefined registers that some AVX-512 intrinsics
-// start from (_mm512_undefined_pd in its own header) as if they were used.
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
+#include "net/fast/avx512_intrinsics.h"
+
 #include "net/fast/library_lanes_avx512.h"
 
 #include <cmath>

@@ -9,13 +9,7 @@
 // shape: eight input units at a time, the last group's loads and stores
 // under a mask register (its filler lanes hold x = 0, outside the inputs
 // taken, and are neither stored nor redone).
-#if !defined(__clang__)
-// GCC 12 warns of the undefined registers that some AVX-512 intrinsics
-// start from (_mm512_undefined_pd in its own header) as if they were used.
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
+#include "net/fast/avx512_intrinsics.h"
 
 #include <algorithm>
 

@@ -12,13 +12,7 @@
 // units at a time, the last group's loads and stores under a mask register
 // (its filler lanes become 2, on the log's main path, and are never stored
 // or redone).
-#if !defined(__clang__)
-// GCC 12 warns of the undefined registers that some AVX-512 intrinsics
-// start from (_mm512_undefined_pd in its own header) as if they were used.
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
+#include "net/fast/avx512_intrinsics.h"
 
 #include <algorithm>
 

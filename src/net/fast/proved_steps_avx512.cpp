@@ -7,13 +7,7 @@
 // takes the same step, the same two proofs with the same bounds and the same
 // tests, so that the lemma of proved_steps.cpp holds lane by lane; the tests
 // are compares into a mask register instead of a register of lanes.
-#if !defined(__clang__)
-// GCC 12 warns of the undefined registers that some AVX-512 intrinsics
-// start from (_mm512_undefined_ps in its own header) as if they were used.
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
+#include "net/fast/avx512_intrinsics.h"
 
 #include "net/fast/lanes.h"
 #include "net/fast/proved_steps.h"

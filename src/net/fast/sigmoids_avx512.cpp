@@ -10,13 +10,7 @@
 // at a time, the last group's loads and stores under a mask register (its
 // filler lanes hold 0, on the exp's path for tiny arguments, and are never
 // stored or redone).
-#if !defined(__clang__)
-// GCC 12 warns of the undefined registers that some AVX-512 intrinsics
-// start from (_mm512_undefined_pd in its own header) as if they were used.
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
+#include "net/fast/avx512_intrinsics.h"
 
 #include <algorithm>
 

@@ -13,13 +13,7 @@
 // or with fewer than sixteen used columns one chunk under a mask register
 // (its other lanes neither loaded nor stored, and counted as proved). The
 // tests are compares into mask registers.
-#if !defined(__clang__)
-// GCC 12 warns of the undefined registers that some AVX-512 intrinsics
-// start from (_mm512_undefined_ps in its own header) as if they were used.
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
+#include "net/fast/avx512_intrinsics.h"
 
 #include "net/fast/lane_kernels.h"
 #include "net/fast/lanes.h"

@@ -18,13 +18,7 @@
 // - A block that fails the test is replayed with the full proof of each step
 //   in sixteen lanes (proved_steps_avx512.cpp), from the sums the block
 //   started from; a lane it cannot prove fails the kernel.
-// GCC 12 warns of the undefined registers that some AVX-512 intrinsics
-// start from (_mm512_undefined_ps in its own header) as if they were used.
-#if !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
+#include "net/fast/avx512_intrinsics.h"
 
 #include <algorithm>
 
