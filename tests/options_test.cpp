@@ -52,7 +52,11 @@ TEST(Options, RefusedArgumentsGiveTheirMessage) {
         {{"-h", "1"}, "Ongeldige waarde voor -h"},
         {{"-h0"}, "Ongeldige waarde voor -h"},
         {{"-m", "-1"}, "Ongeldige waarde voor -m"},
-        {{"-m", "40000"}, "Ongeldige waarde voor -m"},
+        {{"-m", "2147483648"}, "Ongeldige waarde voor -m"},
+        {{"-m-2147483648"}, "Ongeldige waarde voor -m"},
+        {{"-m", "99999999999999999999"}, "Ongeldige waarde voor -m"},
+        {{"-s", "2147483648"}, "Ongeldige waarde voor -s"},
+        {{"-h", "32768"}, "Ongeldige waarde voor -h"},
         {{"-q", "1"}, "Ongeldige waarde voor -q"},
         {{"-q1.5"}, "Ongeldige waarde voor -q"},
         {{"-q", "-0.1"}, "Ongeldige waarde voor -q"},
@@ -127,6 +131,12 @@ TEST(Options, ValuesAttachedOrSeparateAndLaterOnesWin) {
     EXPECT_EQ(7, parsed({"-h", "5", "-h7"}).hidden_units);
     EXPECT_EQ(0, parsed({"-m", "abc"}).max_epochs);
     EXPECT_EQ(5, parsed({"-m", "0005"}).max_epochs);
+    // The options counting epochs reach 2147483647; the numeral is read as
+    // for the others (blanks, a sign, digits up to the first other character).
+    EXPECT_EQ(2147483647, parsed({"-m", "2147483647"}).max_epochs);
+    EXPECT_EQ(40000, parsed({"-m", " +40000x"}).max_epochs);
+    EXPECT_EQ(2147483647, parsed({"-s2147483647"}).stats_interval);
+    EXPECT_EQ(10000, parsed({"-s", "10000"}).stats_interval);
     EXPECT_EQ(0.0f, parsed({"-q", "0"}).quit_error);
     EXPECT_EQ(1e-40f, parsed({"-e", "1e-40"}).eta);
     EXPECT_EQ("-x", parsed({"-p", "-x"}).pattern_file);

@@ -5,18 +5,31 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "base/report.h"
 
 namespace {
 
-// The epoch of a name "EEEEEEEE.vec" (eight digits), or -1 for any other name.
+// The epoch of a name "EEEEEEEE.vec", or -1 for any other name. The epoch has
+// eight digits with leading zeros, more once it passes 99999999, as "%08li"
+// writes it: a wider name with a leading zero is not one, so that no epoch has
+// two names.
 long snapshot_epoch(const char* name) {
-    if (std::strlen(name) != 12 || std::strcmp(name + 8, ".vec") != 0) return -1;
+    const std::string_view text = name;
+    constexpr std::string_view extension = ".vec";
+    constexpr std::size_t fewest_digits = 8;
+    constexpr std::size_t most_digits = 18;  // far beyond any epoch, short of overflow
+    if (text.size() < fewest_digits + extension.size() ||
+        text.substr(text.size() - extension.size()) != extension)
+        return -1;
+    const std::string_view digits = text.substr(0, text.size() - extension.size());
+    if (digits.size() > most_digits || (digits.size() > fewest_digits && digits.front() == '0'))
+        return -1;
     long epoch = 0;
-    for (int k = 0; k < 8; ++k) {
-        if (name[k] < '0' || name[k] > '9') return -1;
-        epoch = epoch * 10 + (name[k] - '0');
+    for (const char digit : digits) {
+        if (digit < '0' || digit > '9') return -1;
+        epoch = epoch * 10 + (digit - '0');
     }
     return epoch;
 }

@@ -1,6 +1,6 @@
 // A run's snapshot directory, as symprop -u writes it: the pairs
 // EEEEEEEE.wt and EEEEEEEE.vec, the epoch in eight digits with leading
-// zeros. Here only the listing; reading a snapshot is the result set's
+// zeros (more digits beyond 99999999). Here only the listing; reading a snapshot is the result set's
 // readers' work.
 #pragma once
 

@@ -15,8 +15,8 @@ constexpr const char* white_space = " \t\n\v\f\r";
 bool is_white_space(char c);
 
 // An optional sign, then digits up to the first other character. No digits
-// gives 0. The value is exact when it lies within -32768..32767; outside that
-// range `in_range` is false (and the value is only a clamped indication).
+// gives 0. `in_range` tells whether the value lies within -32768..32767; the
+// value is exact up to 2^40 in magnitude and held at 2^40 beyond.
 struct IntegerNumeral {
     long value = 0;
     bool in_range = true;

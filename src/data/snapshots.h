@@ -2,7 +2,7 @@
 // in the directory that claims its result base (data/result_set.h).
 //
 // The snapshot of epoch e is the pair EEEEEEEE.wt and EEEEEEEE.vec (the epoch
-// in eight digits), in the formats of data/net_files.h; taken at the epoch
+// in eight digits, "%08li", wider from epoch 100000000 on), in the formats of data/net_files.h; taken at the epoch
 // boundary where a run given -m e stops, it equals that run's result files:
 //
 //     data/zinne000/00000000.wt  data/zinne000/00000000.vec   (before training)

@@ -9,10 +9,11 @@
 #include "base/numerals.h"
 #include "base/report.h"
 
-long integer_value(const char* text, const char* option) {
+long integer_value(const char* text, const char* option, long largest) {
     std::string_view rest = text;
     const IntegerNumeral numeral = scan_integer(rest);
-    if (!numeral.in_range) fatal("Ongeldige waarde voor %s", option);
+    if (numeral.value > largest || numeral.value < -largest - 1)
+        fatal("Ongeldige waarde voor %s", option);
     return numeral.value;
 }
 
@@ -78,12 +79,13 @@ void parse_options(RunSettings& settings, int argc, char** argv) {
                 require(settings.vector_length >= 1, "-v");
                 break;
             case 'm':
-                settings.max_epochs = integer_value(option_argument(argc, argv, position), "-m");
+                settings.max_epochs =
+                    integer_value(option_argument(argc, argv, position), "-m", largest_epoch_count);
                 require(settings.max_epochs >= 0, "-m");
                 break;
             case 's':
                 settings.stats_interval =
-                    integer_value(option_argument(argc, argv, position), "-s");
+                    integer_value(option_argument(argc, argv, position), "-s", largest_epoch_count);
                 require(settings.stats_interval >= 1, "-s");
                 break;
             case 'e':

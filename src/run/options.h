@@ -14,8 +14,11 @@ const char* option_argument(int argc, char** argv, int& position);
 void print_usage();
 
 // An integer option's value: a decimal numeral (0 without digits); one outside
-// -32768..32767 is "Ongeldige waarde voor <option>".
-long integer_value(const char* text, const char* option);
+// -largest-1..largest is "Ongeldige waarde voor <option>". Sizes and counts
+// keep the 16-bit range; the options that count epochs (-m, -s) reach
+// largest_epoch_count, and the epoch counter holds that many.
+inline constexpr long largest_epoch_count = 2147483647;
+long integer_value(const char* text, const char* option, long largest = 32767);
 
 // A real option's value: a decimal numeral (0 without one); one beyond the
 // float range is "Ongeldige waarde voor <option>".
