@@ -14,7 +14,8 @@
 #include "base/cell_text.h"
 #include "base/numerals.h"
 #include "base/report.h"
-#include "base/text_file.h"
+#include "base/file_batch.h"
+#include "base/name_kinds.h"
 #include "run/options.h"
 
 namespace {

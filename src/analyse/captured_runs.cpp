@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "base/numerals.h"
-#include "base/text_file.h"
+#include "base/input_file.h"
 
 namespace {
 

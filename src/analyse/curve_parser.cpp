@@ -10,7 +10,7 @@
 
 #include "base/numerals.h"
 #include "base/report.h"
-#include "base/text_file.h"
+#include "base/input_file.h"
 #include "net/stats_line.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "analyse/learning_curve.h"
-#include "base/text_file.h"
+#include "base/output_file.h"
 
 void write_curve_svg(const std::vector<Capture>& captures, OutputFile& file,
                      const std::string& title, bool log_scale);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "analyse/linkage.h"
-#include "base/text_file.h"
+#include "base/output_file.h"
 
 // What colours the leaves of a picture: leaf i has category[i], one of
 // `names`, or -1 for none (drawn in the neutral colour); both empty when no

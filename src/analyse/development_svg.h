@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "analyse/epoch_spread.h"
-#include "base/text_file.h"
+#include "base/output_file.h"
 
 struct DevelopmentPanel {
     std::string label;  // the figure, beside its axis

@@ -1,6 +1,6 @@
 // The files one job writes, its pictures and tables, as one set: each is
 // written under a hidden temporary name as the job goes, and all are
-// published together at its end, or none (base/text_file.h). A job writes
+// published together at its end, or none (base/file_batch.h). A job writes
 // its files only once everything they show has been read and worked out, so
 // that a fault in an input leaves nothing behind. Their notices ("Figuur
 // bewaard in %s", "Tabel bewaard in %s") follow once the set is published.
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "analyse/analyse_options.h"
-#include "base/text_file.h"
+#include "base/file_batch.h"
 
 struct JobFiles {
     // Existing files are replaced only with -f.

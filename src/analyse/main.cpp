@@ -14,7 +14,7 @@
 #include "analyse/test_job.h"
 #include "analyse/vectors_job.h"
 #include "base/report.h"
-#include "base/text_file.h"
+#include "base/standard_streams.h"
 
 int main(int argc, char** argv) {
     reopen_closed_standard_streams();

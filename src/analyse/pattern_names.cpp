@@ -2,7 +2,7 @@
 
 #include "base/cell_text.h"
 #include "base/report.h"
-#include "base/text_file.h"
+#include "base/input_file.h"
 #include "data/symbols.h"
 
 namespace {

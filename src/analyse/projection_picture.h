@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "analyse/projection.h"
-#include "base/text_file.h"
+#include "base/output_file.h"
 
 struct ProjectionPicture {
     std::string title;

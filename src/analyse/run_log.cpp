@@ -5,7 +5,8 @@
 #include <string_view>
 
 #include "base/numerals.h"
-#include "base/text_file.h"
+#include "base/input_file.h"
+#include "base/name_kinds.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "analyse/tables.h"
 #include "base/cell_text.h"
 #include "base/report.h"
-#include "base/text_file.h"
+#include "base/name_kinds.h"
 #include "data/net_files.h"
 #include "net/network.h"
 #include "run/options.h"

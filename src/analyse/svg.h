@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "base/text_file.h"
+#include "base/output_file.h"
 
-// A picture is an OutputFile (text_file.h): written under a temporary name
-// and published whole by close(). The analyser refuses an existing picture
-// before any work (check_files_free).
+// A picture is an OutputFile (base/output_file.h): written under a temporary
+// name and published whole by close(). The analyser refuses an existing
+// picture before any work (check_files_free).
 
 // The picture's opening: its size, a white background and a title at
 // (title_x, 22). The caller draws, then ends it with end_picture().

@@ -9,7 +9,7 @@
 
 #include "analyse/run_statistics.h"
 #include "base/numerals.h"
-#include "base/text_file.h"
+#include "base/output_file.h"
 
 std::string table_file_name(const std::string& base, const char* table) {
     return base + "-" + table + ".tsv";

@@ -38,7 +38,8 @@
 #include <string_view>
 
 #include "data/symbols.h"
-#include "base/text_file.h"
+#include "base/input_file.h"
+#include "base/output_file.h"
 #include "net/network.h"
 
 // Reads lines until one holds a character other than blanks, tabs and the line

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/text_file.h"
+#include "base/input_file.h"
 #include "base/extended.h"
 #include "base/numerals.h"
 #include "base/report.h"

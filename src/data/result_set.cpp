@@ -13,6 +13,7 @@
 #include "data/net_files.h"
 #include "base/extended.h"
 #include "base/interrupts.h"
+#include "base/name_kinds.h"
 #include "base/progress.h"
 #include "base/report.h"
 

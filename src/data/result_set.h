@@ -27,7 +27,7 @@
 #include <optional>
 #include <string>
 
-#include "base/text_file.h"
+#include "base/output_file.h"
 #include "data/symbols.h"
 #include "net/network.h"
 

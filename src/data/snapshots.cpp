@@ -8,7 +8,8 @@
 
 #include "base/interrupts.h"
 #include "base/report.h"
-#include "base/text_file.h"
+#include "base/output_file.h"
+#include "base/name_kinds.h"
 #include "data/net_files.h"
 
 void write_snapshot(const std::string& directory, long epoch, const Network& network,

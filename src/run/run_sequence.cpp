@@ -9,7 +9,7 @@
 #include "data/result_set.h"
 #include "base/extended.h"
 #include "base/interrupts.h"
-#include "base/text_file.h"
+#include "base/standard_streams.h"
 #include "run/epoch_loop.h"
 #include "run/free_memory.h"
 #include "run/options.h"

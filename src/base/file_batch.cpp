@@ -1,18 +1,20 @@
-#include "base/text_file.h"
+// Publishing a set of files: temporaries, the exchange and link fallbacks,
+// the directory locks and the claim order of the one winner. The rules they
+// carry out are written at the top of file_batch.h.
+#include "base/file_batch.h"
 
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "base/interrupts.h"
+#include "base/name_kinds.h"
 #include "base/report.h"
 
 void cannot_write(const std::string& name, int error) {
@@ -20,11 +22,6 @@ void cannot_write(const std::string& name, int error) {
 }
 
 namespace {
-
-// The directory part of `name`, "" or ending in '/'.
-std::string directory_of(const std::string& name) {
-    return name.substr(0, name.find_last_of('/') + 1);
-}
 
 // Hidden temporary name n beside `beside`: the program's name and its process
 // id tell who wrote it, the counter keeps the files of one process apart.
@@ -72,28 +69,6 @@ int publish_new(FileCalls& calls, const std::string& temporary, const std::strin
     return 0;
 }
 
-// Whether `name` leads through a link of a process's descriptor table
-// (/dev/stdout is a link to /proc/self/fd/1): such a name stands for a file
-// already open, whatever it is, not for a directory entry to replace.
-bool names_a_descriptor(const std::string& name) {
-    std::string path = name;
-    for (int hop = 0; hop < 40; ++hop) {
-        struct stat entry;
-        if (lstat(path.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return false;
-        const std::string directory = directory_of(path);
-        struct statfs file_system;
-        if (statfs(directory.empty() ? "." : directory.c_str(), &file_system) == 0 &&
-            file_system.f_type == PROC_SUPER_MAGIC)
-            return true;
-        std::string target(4096, '\0');
-        const ssize_t length = readlink(path.c_str(), target.data(), target.size());
-        if (length <= 0) return false;
-        target.resize(static_cast<std::size_t>(length));
-        path = target.front() == '/' ? target : directory + target;
-    }
-    return false;
-}
-
 // The replacing file takes the old one's permission bits, and its owner and
 // group where the process may give them (else the group alone, else neither):
 // 0 or the errno of a failed change of the bits.
@@ -103,17 +78,6 @@ int take_over_permissions(const std::string& temporary, const struct stat& old) 
         // The file stays the process's own.
     }
     return chmod(temporary.c_str(), old.st_mode & 0777) == 0 ? 0 : errno;
-}
-
-// The directory entry `name` stands for, however it is written: its
-// directory's device and inode and its last component. The name itself when
-// the directory cannot be looked at.
-std::string entry_key(const std::string& name) {
-    const std::string directory = directory_of(name);
-    struct stat entry;
-    if (stat(directory.empty() ? "." : directory.c_str(), &entry) != 0) return name;
-    return std::to_string(entry.st_dev) + ":" + std::to_string(entry.st_ino) + "/" +
-           name.substr(directory.size());
 }
 
 // Exclusive locks (flock) on the directories a set of named files is
@@ -156,134 +120,7 @@ class DirectoryLocks {
     ino_t inode_ = 0;
 };
 
-// Blocks of this size go to the file as they fill.
-constexpr std::size_t write_block = 1 << 16;
-
-constexpr char byte_order_mark[] = "\xEF\xBB\xBF";
-
 }  // namespace
-
-bool name_taken(const std::string& name) {
-    struct stat entry;
-    return lstat(name.c_str(), &entry) == 0;
-}
-
-InputFile::InputFile(std::string name)
-    : name_(std::move(name)), file_(std::fopen(name_.c_str(), "r")) {
-    if (file_ == nullptr) fatal("Bestand niet gevonden: %s", name_.c_str());
-}
-
-InputFile::~InputFile() {
-    if (file_ != nullptr) std::fclose(file_);
-}
-
-bool InputFile::read_line(std::string& line) {
-    line.clear();
-    int c;
-    while ((c = std::getc(file_)) != EOF) {
-        line.push_back(static_cast<char>(c));
-        if (c == '\n') break;
-    }
-    if (std::ferror(file_)) fatal("Bestand niet gevonden: %s", name_.c_str());
-    if (line_number_ == 0 && line.compare(0, 3, byte_order_mark) == 0) line.erase(0, 3);
-    if (line.empty()) return false;
-    ++line_number_;
-    // No line of any file the programs read can hold a NUL: it would end a
-    // name where it is printed or written, cutting what follows.
-    if (line.find('\0') != std::string::npos)
-        fatal("Ongeldig teken in %s, regel %li", name_.c_str(), line_number_);
-    if (line.size() >= 2 && line[line.size() - 1] == '\n' && line[line.size() - 2] == '\r') {
-        line.erase(line.size() - 2, 1);
-    }
-    return true;
-}
-
-NameKind name_kind(const std::string& name) {
-    struct stat entry;
-    // An entry that cannot be looked at is taken as free: creating the file
-    // then reports why.
-    if (lstat(name.c_str(), &entry) != 0) return NameKind::free;
-    if (S_ISREG(entry.st_mode)) return NameKind::file;
-    if (S_ISDIR(entry.st_mode)) return NameKind::directory;
-    if (!S_ISLNK(entry.st_mode) || names_a_descriptor(name)) return NameKind::device;
-    if (stat(name.c_str(), &entry) != 0) return NameKind::file;  // a dangling link
-    if (S_ISREG(entry.st_mode)) return NameKind::file;
-    return S_ISDIR(entry.st_mode) ? NameKind::directory : NameKind::device;
-}
-
-bool same_directory_entry(const std::string& a, const std::string& b) {
-    return entry_key(a) == entry_key(b);
-}
-
-OutputFile::OutputFile(std::string name, bool replace, FileCalls& calls)
-    : name_(std::move(name)),
-      own_batch_(std::make_unique<FileBatch>(replace ? Existing::replaced : Existing::refused,
-                                             calls)),
-      batch_(own_batch_.get()) {
-    fd_ = batch_->open_member(name_);
-}
-
-OutputFile::OutputFile(std::string name, FileBatch& batch) : name_(std::move(name)), batch_(&batch) {
-    fd_ = batch_->open_member(name_);
-}
-
-OutputFile::~OutputFile() {
-    // Left unclosed (a failure thrown past it): nothing is published; the
-    // batch removes the temporary.
-    if (fd_ >= 0) ::close(fd_);
-}
-
-void OutputFile::print(const char* format, ...) {
-    va_list arguments;
-    va_start(arguments, format);
-    va_list again;
-    va_copy(again, arguments);
-    char text[512];
-    const int length = std::vsnprintf(text, sizeof text, format, arguments);
-    va_end(arguments);
-    if (length < 0) {
-        va_end(again);
-        report_failure(errno);
-    }
-    const auto size = static_cast<std::size_t>(length);
-    if (size < sizeof text) {
-        buffer_.append(text, size);
-    } else {
-        const std::size_t start = buffer_.size();
-        buffer_.resize(start + size + 1);
-        std::vsnprintf(&buffer_[start], size + 1, format, again);
-        buffer_.resize(start + size);
-    }
-    va_end(again);
-    if (buffer_.size() >= write_block) write_buffer();
-}
-
-void OutputFile::write_buffer() {
-    if (batch_->checkpoint) batch_->checkpoint();
-    std::size_t done = 0;
-    while (done < buffer_.size()) {
-        const ssize_t written =
-            batch_->calls_.write(fd_, buffer_.data() + done, buffer_.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) report_failure(written < 0 ? errno : EIO);
-        done += static_cast<std::size_t>(written);
-    }
-    buffer_.clear();
-}
-
-void OutputFile::close() {
-    write_buffer();
-    const int fd = fd_;
-    fd_ = -1;
-    if (batch_->calls_.close(fd) != 0) report_failure(errno);
-    if (own_batch_ != nullptr) own_batch_->publish();
-}
-
-void OutputFile::report_failure(int error) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    batch_->fail(name_, error);
-}
 
 FileBatch::FileBatch(FileCalls& calls) : calls_(calls) {}
 
@@ -304,7 +141,7 @@ void FileBatch::fail(const std::string& name, int error) {
 }
 
 int FileBatch::open_member(const std::string& name) {
-    Member member{name, "", "", false, named_ ? entry_key(name) : ""};
+    Member member{name, "", "", false, named_ ? directory_entry_key(name) : ""};
     if (named_) {
         for (const Member& other : members_) {
             if (other.key == member.key) {
@@ -485,24 +322,4 @@ void check_writable(const std::string& name) {
     const int error = errno;
     unlink(temporary.c_str());
     if (closed != 0) cannot_write(name, error);
-}
-
-void reopen_closed_standard_streams() {
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        // The lowest free descriptor is this one: those below it are open.
-        if (open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd) cannot_write("/dev/null", errno);
-    }
-}
-
-void finish_standard_output() {
-    errno = 0;
-    bool lost = std::fflush(stdout) != 0 || std::ferror(stdout);
-    int error = errno;
-    if (std::fclose(stdout) != 0 && !lost) {
-        lost = true;
-        error = errno;
-    }
-    // A write that failed earlier may have left no errno behind.
-    if (lost) fatal("Kan de uitvoer niet schrijven: %s", std::strerror(error != 0 ? error : EIO));
 }
