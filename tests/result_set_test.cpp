@@ -163,32 +163,80 @@ TEST(SaveResults, WritesWeightsVectorsAndLogWithNotices) {
     EXPECT_FALSE(dir.exists("zinne001.wt"));
 }
 
-TEST(SaveResults, ARunGivenUSavesUnderTheBaseItClaimedUnlessAnotherProgramTookIt) {
+namespace {
+
+// Fails the renaming of one directory, as a file system might.
+struct DirectoryStays : FileCalls {
+    std::string directory;
+    int rename(const char* from, const char* to, unsigned int flags) override {
+        if (directory == from) {
+            errno = EBUSY;
+            return -1;
+        }
+        return FileCalls::rename(from, to, flags);
+    }
+};
+
+}  // namespace
+
+TEST(SaveResults, ARunGivenUKeepsItsSetAndItsSnapshotsUnderOneBase) {
     TempDir dir;
     RunState run = small_run(dir, "a / b\n", 2, 2);
     run.settings.pattern_file = dir.path("zinnen.txt");
-    run.claimed_base = dir.path("zinne001");
-    std::filesystem::create_directory(*run.claimed_base);
+    run.starting_state = 4711;
+    run.snapshots = 2;
     char program[] = "symprop";
     char* argv[] = {program, nullptr};
+    const auto header = [&](const std::string& directory) {
+        return "# symprop\n# -1 epochs\n# begintoestand 4711\n# 2 tussenstanden in " +
+               dir.path(directory) + "\n";
+    };
+    run.claimed_base = dir.path("zinne001");
+    std::filesystem::create_directory(*run.claimed_base);
     const Outcome own = run_captured([&] { save_results(run, 1, argv); });
     EXPECT_EQ(0, own.status) << own.err;
     EXPECT_EQ((std::set<std::string>{"patterns.txt", "zinne001", "zinne001.wt", "zinne001.vec",
                                      "zinne001.log"}),
               dir.entries());
+    // The directory names its run with the log's first lines.
+    EXPECT_EQ(header("zinne001"), dir.read("zinne001/run.log"));
+    EXPECT_EQ(0u, dir.read("zinne001.log").find(header("zinne001") + "Fouten over "));
 
     // Its files taken by a program that knows nothing of the directory: the
-    // set goes to the next free base, and its log still names the snapshots.
+    // directory moves to the next free base and the set follows it, its log
+    // naming the directory's new name.
     run.claimed_base = dir.path("zinne002");
     std::filesystem::create_directory(*run.claimed_base);
+    dir.write("zinne002/00000000.vec", "de eerste tussenstand");
     dir.write("zinne002.vec", "van een ander");
     const Outcome moved = run_captured([&] { save_results(run, 1, argv); });
     EXPECT_EQ(0, moved.status) << moved.err;
+    EXPECT_EQ((std::set<std::string>{"patterns.txt", "zinne001", "zinne001.wt", "zinne001.vec",
+                                     "zinne001.log", "zinne002.vec", "zinne003", "zinne003.wt",
+                                     "zinne003.vec", "zinne003.log"}),
+              dir.entries());
     EXPECT_EQ("van een ander", dir.read("zinne002.vec"));
-    EXPECT_FALSE(dir.exists("zinne002.wt"));
-    EXPECT_NE(std::string::npos,
-              dir.read("zinne003.log").find("# 0 tussenstanden in " + dir.path("zinne002") + "\n"));
-    EXPECT_TRUE(dir.exists("zinne003.vec"));
+    EXPECT_EQ("de eerste tussenstand", dir.read("zinne003/00000000.vec"));
+    EXPECT_EQ(header("zinne003"), dir.read("zinne003/run.log"));
+    EXPECT_EQ(0u, dir.read("zinne003.log").find(header("zinne003") + "Fouten over "));
+    EXPECT_EQ(2u, std::distance(std::filesystem::directory_iterator(dir.path("zinne003")),
+                                std::filesystem::directory_iterator()));
+
+    // A directory that cannot move keeps its name and says whose snapshots it
+    // holds; the set goes to the next free base, its log naming the directory.
+    run.claimed_base = dir.path("zinne004");
+    std::filesystem::create_directory(*run.claimed_base);
+    dir.write("zinne004.wt", "van een ander");
+    const Outcome stays = run_captured([&] {
+        DirectoryStays calls;
+        calls.directory = dir.path("zinne004");
+        save_results(results_of(run, 1, argv), calls);
+    });
+    EXPECT_EQ(0, stays.status) << stays.err;
+    EXPECT_EQ(header("zinne004"), dir.read("zinne004/run.log"));
+    EXPECT_EQ(0u, dir.read("zinne005.log").find(header("zinne004") + "Fouten over "));
+    EXPECT_FALSE(dir.exists("zinne005"));
+    EXPECT_TRUE(dir.exists("zinne005.vec"));
 }
 
 TEST(SaveResults, AResultFileThatCannotBeCreatedEndsTheRun) {
@@ -273,50 +321,62 @@ TEST(SaveResults, EveryFailingCallOfTheSaveLeavesTheWholeSetOrNothing) {
         bool without_rename_flags;
         bool without_links;
     } file_systems[] = {{false, false}, {true, false}, {true, true}};
-    for (const auto& file_system : file_systems) {
-        const auto save_through = [&](const TempDir& dir, long fail_at) {
-            RunState run = small_run(dir, "a / b c\nb / a\n", 2, 2);
-            run.settings.pattern_file = dir.path("zinnen.txt");
-            run.settings.verbosity = 0;
-            char program[] = "symprop";
-            char* argv[] = {program, nullptr};
-            return run_captured([&] {
-                FailingCalls calls;
-                calls.without_rename_flags = file_system.without_rename_flags;
-                calls.without_links = file_system.without_links;
-                calls.fail_at = fail_at;
-                save_results(results_of(run, 1, argv), calls);
-                std::printf("|%ld", calls.calls);
-            });
-        };
-        TempDir clean;
-        const Outcome counted = save_through(clean, 0);
-        ASSERT_EQ(0, counted.status) << counted.err;
-        const long call_count = std::stol(counted.out.substr(1));
-        ASSERT_EQ((std::set<std::string>{"patterns.txt", "zinne000.wt", "zinne000.vec",
-                                         "zinne000.log"}),
-                  clean.entries());
-        std::set<std::string> failed_kinds;
-        for (long n = 1; n <= call_count; ++n) {
-            TempDir dir;
-            const Outcome outcome = save_through(dir, n);
-            const std::string where = std::to_string(file_system.without_rename_flags) +
-                                      std::to_string(file_system.without_links) + ", call " +
-                                      std::to_string(n);
-            EXPECT_EQ(1, outcome.status) << where;
-            bool named = false;
-            for (const char* extension : {".wt", ".vec", ".log"}) {
-                named = named || outcome.err == report("Kan bestand " + dir.path("zinne000") +
-                                                       extension +
-                                                       " niet schrijven: Input/output error");
+    // A run given -u (claimed) publishes the file naming it in its snapshot
+    // directory with the set.
+    for (const bool claimed : {false, true}) {
+        for (const auto& file_system : file_systems) {
+            const auto save_through = [&](const TempDir& dir, long fail_at) {
+                RunState run = small_run(dir, "a / b c\nb / a\n", 2, 2);
+                run.settings.pattern_file = dir.path("zinnen.txt");
+                run.settings.verbosity = 0;
+                if (claimed) {
+                    run.claimed_base = dir.path("zinne000");
+                    std::filesystem::create_directory(*run.claimed_base);
+                }
+                char program[] = "symprop";
+                char* argv[] = {program, nullptr};
+                return run_captured([&] {
+                    FailingCalls calls;
+                    calls.without_rename_flags = file_system.without_rename_flags;
+                    calls.without_links = file_system.without_links;
+                    calls.fail_at = fail_at;
+                    save_results(results_of(run, 1, argv), calls);
+                    std::printf("|%ld", calls.calls);
+                });
+            };
+            std::set<std::string> nothing{"patterns.txt"};
+            if (claimed) nothing.insert("zinne000");
+            std::set<std::string> whole = nothing;
+            whole.insert({"zinne000.wt", "zinne000.vec", "zinne000.log"});
+            TempDir clean;
+            const Outcome counted = save_through(clean, 0);
+            ASSERT_EQ(0, counted.status) << counted.err;
+            const long call_count = std::stol(counted.out.substr(1));
+            ASSERT_EQ(whole, clean.entries());
+            EXPECT_EQ(claimed, clean.exists("zinne000/run.log"));
+            std::set<std::string> failed_kinds;
+            for (long n = 1; n <= call_count; ++n) {
+                TempDir dir;
+                const Outcome outcome = save_through(dir, n);
+                const std::string where =
+                    std::to_string(claimed) + std::to_string(file_system.without_rename_flags) +
+                    std::to_string(file_system.without_links) + ", call " + std::to_string(n);
+                EXPECT_EQ(1, outcome.status) << where;
+                bool named = false;
+                for (const char* file : {".wt", ".vec", ".log", "/run.log"}) {
+                    named = named ||
+                            outcome.err == report("Kan bestand " + dir.path("zinne000") + file +
+                                                  " niet schrijven: Input/output error");
+                }
+                EXPECT_TRUE(named) << where << outcome.err;
+                EXPECT_EQ(nothing, dir.entries()) << where;
+                if (claimed) EXPECT_TRUE(std::filesystem::is_empty(dir.path("zinne000"))) << where;
+                failed_kinds.insert(outcome.out);
             }
-            EXPECT_TRUE(named) << where << outcome.err;
-            EXPECT_EQ(std::set<std::string>{"patterns.txt"}, dir.entries()) << where;
-            failed_kinds.insert(outcome.out);
+            std::set<std::string> kinds{"open", "write", "close"};
+            kinds.insert(file_system.without_rename_flags && !file_system.without_links ? "link"
+                                                                                        : "rename");
+            EXPECT_EQ(kinds, failed_kinds);
         }
-        std::set<std::string> kinds{"open", "write", "close"};
-        kinds.insert(file_system.without_rename_flags && !file_system.without_links ? "link"
-                                                                                     : "rename");
-        EXPECT_EQ(kinds, failed_kinds);
     }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "support/capture.h"
@@ -37,4 +38,23 @@ TEST(SnapshotDirectory, MissingOrEmpty) {
     EXPECT_EQ(1, missing.status);
     EXPECT_EQ(report("Kan map " + dir.path("weg") + " niet lezen: No such file or directory"),
               missing.err);
+}
+
+TEST(SnapshotDirectory, TheRunIsNamedByTheDirectoryItselfNeverByTheLogBesideIt) {
+    TempDir dir;
+    // The log beside the directory is another program's.
+    dir.write("rolle000.log", "# symprop -p rollen.pat -S 99\n# 3 epochs\n# begintoestand 99\n");
+    std::filesystem::create_directory(dir.path("rolle000"));
+    const RunName unnamed = name_snapshot_run(dir.path("rolle000/"));
+    EXPECT_EQ(dir.path("rolle000"), unnamed.base);
+    EXPECT_FALSE(unnamed.seed);
+    EXPECT_EQ("geen log", unnamed.seed_text);
+
+    dir.write("rolle000/run.log",
+              "# symprop -p rollen.pat -u 10\n# 30 epochs\n"
+              "# begintoestand 4711\n# 4 tussenstanden in rolle000\n");
+    const RunName named = name_snapshot_run(dir.path("rolle000"));
+    EXPECT_EQ(dir.path("rolle000"), named.base);
+    EXPECT_EQ(4711u, named.seed);
+    EXPECT_EQ("4711", named.seed_text);
 }

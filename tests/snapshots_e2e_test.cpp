@@ -25,12 +25,13 @@ const char* const corpus =
     "het meisje eet / meisje eet\n"
     "de soep kookt / !NILL kookt soep\n";
 
-// The epochs of the snapshots in `directory` of `dir`; every entry there must
-// be one of a pair EEEEEEEE.wt and EEEEEEEE.vec.
+// The epochs of the snapshots in `directory` of `dir`; every entry there but
+// the run's run.log must be one of a pair EEEEEEEE.wt and EEEEEEEE.vec.
 std::vector<long> snapshot_epochs(const TempDir& dir, const std::string& directory) {
     std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path(directory)))
-        names.insert(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path(directory))) {
+        if (entry.path().filename() != "run.log") names.insert(entry.path().filename().string());
+    }
     std::vector<long> epochs;
     const std::regex pair_name("([0-9]{8})\\.vec");
     for (const std::string& name : names) {
@@ -77,9 +78,12 @@ TEST(Snapshots, EachEqualsTheResultSetOfTheSameRunStoppedAtItsEpoch) {
     ASSERT_EQ(0, snapshotted.status) << snapshotted.err;
     EXPECT_EQ("", snapshotted.err);
     EXPECT_EQ((std::vector<long>{0, 3, 6, 9}), snapshot_epochs(dir, "zinne000"));
-    EXPECT_EQ(0u, dir.read("zinne000.log")
-                      .find("# symprop -p zinnen.txt -q 0 -S 7 -m 10 -s 5 -u 3\n# 10 epochs\n"
-                            "# begintoestand 7\n# 4 tussenstanden in zinne000\nFouten over "));
+    const std::string header =
+        "# symprop -p zinnen.txt -q 0 -S 7 -m 10 -s 5 -u 3\n# 10 epochs\n"
+        "# begintoestand 7\n# 4 tussenstanden in zinne000\n";
+    EXPECT_EQ(0u, dir.read("zinne000.log").find(header + "Fouten over "));
+    // The directory names its run itself, in the log's first lines.
+    EXPECT_EQ(header, dir.read("zinne000/run.log"));
 
     // The same run without -u prints the same (but for the free memory and
     // the counter of the names) and saves the same set.
@@ -260,4 +264,46 @@ TEST(Snapshots, RunsWithAndWithoutUStartedTogetherEachKeepACompleteSet) {
     }
     EXPECT_EQ(static_cast<std::size_t>(runs), lengths.size());  // every run is there once
     EXPECT_EQ(expected, dir.entries());
+}
+
+TEST(Snapshots, AnotherWriterTakingTheBaseDuringTrainingMovesTheDirectoryWithTheSet) {
+    TempDir dir;
+    dir.write("lang.txt", long_corpus());
+    const Started started = start_program_at(
+        SYMPROP_BINARY, {"-p", "lang.txt", "-q", "0", "-S", "5", "-m", "30000", "-u", "10", "-z"},
+        dir.path());
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!dir.exists("lang_000/00000010.vec") && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // A program that knows nothing of the directory (an older symprop, a
+    // copy) sets another run's files under the claimed base.
+    const std::string foreign_log =
+        "# symprop -p lang.txt -S 99\n# 3 epochs\n# begintoestand 99\nFouten over 1 patronen\n";
+    dir.write("lang_000.wt", "van een ander");
+    dir.write("lang_000.log", foreign_log);
+    kill(started.pid, SIGINT);
+    const Outcome outcome = finish(started);
+    ASSERT_EQ(130, outcome.status) << outcome.err;
+    EXPECT_EQ((std::set<std::string>{"lang.txt", "lang_000.wt", "lang_000.log", "lang_001",
+                                     "lang_001.wt", "lang_001.vec", "lang_001.log"}),
+              dir.entries());
+    EXPECT_EQ("van een ander", dir.read("lang_000.wt"));
+    EXPECT_EQ(foreign_log, dir.read("lang_000.log"));
+    long epochs = -1, snapshots = -1;
+    ASSERT_EQ(2, std::sscanf(dir.read("lang_001/run.log").c_str(),
+                             "# symprop -p lang.txt -q 0 -S 5 -m 30000 -u 10 -z\n"
+                             "# %ld epochs\n# begintoestand 5\n# %ld tussenstanden in lang_001\n",
+                             &epochs, &snapshots))
+        << dir.read("lang_001/run.log");
+    EXPECT_EQ(0u, dir.read("lang_001.log").find(dir.read("lang_001/run.log") + "Fouten over "));
+    EXPECT_EQ(static_cast<std::size_t>(snapshots), snapshot_epochs(dir, "lang_001").size());
+
+    // The analyser names the snapshots by the run that wrote them, whatever
+    // log stands beside their directory.
+    std::filesystem::rename(dir.path("lang_001"), dir.path("lang_000"));
+    const Outcome tested = analyse({"-t", "-p", "lang.txt", "-u", "lang_000"}, dir.path());
+    ASSERT_EQ(0, tested.status) << tested.err;
+    EXPECT_EQ(0u, tested.out.find("Run lang_000 (begintoestand 5): " + std::to_string(snapshots) +
+                                  " tussenstanden in lang_000\n"))
+        << tested.out;
 }

@@ -141,9 +141,13 @@ std::string result_base_of(const std::string& result_file) {
 }
 
 RunName name_run(const std::string& result_file) {
+    const std::string base = result_base_of(result_file);
+    return name_run_by_log(base, base + ".log");
+}
+
+RunName name_run_by_log(const std::string& base, const std::string& log_file) {
     RunName name;
-    name.base = result_base_of(result_file);
-    const std::string log_file = name.base + ".log";
+    name.base = base;
     if (!name_taken(log_file)) {
         name.seed_text = "geen log";
         return name;

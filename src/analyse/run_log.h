@@ -64,6 +64,9 @@ struct RunName {
 // without extension) is `result_file`, its log read from beside it.
 RunName name_run(const std::string& result_file);
 
+// The run of result base `base` as the log `log_file` names it.
+RunName name_run_by_log(const std::string& base, const std::string& log_file);
+
 // The seed as a printout names it beside the run: "begintoestand 7",
 // "begintoestand onbekend", or "geen log".
 std::string seed_phrase(const RunName& name);

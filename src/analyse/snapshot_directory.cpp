@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/report.h"
+#include "data/snapshots.h"
 
 namespace {
 
@@ -65,5 +66,5 @@ RunName name_snapshot_run(const std::string& directory) {
     std::string base = directory;
     while (base.size() > 1 && base.back() == '/')
         base.pop_back();
-    return name_run(base);
+    return name_run_by_log(base, snapshot_run_file(base));
 }

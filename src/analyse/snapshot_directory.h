@@ -23,6 +23,8 @@ std::vector<Snapshot> list_snapshots(const std::string& directory);
 std::string snapshot_weights_file(const Snapshot& snapshot);
 
 // The run whose snapshots `directory` holds, named as its result set is
-// (name_run): the directory is the run's result base, its log beside it.
-// A trailing "/" is left out.
+// (name_run): the directory is the run's result base, and its seed is that of
+// the run.log symprop leaves in it when it saves the set (data/snapshots.h),
+// never of the log beside it, which may be another program's. A directory
+// without run.log reads "geen log". A trailing "/" is left out.
 RunName name_snapshot_run(const std::string& directory);

@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "data/net_files.h"
+#include "data/snapshots.h"
 #include "base/extended.h"
 #include "base/interrupts.h"
 #include "base/name_kinds.h"
@@ -62,6 +64,86 @@ void end_if_given_up(FileBatch& batch) {
     std::exit(128 + signal_number);
 }
 
+// Claims the first free base from counter `from` on by creating the directory
+// named like it; nothing when every counter is taken, or when a directory
+// cannot be made for another reason than its name being taken (`error` then
+// tells why).
+std::optional<std::string> claim_free_base(const std::string& stem, int from, int& error) {
+    for (int n = free_counter(stem, from); n <= 999; n = free_counter(stem, n + 1)) {
+        std::string base = result_base(stem, n);
+        if (mkdir(base.c_str(), 0777) != 0) {
+            if (errno == EEXIST) continue;  // another run claimed it first
+            error = errno;
+            return std::nullopt;
+        }
+        // A run that chose this base before the directory was there may have
+        // published its set since; it looks for the directory again once its
+        // first file is published, so one of the two sees the other.
+        if (!set_taken(base)) return base;
+        rmdir(base.c_str());
+    }
+    return std::nullopt;
+}
+
+// Moves a snapshot directory whose base another program took (one that knows
+// nothing of the directory) to the next free base, claimed as above: the
+// empty directory made there gives its name to the full one. The new base, or
+// nothing when none is free or the directory cannot be moved.
+std::optional<std::string> move_snapshot_directory(const std::string& directory,
+                                                   const std::string& stem, FileCalls& calls) {
+    int error = 0;
+    const std::optional<std::string> base = claim_free_base(stem, counter_of(directory) + 1, error);
+    if (!base) return std::nullopt;
+    if (calls.rename(directory.c_str(), base->c_str(), 0) == 0) return base;
+    rmdir(base->c_str());
+    return std::nullopt;
+}
+
+// The names a set is published under: the three files of `base` and, for a
+// run given -u, the file in its snapshot directory that names the run.
+std::vector<std::string> set_names(const std::string& base, const RunResults& results) {
+    std::vector<std::string> names = {base + ".wt", base + ".vec", base + ".log"};
+    if (results.claimed_base) names.push_back(snapshot_run_file(*results.claimed_base));
+    return names;
+}
+
+// Writes the set's files into `batch`, in the order of set_names().
+void write_set(FileBatch& batch, const std::string& base, const RunResults& results) {
+    const std::vector<std::string> names = set_names(base, results);
+    {
+        OutputFile file(names[0], batch);
+        write_weights(file, results.network);
+        file.close();
+    }
+    {
+        OutputFile file(names[1], batch);
+        write_vectors(file, results.symbols);
+        file.close();
+    }
+    {
+        OutputFile file(names[2], batch);
+        write_log(file, results);
+        file.close();
+    }
+    if (results.claimed_base) {
+        OutputFile file(names[3], batch);
+        write_log_header(file, results);
+        file.close();
+    }
+}
+
+// Publishes `batch` under the base a run claimed itself. A file of another
+// run there stands only until that run sees the directory and takes the file
+// back, so it is waited for, up to a second; false when files stay (another
+// program's).
+bool publish_under_claim(FileBatch& batch, const std::vector<std::string>& names) {
+    for (int waits = 0; waits <= 100; ++waits) {
+        if (batch.publish(names)) return true;
+        if (waits < 100) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string result_stem(const std::string& pattern_file) {
@@ -84,18 +166,11 @@ std::string choose_result_base(const std::string& pattern_file) {
 
 std::string claim_result_base(const std::string& pattern_file) {
     const std::string stem = result_stem(pattern_file);
-    for (int n = free_counter(stem, 0); n <= 999; n = free_counter(stem, n + 1)) {
-        std::string base = result_base(stem, n);
-        if (mkdir(base.c_str(), 0777) != 0) {
-            if (errno == EEXIST) continue;  // another run claimed it first
-            fatal("Kan map %s niet maken: %s", base.c_str(), std::strerror(errno));
-        }
-        // A run that chose this base before the directory was there may have
-        // published its set since; it looks for the directory again once its
-        // first file is published, so one of the two sees the other.
-        if (!set_taken(base)) return base;
-        rmdir(base.c_str());
-    }
+    int error = 0;
+    if (auto base = claim_free_base(stem, 0, error)) return *base;
+    if (error != 0)
+        fatal("Kan map %s niet maken: %s", result_base(stem, free_counter(stem, 0)).c_str(),
+              std::strerror(error));
     no_free_name(pattern_file);
 }
 
@@ -113,7 +188,7 @@ void check_pattern_file_for_saving(const std::string& pattern_file) {
           pattern_file.c_str());
 }
 
-void write_log(OutputFile& file, const RunResults& results) {
+void write_log_header(OutputFile& file, const RunResults& results) {
     file.print("# %s", program_name().c_str());
     for (int a = 1; a < results.argc; ++a)
         file.print(" %s", results.argv[a]);
@@ -121,6 +196,10 @@ void write_log(OutputFile& file, const RunResults& results) {
     file.print("# begintoestand %lu\n", static_cast<unsigned long>(results.starting_state));
     if (results.claimed_base)
         file.print("# %li tussenstanden in %s\n", results.snapshots, results.claimed_base->c_str());
+}
+
+void write_log(OutputFile& file, const RunResults& results) {
+    write_log_header(file, results);
 
     const Table<float>& errors = results.patterns.error_table;
     const long count = errors.rows * errors.columns;
@@ -160,55 +239,51 @@ void write_log(OutputFile& file, const RunResults& results) {
         above);
 }
 
-void save_results(const RunResults& results, FileCalls& calls) {
+void save_results(const RunResults& given, FileCalls& calls) {
+    RunResults results = given;  // the snapshot directory of a run given -u may move
     const std::string& pattern_file = results.pattern_file;
     const std::string stem = result_stem(pattern_file);
-    const std::optional<std::string>& claimed = results.claimed_base;
-    int n = claimed ? counter_of(*claimed) : free_counter(stem, 0);
+    bool own = results.claimed_base.has_value();
+    int n = own ? counter_of(*results.claimed_base) : free_counter(stem, 0);
     if (n > 999) no_free_name(pattern_file);
     std::string base = result_base(stem, n);
 
     // A first signal now lets the save finish; a second gives it up, between
     // two blocks written or two names published.
     count_interrupts();
-    FileBatch batch(calls);
-    batch.checkpoint = [&batch] { end_if_given_up(batch); };
-    {
-        OutputFile file(base + ".wt", batch);
-        write_weights(file, results.network);
-        file.close();
-    }
-    {
-        OutputFile file(base + ".vec", batch);
-        write_vectors(file, results.symbols);
-        file.close();
-    }
-    {
-        OutputFile file(base + ".log", batch);
-        write_log(file, results);
-        file.close();
-    }
-    // The names are claimed only now: a run finishing at the same time may
-    // have taken this base since it was chosen, or a run given -u claimed it
-    // with its directory, and then the next free one is tried. The base a
-    // run claimed itself is its own: a file of another run there stands only
-    // until that run sees the directory and takes the file back, so it is
-    // waited for; only files that stay (another program's) send the set on.
-    int waits = 0;
     while (true) {
-        const bool own = claimed && base == *claimed;
-        if (batch.publish({base + ".wt", base + ".vec", base + ".log"}, own ? "" : base)) break;
-        if (own && waits < 100) {
-            ++waits;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        FileBatch batch(calls);
+        batch.checkpoint = [&batch] { end_if_given_up(batch); };
+        write_set(batch, base, results);
+        if (own) {
+            if (publish_under_claim(batch, set_names(base, results))) break;
+            // The claimed base is lost to another program: the directory
+            // moves to a fresh base (its temporary file gone first), and the
+            // set, whose log names the directory, is written again for it.
+            // Should the directory not move, it keeps its name, and the set
+            // goes to the next free base as the set of a run without -u does.
+            batch.discard();
+            if (const auto moved = move_snapshot_directory(*results.claimed_base, stem, calls)) {
+                results.claimed_base = *moved;
+                base = *moved;
+                n = counter_of(base);
+            } else {
+                own = false;
+            }
             continue;
         }
-        n = free_counter(stem, n + 1);
-        if (n > 999) {
-            batch.discard();
-            no_free_name(pattern_file);
+        // The names are claimed only now: a run finishing at the same time
+        // may have taken this base since it was chosen, or a run given -u
+        // claimed it with its directory, and then the next free one is tried.
+        while (!batch.publish(set_names(base, results), base)) {
+            n = free_counter(stem, n + 1);
+            if (n > 999) {
+                batch.discard();
+                no_free_name(pattern_file);
+            }
+            base = result_base(stem, n);
         }
-        base = result_base(stem, n);
+        break;
     }
     if (results.verbosity != 0) {
         std::printf("Gewichten bewaard in %s\n", (base + ".wt").c_str());

@@ -72,7 +72,7 @@ struct RunResults {
     char** argv;
     // A run given -u: the base it claimed (its snapshot directory), and the
     // number of snapshots written there.
-    const std::optional<std::string>& claimed_base;
+    std::optional<std::string> claimed_base;
     long snapshots;
 };
 
@@ -81,12 +81,20 @@ struct RunResults {
 // and the error statistics.
 void write_log(OutputFile& file, const RunResults& results);
 
+// The log's lines before the error statistics, all a run's snapshot directory
+// needs to say whose snapshots it holds (data/snapshots.h).
+void write_log_header(OutputFile& file, const RunResults& results);
+
 // Writes the result set: the three files under temporary names first, then
-// published under the first base name none of whose files exists (a run given
-// -u: under the base it claimed, waiting up to a second for a file another
-// run set there a moment before it saw the directory), the log last, through
-// `calls`. A SIGINT or SIGTERM during the save is noted and the save goes on;
-// a second signal (the first may have ended training) gives it up:
+// published under the first base name none of whose files exists, the log
+// last, through `calls`. A run given -u saves under the base it claimed,
+// waiting up to a second for a file another run set there a moment before it
+// saw the directory, and publishes with the set the file naming the run in
+// its snapshot directory; when files of another program stay under that base,
+// the directory moves to the next free base and the set follows it, so that
+// the set, its log and its snapshots always share one base. A SIGINT or
+// SIGTERM during the save is noted and the save goes on; a second signal (the
+// first may have ended training) gives it up:
 // "Onderbroken door signaal %d; er zijn geen resultaten bewaard.", status
 // 128 + that signal. A failure or a save given up leaves neither a result file
 // nor a temporary one.

@@ -39,3 +39,7 @@ void write_snapshot(const std::string& directory, long epoch, const Network& net
     }
     release_interrupts(signals_before);
 }
+
+std::string snapshot_run_file(const std::string& directory) {
+    return directory + "/run.log";
+}

@@ -7,6 +7,15 @@
 //
 //     data/zinne000/00000000.wt  data/zinne000/00000000.vec   (before training)
 //     data/zinne000/00000010.wt  data/zinne000/00000010.vec   (-u 10)
+//
+// When the run saves its set, the directory takes the first lines of its log
+// as run.log, so that it names its own run (command, epochs, starting state
+// and snapshots) whatever files come to stand beside it:
+//
+//     data/zinne000/run.log     # symprop -p data/zinnen.txt -m 20 -u 10
+//                               # 20 epochs
+//                               # begintoestand 4711
+//                               # 3 tussenstanden in data/zinne000
 #pragma once
 
 #include <string>
@@ -21,3 +30,6 @@
 // written, so that a run that fails before training leaves no claim behind.
 void write_snapshot(const std::string& directory, long epoch, const Network& network,
                     const SymbolTable& symbols, bool first);
+
+// The file in a snapshot directory that names its run: <directory>/run.log.
+std::string snapshot_run_file(const std::string& directory);
