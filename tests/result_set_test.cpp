@@ -370,7 +370,9 @@ TEST(SaveResults, EveryFailingCallOfTheSaveLeavesTheWholeSetOrNothing) {
                 }
                 EXPECT_TRUE(named) << where << outcome.err;
                 EXPECT_EQ(nothing, dir.entries()) << where;
-                if (claimed) EXPECT_TRUE(std::filesystem::is_empty(dir.path("zinne000"))) << where;
+                if (claimed) {
+                    EXPECT_TRUE(std::filesystem::is_empty(dir.path("zinne000"))) << where;
+                }
                 failed_kinds.insert(outcome.out);
             }
             std::set<std::string> kinds{"open", "write", "close"};
