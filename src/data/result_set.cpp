@@ -92,7 +92,7 @@ std::optional<std::string> claim_free_base(const std::string& stem, int from, in
 std::optional<std::string> move_snapshot_directory(const std::string& directory,
                                                    const std::string& stem, FileCalls& calls) {
     int error = 0;
-    const std::optional<std::string> base = claim_free_base(stem, counter_of(directory) + 1, error);
+    std::optional<std::string> base = claim_free_base(stem, counter_of(directory) + 1, error);
     if (!base) return std::nullopt;
     if (calls.rename(directory.c_str(), base->c_str(), 0) == 0) return base;
     rmdir(base->c_str());
