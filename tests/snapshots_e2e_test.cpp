@@ -161,12 +161,10 @@ TEST(Snapshots, AnInterruptedRunKeepsItsSnapshotsAndSavesItsSetUnderTheSameBase)
     for (std::size_t n = 0; n < written.size(); ++n)
         EXPECT_EQ(static_cast<long>(10 * n), written[n]);
 
-    int base = 1;
-    for (const long epoch : {0L, 20L, written.back()}) {
-        char name[16];
-        std::snprintf(name, sizeof name, "lang_%03d", base++);
-        expect_snapshot_is_run_stopped_at(dir, run, epoch, "lang_000", name);
-    }
+    const char* const bases[] = {"lang_001", "lang_002", "lang_003"};
+    const long epochs_stopped_at[] = {0L, 20L, written.back()};
+    for (int k = 0; k < 3; ++k)
+        expect_snapshot_is_run_stopped_at(dir, run, epochs_stopped_at[k], "lang_000", bases[k]);
 }
 
 TEST(Snapshots, ARunThatFailsBeforeItsFirstEpochRemovesItsDirectory) {

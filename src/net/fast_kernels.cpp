@@ -120,6 +120,7 @@ void FastKernels::move_inputs(float* input, const float* delta, float eta, long 
     sigmoids(negated, input, units);
 }
 
+#if !defined(SYMPROP_PLAIN_ARITHMETIC) && defined(__x86_64__)
 namespace {
 
 // Whether the operating system saves the registers of AVX-512 across
@@ -136,6 +137,7 @@ bool os_saves_avx512_state() {
 }
 
 }  // namespace
+#endif
 
 bool kernel_set_available(KernelSet set) {
 #if defined(SYMPROP_PLAIN_ARITHMETIC) || !defined(__x86_64__)
