@@ -2,7 +2,7 @@
 // order, average ranks, Pearson and Spearman on worked cases, the cophenetic
 // correlation of a small tree, the Mantel test against every permutation of
 // a small case, and runs that agree perfectly or not at all.
-#include "analyse/agreement.h"
+#include "analyse/measures/agreement.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "analyse/dendrogram.h"
-#include "analyse/permutation_test.h"
+#include "analyse/measures/dendrogram.h"
+#include "analyse/measures/permutation_p_values.h"
 
 namespace {
 

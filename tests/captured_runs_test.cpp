@@ -1,4 +1,4 @@
-#include "analyse/captured_runs.h"
+#include "analyse/inputs/captured_runs.h"
 
 #include <gtest/gtest.h>
 

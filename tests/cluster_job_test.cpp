@@ -1,11 +1,11 @@
 // The cluster job with its new options: the tables read back as the numbers
 // printed, several runs with their mean and spread, the choice of words and
 // categories and its errors, and the picture coloured by category.
-#include "analyse/cluster_job.h"
-#include "analyse/dendrogram.h"
-#include "analyse/dendrogram_text.h"
-#include "analyse/linkage.h"
-#include "analyse/tables.h"
+#include "analyse/jobs/cluster_job.h"
+#include "analyse/measures/dendrogram.h"
+#include "analyse/outputs/dendrogram_text.h"
+#include "analyse/measures/linkage.h"
+#include "analyse/outputs/tables.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "analyse/cluster_scores.h"
-#include "analyse/colours.h"
-#include "analyse/distance.h"
-#include "analyse/word_lists.h"
+#include "analyse/measures/cluster_scores.h"
+#include "analyse/outputs/colours.h"
+#include "analyse/measures/distance.h"
+#include "analyse/inputs/word_lists.h"
 #include "support/capture.h"
 #include "support/tables.h"
 #include "support/temp_dir.h"

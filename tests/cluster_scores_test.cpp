@@ -2,9 +2,9 @@
 // the adjusted Rand index and the nearest-neighbour share on fixtures with a
 // known answer, their chance levels against every random arrangement of the
 // labels, the spread over runs, and the word and category files.
-#include "analyse/cluster_scores.h"
-#include "analyse/dendrogram.h"
-#include "analyse/word_lists.h"
+#include "analyse/measures/cluster_scores.h"
+#include "analyse/measures/dendrogram.h"
+#include "analyse/inputs/word_lists.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "analyse/run_statistics.h"
-#include "analyse/tables.h"
+#include "analyse/measures/run_statistics.h"
+#include "analyse/outputs/tables.h"
 #include "support/capture.h"
 #include "support/temp_dir.h"
 

@@ -1,5 +1,5 @@
 // The pictures' colours: legible on white and apart from each other.
-#include "analyse/colours.h"
+#include "analyse/outputs/colours.h"
 
 #include <gtest/gtest.h>
 

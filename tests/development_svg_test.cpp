@@ -1,7 +1,7 @@
 // The picture of runs against the epoch: the band of one standard deviation
 // about the runs' mean, kept within the panel; a single run without band or
 // mean; the chance level as a dashed line.
-#include "analyse/development_svg.h"
+#include "analyse/outputs/development_svg.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "analyse/epoch_spread.h"
+#include "analyse/measures/epoch_spread.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // weighted sum, accumulated into a float bias first (the negated sum, as the
 // network stores it), every product and step in extended precision, the
 // exponential in double.
-#include "analyse/hidden_activations.h"
+#include "analyse/measures/hidden_activations.h"
 
 #include <gtest/gtest.h>
 

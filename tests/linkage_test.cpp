@@ -2,7 +2,7 @@
 // hand, against a plain clustering from the definitions on random points,
 // valid trees under exact ties, and
 // the refusal of a size that cannot fit before anything is allocated.
-#include "analyse/linkage.h"
+#include "analyse/measures/linkage.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "analyse/cluster_job.h"
-#include "analyse/dendrogram.h"
-#include "analyse/dendrogram_text.h"
+#include "analyse/jobs/cluster_job.h"
+#include "analyse/measures/dendrogram.h"
+#include "analyse/outputs/dendrogram_text.h"
 #include "support/capture.h"
 #include "support/temp_dir.h"
 

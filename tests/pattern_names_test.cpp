@@ -1,4 +1,4 @@
-#include "analyse/pattern_names.h"
+#include "analyse/inputs/pattern_names.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The Procrustes fit in the plane: a turned, shifted copy comes back exactly
 // (residual 0), a mirrored one through the reflection, and a copy of another
 // size keeps its size (no scaling), its residual known by hand.
-#include "analyse/procrustes.h"
+#include "analyse/measures/procrustes.h"
 
 #include <gtest/gtest.h>
 

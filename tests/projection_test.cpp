@@ -2,14 +2,14 @@
 // scaling on points whose answer is known by hand (on a line, on the corners
 // of a rectangle), the two against each other on random points (equal on
 // Euclidean points, new points too), and the sign rule.
-#include "analyse/projection.h"
+#include "analyse/measures/projection.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "analyse/symmetric_eigen.h"
+#include "analyse/measures/symmetric_eigen.h"
 #include "support/capture.h"
 
 namespace {

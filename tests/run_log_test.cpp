@@ -1,4 +1,4 @@
-#include "analyse/run_log.h"
+#include "analyse/inputs/run_log.h"
 
 #include <gtest/gtest.h>
 

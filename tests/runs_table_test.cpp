@@ -1,4 +1,4 @@
-#include "analyse/runs_table.h"
+#include "analyse/outputs/runs_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Listing a snapshot directory: only EEEEEEEE.vec names, in epoch order, and
 // the errors for a directory that is missing or holds none.
-#include "analyse/snapshot_directory.h"
+#include "analyse/inputs/snapshot_directory.h"
 
 #include <gtest/gtest.h>
 

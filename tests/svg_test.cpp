@@ -1,5 +1,5 @@
 // Text in a picture is well-formed XML whatever bytes the words hold.
-#include "analyse/svg.h"
+#include "analyse/outputs/svg.h"
 
 #include <gtest/gtest.h>
 

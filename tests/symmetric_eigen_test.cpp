@@ -1,7 +1,7 @@
 // The eigenpairs of symmetric matrices: Jacobi on matrices whose answer is
 // known by hand, and the orthogonal iteration against Jacobi on matrices with
 // a known spectrum, full and of low rank.
-#include "analyse/symmetric_eigen.h"
+#include "analyse/measures/symmetric_eigen.h"
 
 #include <gtest/gtest.h>
 

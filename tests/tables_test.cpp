@@ -1,7 +1,7 @@
 // The tables of symprop-analyse read back as other tools read them, and the
 // figures across several runs against a plain computation.
-#include "analyse/run_statistics.h"
-#include "analyse/tables.h"
+#include "analyse/measures/run_statistics.h"
+#include "analyse/outputs/tables.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "analyse/decoding.h"
-#include "analyse/test_job.h"
-#include "analyse/test_summary.h"
-#include "analyse/vectors_job.h"
-#include "analyse/vectors_table.h"
+#include "analyse/measures/decoding.h"
+#include "analyse/jobs/decoding_job.h"
+#include "analyse/outputs/decoding_summary.h"
+#include "analyse/jobs/vectors_job.h"
+#include "analyse/outputs/vectors_table.h"
 #include "support/capture.h"
 #include "support/tables.h"
 #include "support/temp_dir.h"

@@ -1,0 +1,46 @@
+#include "analyse/jobs/decoding_job.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "analyse/measures/decoding.h"
+#include "analyse/outputs/job_files.h"
+#include "analyse/inputs/run_log.h"
+#include "analyse/outputs/tables.h"
+#include "analyse/outputs/decoding_summary.h"
+#include "analyse/outputs/decoding_tables.h"
+#include "analyse/inputs/word_lists.h"
+
+std::vector<TestSummary> run_test_job(const AnalyseSettings& settings) {
+    const std::size_t runs = settings.weights_files.size();
+    const bool several = runs > 1;
+    std::optional<CategoryList> categories;
+    if (settings.categories_file) categories = read_categories(*settings.categories_file);
+    TestTables tables;
+    tables.slots = slots_header(several);
+    tables.words = words_header(several);
+    std::vector<TestSummary> summaries;
+    std::vector<RunName> names;
+    for (std::size_t run = 0; run < runs; ++run) {
+        names.push_back(name_run(settings.weights_files[run]));
+        const RunName& name = names.back();
+        summaries.push_back(test_run(settings, settings.weights_files[run],
+                                     settings.vectors_files[run], !several,
+                                     several ? run_cells(name) + "\t" : "", categories, tables));
+        std::printf("%sRun %s (%s): %s met %s\n", run == 0 && several ? "" : "\n",
+                    name.base.c_str(), seed_phrase(name).c_str(),
+                    settings.weights_files[run].c_str(), settings.vectors_files[run].c_str());
+        print_test_summary(summaries.back(), settings.quit_error, categories.has_value());
+    }
+    if (several) {
+        std::printf("\n");
+        print_across_runs(summaries, names, categories.has_value());
+    }
+    JobFiles files(settings);
+    put_table(settings, files, "slots", tables.slots, false);
+    put_table(settings, files, "woorden", tables.words, false);
+    put_table(settings, files, "runs",
+              runs_table(summaries, names, settings.quit_error, categories.has_value()), false);
+    publish_job_files(files);
+    return summaries;
+}

@@ -1,0 +1,256 @@
+#include "analyse/measures/cluster_scores.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
+
+namespace {
+
+// The labels renumbered 0, 1, ... in order of first appearance; `count` is
+// set to the number of distinct labels.
+std::vector<long> dense_labels(const std::vector<long>& labels, long& count) {
+    std::map<long, long> number;
+    std::vector<long> dense;
+    dense.reserve(labels.size());
+    for (long label : labels) {
+        const auto found = number.emplace(label, static_cast<long>(number.size())).first;
+        dense.push_back(found->second);
+    }
+    count = static_cast<long>(number.size());
+    return dense;
+}
+
+// counts[a][b]: the words with cluster a and category b (dense labels).
+std::vector<std::vector<long>> contingency(const std::vector<long>& clusters,
+                                           const std::vector<long>& categories, long& cluster_count,
+                                           long& category_count) {
+    const std::vector<long> a = dense_labels(clusters, cluster_count);
+    const std::vector<long> b = dense_labels(categories, category_count);
+    std::vector<std::vector<long>> counts(cluster_count, std::vector<long>(category_count, 0));
+    for (std::size_t i = 0; i < a.size(); ++i)
+        ++counts[a[i]][b[i]];
+    return counts;
+}
+
+long double pairs(long double count) {
+    return count * (count - 1) / 2;
+}
+
+// A cluster of `drawn` words as a random draw without replacement from
+// `total` words with the given category sizes. Its count in category c is i
+// with a chance proportional to C(size_c, i), over the ways of drawing.
+// Each C(size_c, i) is weighted by p^i (1 - p)^(size_c - i), p = drawn / total,
+// which keeps every weight a binomial probability (no overflow) and
+// multiplies every way of drawing alike, by p^drawn (1 - p)^(total - drawn):
+// the ways of drawing all together weigh the binomial probability of `drawn`
+// in `total`.
+struct Draw {
+    long drawn = 0;
+    // weight[c][j]: the weight of count first[c] + j in category c; weights
+    // below 1e-30 of the category's largest are left out, which changes no
+    // chance by more than about 1e-28.
+    std::vector<std::vector<double>> weight;
+    std::vector<long> first;
+    double all = 0;  // the weight of every way of drawing
+};
+
+double binomial_weight(long n, long i, double p) {
+    const double log_choose =
+        std::lgamma(n + 1.0) - std::lgamma(i + 1.0) - std::lgamma(n - i + 1.0);
+    return std::exp(log_choose + i * std::log(p) + (n - i) * std::log1p(-p));
+}
+
+Draw prepare_draw(long drawn, const std::vector<long>& sizes, long total) {
+    const double p = static_cast<double>(drawn) / static_cast<double>(total);
+    Draw draw;
+    draw.drawn = drawn;
+    for (long size : sizes) {
+        std::vector<double> all(size + 1);
+        for (long i = 0; i <= size; ++i)
+            all[i] = binomial_weight(size, i, p);
+        const double largest = *std::max_element(all.begin(), all.end());
+        long first = 0, last = size;
+        while (all[first] < largest * 1e-30)
+            ++first;
+        while (all[last] < largest * 1e-30)
+            --last;
+        draw.weight.emplace_back(all.begin() + first, all.begin() + last + 1);
+        draw.first.push_back(first);
+    }
+    draw.all = binomial_weight(total, drawn, p);
+    return draw;
+}
+
+// The chance that no category has more than `most` of the drawn words:
+//   [x^drawn] prod_c sum_{i <= most} weight_c(i) x^i / all.
+// The product is kept only at the degrees from which `drawn` can still be
+// reached with the categories to come. Sums of positive terms in double
+// (rounding near 1e-16 of the chance), the inner loop runs in the lanes.
+long double at_most_in_every_category(const Draw& draw, long most) {
+    const std::size_t categories = draw.weight.size();
+    // The least and the most the categories from c on can add.
+    std::vector<long> least(categories + 1, 0), largest(categories + 1, 0);
+    for (std::size_t c = categories; c-- > 0;) {
+        const long last =
+            std::min(most, draw.first[c] + static_cast<long>(draw.weight[c].size()) - 1);
+        if (last < draw.first[c]) return 0;  // even the least likely count is above `most`
+        least[c] = least[c + 1] + draw.first[c];
+        largest[c] = largest[c + 1] + last;
+    }
+    if (draw.drawn < least[0] || draw.drawn > largest[0]) return 0;
+    // poly[d - low]: the weight of drawing d words from the categories so far.
+    std::vector<double> poly = {1.0}, next;
+    long low = 0;
+    for (std::size_t c = 0; c < categories; ++c) {
+        const long first = draw.first[c];
+        const long last = std::min(most, first + static_cast<long>(draw.weight[c].size()) - 1);
+        const long new_low = std::max(low + first, draw.drawn - largest[c + 1]);
+        const long new_high =
+            std::min(low + static_cast<long>(poly.size()) - 1 + last, draw.drawn - least[c + 1]);
+        next.assign(new_high - new_low + 1, 0.0);
+        for (std::size_t j = 0; j < poly.size(); ++j) {
+            if (poly[j] == 0) continue;
+            const long d = low + static_cast<long>(j);
+            for (long i = std::max(first, new_low - d); i <= last && d + i <= new_high; ++i)
+                next[d + i - new_low] += poly[j] * draw.weight[c][i - first];
+        }
+        // Degrees whose weight is below 1e-30 of the largest can add no more
+        // than about 1e-28 of `all` to the answer: leave them out at both ends.
+        const double peak = *std::max_element(next.begin(), next.end());
+        std::size_t begin = 0, end = next.size();
+        while (begin < end && next[begin] < peak * 1e-30)
+            ++begin;
+        while (end > begin && next[end - 1] < peak * 1e-30)
+            --end;
+        if (begin == end) return 0;
+        poly.assign(next.begin() + static_cast<long>(begin), next.begin() + static_cast<long>(end));
+        low = new_low + static_cast<long>(begin);
+    }
+    if (draw.drawn < low || draw.drawn >= low + static_cast<long>(poly.size())) return 0;
+    return std::min(1.0L, static_cast<long double>(poly[draw.drawn - low]) / draw.all);
+}
+
+// E[largest category count] of a random cluster of `drawn` of `total` words:
+// sum over m >= 0 of P(largest > m). Terms within 1e-12 of 0 (m high) or of 1
+// (m low) are not computed one by one (lgamma's rounding on large counts is
+// near 1e-12 already): P(largest <= m) grows with m, so a binary search finds
+// where the terms stop being 0, and below the point where they are 1 they add
+// one each.
+long double expected_largest(long drawn, const std::vector<long>& sizes, long total) {
+    if (drawn == total) return *std::max_element(sizes.begin(), sizes.end());
+    const Draw draw = prepare_draw(drawn, sizes, total);
+    const long top = std::min(drawn, *std::max_element(sizes.begin(), sizes.end()));
+    const long double negligible = 1e-12L;
+    // The smallest m whose term 1 - P(largest <= m) is negligible; m = top has 0.
+    long low = 0, high = top;
+    while (low < high) {
+        const long middle = low + (high - low) / 2;
+        if (1 - at_most_in_every_category(draw, middle) <= negligible) {
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
+    }
+    long double sum = 0;
+    for (long m = high - 1; m >= 0; --m) {
+        const long double at_most = at_most_in_every_category(draw, m);
+        if (at_most <= negligible) {
+            sum += m + 1;  // terms 0..m, each 1 to within the bound
+            break;
+        }
+        sum += 1 - at_most;
+    }
+    return sum;
+}
+
+}  // namespace
+
+double cluster_purity(const std::vector<long>& clusters, const std::vector<long>& categories) {
+    long cluster_count = 0, category_count = 0;
+    const auto counts = contingency(clusters, categories, cluster_count, category_count);
+    long right = 0;
+    for (const std::vector<long>& row : counts)
+        right += *std::max_element(row.begin(), row.end());
+    return static_cast<double>(right) / static_cast<double>(clusters.size());
+}
+
+double chance_purity(const std::vector<long>& clusters, const std::vector<long>& categories) {
+    long cluster_count = 0, category_count = 0;
+    const auto counts = contingency(clusters, categories, cluster_count, category_count);
+    const long total = static_cast<long>(clusters.size());
+    std::vector<long> category_sizes(category_count, 0), cluster_sizes;
+    for (const std::vector<long>& row : counts) {
+        long size = 0;
+        for (long b = 0; b < category_count; ++b) {
+            category_sizes[b] += row[b];
+            size += row[b];
+        }
+        cluster_sizes.push_back(size);
+    }
+    // Clusters of one size have one expectation: compute it once.
+    std::map<long, long double> largest_of_size;
+    long double sum = 0;
+    for (long size : cluster_sizes) {
+        auto found = largest_of_size.find(size);
+        if (found == largest_of_size.end())
+            found =
+                largest_of_size.emplace(size, expected_largest(size, category_sizes, total)).first;
+        sum += found->second;
+    }
+    return static_cast<double>(sum / total);
+}
+
+double adjusted_rand_index(const std::vector<long>& clusters, const std::vector<long>& categories) {
+    long cluster_count = 0, category_count = 0;
+    const auto counts = contingency(clusters, categories, cluster_count, category_count);
+    // index = sum C(n_ab, 2); its expectation = rows x columns / C(n, 2).
+    long double index = 0, row_pairs = 0, column_pairs = 0;
+    std::vector<long> column(category_count, 0);
+    for (const std::vector<long>& row : counts) {
+        long row_total = 0;
+        for (long b = 0; b < category_count; ++b) {
+            index += pairs(row[b]);
+            row_total += row[b];
+            column[b] += row[b];
+        }
+        row_pairs += pairs(row_total);
+    }
+    for (long b = 0; b < category_count; ++b)
+        column_pairs += pairs(column[b]);
+    const long double expected = row_pairs * column_pairs / pairs(clusters.size());
+    const long double largest = (row_pairs + column_pairs) / 2;
+    if (largest == expected) return 1;  // both partitions trivial and the same
+    return static_cast<double>((index - expected) / (largest - expected));
+}
+
+double same_category_share(const std::vector<long>& nearest, const std::vector<long>& categories) {
+    long same = 0;
+    for (std::size_t i = 0; i < nearest.size(); ++i)
+        same += categories[nearest[i]] == categories[i];
+    return static_cast<double>(same) / static_cast<double>(nearest.size());
+}
+
+double chance_same_category_share(const std::vector<long>& categories) {
+    std::map<long, long> size;
+    for (long category : categories)
+        ++size[category];
+    const long double n = static_cast<long double>(categories.size());
+    long double same = 0;
+    for (const auto& [category, count] : size)
+        same += static_cast<long double>(count) * (count - 1);
+    return static_cast<double>(same / (n * (n - 1)));
+}
+
+RunScores score_run(const std::vector<long>& cut, const std::vector<long>& nearest,
+                    const std::vector<long>& categories) {
+    RunScores score;
+    score.purity = cluster_purity(cut, categories);
+    score.chance_purity = chance_purity(cut, categories);
+    score.rand_index = adjusted_rand_index(cut, categories);
+    score.neighbour_share = same_category_share(nearest, categories);
+    score.chance_neighbour_share = chance_same_category_share(categories);
+    score.scored = static_cast<long>(categories.size());
+    dense_labels(categories, score.categories);
+    return score;
+}

@@ -1,0 +1,54 @@
+#include "analyse/measures/procrustes.h"
+
+#include <cmath>
+
+namespace {
+
+PlanePoint centroid(const std::vector<PlanePoint>& points) {
+    PlanePoint sum;
+    for (const PlanePoint& p : points) {
+        sum.x += p.x;
+        sum.y += p.y;
+    }
+    const double n = static_cast<double>(points.size());
+    return {sum.x / n, sum.y / n};
+}
+
+}  // namespace
+
+ProcrustesFit fit_procrustes(const std::vector<PlanePoint>& moving,
+                             const std::vector<PlanePoint>& target) {
+    ProcrustesFit fit;
+    fit.from_centre = centroid(moving);
+    fit.to_centre = centroid(target);
+    // a, b as rotated; a', b' with m_y negated first.
+    double a = 0, b = 0, a_reflected = 0, b_reflected = 0;
+    for (std::size_t i = 0; i < moving.size(); ++i) {
+        const double mx = moving[i].x - fit.from_centre.x, my = moving[i].y - fit.from_centre.y;
+        const double tx = target[i].x - fit.to_centre.x, ty = target[i].y - fit.to_centre.y;
+        a += mx * tx + my * ty;
+        b += mx * ty - my * tx;
+        a_reflected += mx * tx - my * ty;
+        b_reflected += mx * ty + my * tx;
+    }
+    const double turned = std::hypot(a, b), reflected = std::hypot(a_reflected, b_reflected);
+    fit.reflect = reflected > turned;
+    const double length = fit.reflect ? reflected : turned;
+    if (length > 0) {
+        fit.cosine = (fit.reflect ? a_reflected : a) / length;
+        fit.sine = (fit.reflect ? b_reflected : b) / length;
+    }
+    for (std::size_t i = 0; i < moving.size(); ++i) {
+        const PlanePoint moved = apply_procrustes(fit, moving[i]);
+        const double dx = moved.x - target[i].x, dy = moved.y - target[i].y;
+        fit.residual += dx * dx + dy * dy;
+    }
+    return fit;
+}
+
+PlanePoint apply_procrustes(const ProcrustesFit& fit, PlanePoint point) {
+    const double x = point.x - fit.from_centre.x;
+    const double y = (point.y - fit.from_centre.y) * (fit.reflect ? -1 : 1);
+    return {fit.cosine * x - fit.sine * y + fit.to_centre.x,
+            fit.sine * x + fit.cosine * y + fit.to_centre.y};
+}

@@ -1,0 +1,116 @@
+#include "analyse/outputs/decoding_summary.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "analyse/measures/run_statistics.h"
+
+double percent(long part, long whole) {
+    return whole == 0 ? 0.0 : 100.0 * part / whole;
+}
+
+double mean_error(const TestSummary& summary) {
+    return summary.units == 0 ? 0.0 : summary.error_total / summary.units;
+}
+
+long words_right(const TestSummary& summary) {
+    long right = 0;
+    for (long count : summary.right_per_slot)
+        right += count;
+    return right;
+}
+
+void print_test_summary(const TestSummary& summary, float quit_error, bool categories) {
+    const long output_slots = summary.output_slots;
+    std::printf("Samenvatting over %li patronen met %li uitvoerslots:\n", summary.patterns,
+                output_slots);
+    std::printf("  Goed per slot:       ");
+    for (long s = 0; s < output_slots; ++s)
+        std::printf(" %5.1f%%", percent(summary.right_per_slot[s], summary.patterns));
+    std::printf("\n");
+    const long words = summary.patterns * output_slots, right = words_right(summary);
+    std::printf("  Woorden goed:         %5.1f%% (%li van %li)\n", percent(right, words), right,
+                words);
+    std::printf("  Patronen geheel goed: %5.1f%% (%li van %li)\n",
+                percent(summary.patterns_right, summary.patterns), summary.patterns_right,
+                summary.patterns);
+    if (categories) {
+        std::printf("  Zelfde categorie:     %5.1f%% (%li van %li)\n",
+                    percent(summary.same_category, summary.categorised), summary.same_category,
+                    summary.categorised);
+    }
+    std::printf("  Gemiddelde fout:      %.6f\n", mean_error(summary));
+    std::printf("  Grootste fout:        %.6f\n", summary.largest_error);
+    std::printf("  Aantal groter dan %4.2f: %li\n", quit_error, summary.above);
+}
+
+void print_across_runs(const std::vector<TestSummary>& summaries, const std::vector<RunName>& names,
+                       bool categories) {
+    // Runs of one corpus share their slots; a run with fewer leaves its
+    // missing slots out of those slots' figures.
+    long slots = 0;
+    for (const TestSummary& summary : summaries)
+        slots = std::max(slots, summary.output_slots);
+    int name_width = 18, seed_width = 13;
+    for (const RunName& name : names) {
+        name_width = std::max(name_width, static_cast<int>(name.base.size()));
+        seed_width = std::max(seed_width, static_cast<int>(name.seed_text.size()));
+    }
+    std::printf("Over %zu runs:\n  %-*s  %-*s", summaries.size(), name_width, "run", seed_width,
+                "begintoestand");
+    for (long s = 0; s < slots; ++s) {
+        const std::string label = "slot " + std::to_string(s + 1);
+        std::printf(" %8s", label.c_str());
+    }
+    std::printf(" %8s %8s", "woorden", "patronen");
+    if (categories) std::printf(" %9s", "categorie");
+    std::printf(" %13s %13s\n", "gem. fout", "grootste fout");
+
+    // Column c of every run: the slots, then words, patterns, the category
+    // share with categories, the mean and the largest error.
+    const long shares = slots + 2 + (categories ? 1 : 0), columns = shares + 2;
+    std::vector<std::vector<double>> figures(columns);
+    const auto row = [&](const std::string& label, const std::string& seed,
+                         const std::vector<double>& values, const std::vector<bool>& present) {
+        std::printf("  %-*s  %-*s", name_width, label.c_str(), seed_width, seed.c_str());
+        for (long c = 0; c < columns; ++c) {
+            const int width = c < shares ? (categories && c == shares - 1 ? 9 : 8) : 13;
+            if (!present[c]) {
+                std::printf(" %*s", width, "");
+            } else if (c < shares) {
+                std::printf(" %*.1f%%", width - 1, values[c]);
+            } else {
+                std::printf(" %*.6f", width, values[c]);
+            }
+        }
+        std::printf("\n");
+    };
+    for (std::size_t r = 0; r < summaries.size(); ++r) {
+        const TestSummary& summary = summaries[r];
+        std::vector<double> values(columns, 0.0);
+        std::vector<bool> present(columns, true);
+        for (long s = 0; s < slots; ++s) {
+            present[s] = s < summary.output_slots;
+            if (present[s]) values[s] = percent(summary.right_per_slot[s], summary.patterns);
+        }
+        values[slots] = percent(words_right(summary), summary.patterns * summary.output_slots);
+        values[slots + 1] = percent(summary.patterns_right, summary.patterns);
+        if (categories) values[slots + 2] = percent(summary.same_category, summary.categorised);
+        values[shares] = mean_error(summary);
+        values[shares + 1] = summary.largest_error;
+        for (long c = 0; c < columns; ++c) {
+            if (present[c]) figures[c].push_back(values[c]);
+        }
+        row(names[r].base, names[r].seed_text, values, present);
+    }
+    std::vector<double> means(columns), deviations(columns);
+    for (long c = 0; c < columns; ++c) {
+        const RunSpread spread = spread_across_runs(figures[c]);
+        means[c] = spread.mean;
+        deviations[c] = spread.deviation;
+    }
+    const std::vector<bool> all(columns, true);
+    row("gemiddelde", "", means, all);
+    row("standaardafwijking", "", deviations, all);
+}

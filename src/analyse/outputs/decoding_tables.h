@@ -1,0 +1,37 @@
+// The test job's tables for other tools, beside its printout:
+//
+//   <base>-slots.tsv    [run seed] pattern slot input target decoded right
+//                       distance_decoded distance_target mean_error largest_error
+//   <base>-woorden.tsv  [run seed] word target_count right_count
+//   <base>-runs.tsv     run seed patterns slots slot_1_right slot_1_right_pct ...
+//                       words words_right words_right_pct patterns_right
+//                       patterns_right_pct [categorised same_category
+//                       same_category_pct] mean_error largest_error tolerance above
+//
+// The run and seed columns of the first two come with several runs; the runs
+// table has them always, and with several runs its rows "gemiddelde" and
+// "standaardafwijking" after the runs' own.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "analyse/measures/decoding.h"
+#include "analyse/inputs/run_log.h"
+#include "analyse/outputs/tables.h"
+
+// The header rows of the slots and words tables.
+std::string slots_header(bool with_run);
+std::string words_header(bool with_run);
+
+// The figures of the runs table from patterns on, a row per summary after
+// its leading cells (leading[i] for summaries[i], whose header is
+// `leading_header`); no mean or deviation rows yet.
+FigureTable summary_figures(const std::vector<TestSummary>& summaries,
+                            const std::string& leading_header,
+                            const std::vector<std::string>& leading, float tolerance,
+                            bool categories);
+
+// The runs table: a row per run with every figure of its summary.
+std::string runs_table(const std::vector<TestSummary>& summaries, const std::vector<RunName>& names,
+                       float tolerance, bool categories);

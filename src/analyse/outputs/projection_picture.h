@@ -1,0 +1,26 @@
+// The projection job's picture: the words as points in the plane with their
+// labels, coloured by category, and with snapshots each word's
+// path from its first to its last place. Both axes on one scale, so that
+// distances in the picture are distances in the projection.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "analyse/measures/projection.h"
+#include "base/output_file.h"
+
+struct ProjectionPicture {
+    std::string title;
+    std::string x_label, y_label;
+    std::vector<std::string> words;
+    // category[w]: an index into category_names, -1 for a word without one;
+    // both empty without categories.
+    std::vector<long> category;
+    std::vector<std::string> category_names;
+    // places[r][f][w]: word w in frame f (a snapshot, oldest first) of run r.
+    // A word's label stands at its mean place in the runs' last frames.
+    std::vector<std::vector<std::vector<PlanePoint>>> places;
+};
+
+void write_projection_svg(OutputFile& file, const ProjectionPicture& picture);

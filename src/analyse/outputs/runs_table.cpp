@@ -1,0 +1,105 @@
+#include "analyse/outputs/runs_table.h"
+
+#include "analyse/outputs/tables.h"
+#include "base/cell_text.h"
+#include "base/report.h"
+#include "base/name_kinds.h"
+#include "data/net_files.h"
+#include "net/network.h"
+#include "run/options.h"
+#include "run/run_state.h"
+
+namespace {
+
+// The settings the run used: its logged command line read by symprop's own
+// parser, so that a later option overrides an earlier one and a value reads
+// as symprop read it; what the command line does not give keeps symprop's
+// default.
+RunSettings logged_settings(const RunLog& log) {
+    std::vector<std::string> words = {log.program};
+    words.insert(words.end(), log.arguments.begin(), log.arguments.end());
+    std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    RunSettings settings;
+    parse_options(settings, static_cast<int>(words.size()), argv.data());
+    return settings;
+}
+
+// The hidden units of a run not given -h: derived from the corpus, so taken
+// from the weights file the run saved; empty without one.
+std::string hidden_units_cell(const RunSettings& settings, const std::string& base) {
+    if (settings.hidden_units != 0) return std::to_string(settings.hidden_units);
+    const std::string weights = base + ".wt";
+    if (!name_taken(weights)) return "";
+    Network network;
+    load_network(network, weights);
+    return std::to_string(network.hidden_units);
+}
+
+std::string figure_cell(const std::optional<double>& value) {
+    if (!value) return "";
+    std::string text;
+    append_to(text, "%g", *value);
+    return text;
+}
+
+std::string count_cell(const std::optional<long>& value) {
+    return value ? std::to_string(*value) : "";
+}
+
+}  // namespace
+
+std::string run_end(const RunLog& log, long max_epochs, const CapturedRun* capture) {
+    if (!log.epochs) return "onbekend";
+    const bool at_maximum = *log.epochs == max_epochs;
+    if (capture) {
+        if (capture->bell) return at_maximum ? "maximum" : "tolerantie";
+        return capture->signal ? "signaal " + std::to_string(*capture->signal) : "signaal";
+    }
+    // The epoch count of -m is reached only by training to it: a signal
+    // stops inside an epoch, which the log does not count.
+    if (at_maximum) return "maximum";
+    // Training stops below -m only after an epoch in which no error exceeded
+    // the tolerance and nothing changed, so the final errors are those.
+    if (log.above && *log.above > 0) return "signaal";
+    return "onbekend";
+}
+
+std::string runs_table_header() {
+    return "run\tseed\tp\th\tv\te\tr\tn\tm\tq\ts\tw\tl\tepochs\teinde\ttotaal\tgemiddeld\t"
+           "standaarddeviatie\tboven\n";
+}
+
+std::string runs_table_row(const std::string& result_file, const CapturedRun* capture) {
+    const RunName name = name_run(result_file);
+    const RunLog log = read_run_log(name.base + ".log");
+    const RunSettings settings = logged_settings(log);
+    // The file names of the command line become cells: one that a cell
+    // cannot hold is refused where it stands, on the log's first line.
+    for (const auto& file : {settings.pattern_file, settings.weights_file, settings.vectors_file}) {
+        if (!fits_in_cell(file.value_or(""))) fatal("Ongeldig teken in %s, regel 1", log.file.c_str());
+    }
+    std::string row = name.base;
+    row += "\t" + name.seed_text;
+    row += "\t" + settings.pattern_file.value_or("");
+    row += "\t" + hidden_units_cell(settings, name.base);
+    row += "\t" + std::to_string(settings.vector_length);
+    row += "\t" + table_number(settings.eta);
+    row += "\t" + table_number(settings.weight_range);
+    row += "\t" + table_number(settings.vector_range);
+    row += "\t" + std::to_string(settings.max_epochs);
+    row += "\t" + table_number(settings.quit_error);
+    row += "\t" + std::to_string(settings.stats_interval);
+    row += "\t" + settings.weights_file.value_or("");
+    row += "\t" + settings.vectors_file.value_or("");
+    row += "\t" + count_cell(log.epochs);
+    row += "\t" + run_end(log, settings.max_epochs, capture);
+    row += "\t" + figure_cell(log.total);
+    row += "\t" + figure_cell(log.mean);
+    row += "\t" + figure_cell(log.deviation);
+    row += "\t" + count_cell(log.above);
+    return row + "\n";
+}

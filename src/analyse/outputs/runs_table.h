@@ -1,0 +1,32 @@
+// The runs table: one row per run of a study, from the run's log and, where
+// given, its captured output; what settings the run had, how long it
+// trained, why it stopped and how far its errors came.
+//
+// Reading the logs is left to run_log.h, the command lines to symprop's own
+// option parser, so that every cell is the value the run used.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analyse/inputs/captured_runs.h"
+#include "analyse/inputs/run_log.h"
+
+// How a run's training ended, the "einde" cell of its row:
+//   "tolerantie"  every error within -q (an epoch passed without change),
+//   "maximum"     after -m epochs,
+//   "signaal 15"  broken off by a signal, its number from the interrupt
+//                 notice; "signaal" when the number is not known,
+//   "onbekend"    when the log and the capture cannot tell.
+// With a capture: its bell says training ended by its own rule, the epochs
+// against -m which one; no bell, a signal. Without one: the epochs of -m
+// were reached, or, below -m, an error above the tolerance shows a run
+// that was stopped before its end; below -m with every error within the
+// tolerance it may have ended by it or been stopped in its last epochs.
+std::string run_end(const RunLog& log, long max_epochs, const CapturedRun* capture);
+
+// The table's header row and the row of one run (both ending in "\n").
+// `capture` is its captured run, when one was given.
+std::string runs_table_header();
+std::string runs_table_row(const std::string& result_file, const CapturedRun* capture);
