@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "analyse/jobs/analyse_options.h"
 #include "analyse/inputs/curve_parser.h"
+#include "analyse/inputs/word_lists.h"
+#include "analyse/jobs/analyse_options.h"
 #include "analyse/outputs/svg.h"
 #include "analyse/outputs/vectors_table.h"
-#include "analyse/inputs/word_lists.h"
 #include "base/cell_text.h"
 #include "data/net_files.h"
 #include "data/symbols.h"

@@ -3,8 +3,8 @@
 // categories and its errors, and the picture coloured by category.
 #include "analyse/jobs/cluster_job.h"
 #include "analyse/measures/dendrogram.h"
-#include "analyse/outputs/dendrogram_text.h"
 #include "analyse/measures/linkage.h"
+#include "analyse/outputs/dendrogram_text.h"
 #include "analyse/outputs/tables.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "analyse/measures/cluster_scores.h"
-#include "analyse/outputs/colours.h"
-#include "analyse/measures/distance.h"
 #include "analyse/inputs/word_lists.h"
+#include "analyse/measures/cluster_scores.h"
+#include "analyse/measures/distance.h"
+#include "analyse/outputs/colours.h"
 #include "support/capture.h"
 #include "support/tables.h"
 #include "support/temp_dir.h"

@@ -2,9 +2,9 @@
 // the adjusted Rand index and the nearest-neighbour share on fixtures with a
 // known answer, their chance levels against every random arrangement of the
 // labels, the spread over runs, and the word and category files.
+#include "analyse/inputs/word_lists.h"
 #include "analyse/measures/cluster_scores.h"
 #include "analyse/measures/dendrogram.h"
-#include "analyse/inputs/word_lists.h"
 
 #include <gtest/gtest.h>
 

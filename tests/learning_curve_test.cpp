@@ -1,8 +1,8 @@
 // The learning curve: statistics lines whose fields touch, lines that cannot
 // be split without doubt, a capture with a resumed run appended, and several
 // captures in one picture.
-#include "analyse/jobs/curve_job.h"
 #include "analyse/inputs/curve_parser.h"
+#include "analyse/jobs/curve_job.h"
 #include "analyse/measures/learning_curve.h"
 
 #include <gtest/gtest.h>

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "analyse/measures/decoding.h"
 #include "analyse/jobs/decoding_job.h"
-#include "analyse/outputs/decoding_summary.h"
 #include "analyse/jobs/vectors_job.h"
+#include "analyse/measures/decoding.h"
+#include "analyse/outputs/decoding_summary.h"
 #include "analyse/outputs/vectors_table.h"
 #include "support/capture.h"
 #include "support/tables.h"

@@ -5,8 +5,17 @@
 #include "base/report.h"
 #include "data/net_files.h"
 
-Selection select_words(const AnalyseSettings& settings, const std::string& vectors_file,
-                       const std::optional<std::vector<std::string>>& word_list,
+WordChoice choose_words(const std::optional<std::string>& list_file, bool reserved_too) {
+    WordChoice choice;
+    if (list_file) {
+        choice.listed = read_word_list(*list_file);
+        choice.list_file = *list_file;
+    }
+    choice.reserved_too = reserved_too;
+    return choice;
+}
+
+Selection select_words(const WordChoice& choice, const std::string& vectors_file,
                        const std::optional<CategoryList>& categories) {
     const SymbolTable table = load_vector_table(vectors_file);
     const long count = symbol_count(table);
@@ -20,12 +29,12 @@ Selection select_words(const AnalyseSettings& settings, const std::string& vecto
             chosen[y] = 1;
         }
     };
-    if (word_list) {
-        choose_listed(*word_list, *settings.word_list);
+    if (choice.listed) {
+        choose_listed(*choice.listed, choice.list_file);
     } else {
         for (long y = 0; y < count; ++y) {
             const std::string& name = table.names[y];
-            chosen[y] = (settings.reserved_too || (name != "!NILL" && name != "!ANY")) ? 1 : 0;
+            chosen[y] = (choice.reserved_too || (name != "!NILL" && name != "!ANY")) ? 1 : 0;
         }
     }
     // The category of every symbol the -K file names, by its first appearance there.

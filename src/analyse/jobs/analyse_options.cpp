@@ -7,15 +7,15 @@
 #include <cstring>
 #include <vector>
 
+#include "analyse/inputs/run_log.h"
 #include "analyse/jobs/hidden_job.h"
 #include "analyse/measures/linkage.h"
-#include "analyse/inputs/run_log.h"
 #include "analyse/outputs/tables.h"
 #include "base/cell_text.h"
-#include "base/numerals.h"
-#include "base/report.h"
 #include "base/file_batch.h"
 #include "base/name_kinds.h"
+#include "base/numerals.h"
+#include "base/report.h"
 #include "run/options.h"
 
 namespace {

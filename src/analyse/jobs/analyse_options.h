@@ -9,13 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "analyse/measures/linkage.h"
+#include "analyse/measures/projection.h"
+
 enum class Job { none, test, cluster, curve, vectors, projection, runs, hidden };
-
-// How the distance between two clusters follows from their members'.
-enum class Linkage { average, complete, single, ward };
-
-// How the projection job puts the vectors in the plane (-Y pca|mds).
-enum class ProjectionMethod { principal_components, classical_scaling };
 
 struct AnalyseSettings {
     Job job = Job::none;                      // -t, -c, -k, -d, -j, -R or -H

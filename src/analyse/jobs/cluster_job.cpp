@@ -3,21 +3,21 @@
 #include <cstdio>
 #include <optional>
 
+#include "analyse/inputs/run_log.h"
+#include "analyse/inputs/word_lists.h"
+#include "analyse/inputs/word_selection.h"
 #include "analyse/measures/agreement.h"
-#include "analyse/outputs/cluster_report.h"
 #include "analyse/measures/cluster_scores.h"
-#include "analyse/outputs/cluster_tables.h"
 #include "analyse/measures/dendrogram.h"
-#include "analyse/outputs/dendrogram_svg.h"
-#include "analyse/outputs/dendrogram_text.h"
-#include "analyse/outputs/job_files.h"
 #include "analyse/measures/linkage.h"
 #include "analyse/measures/neighbours.h"
 #include "analyse/measures/permutation_p_values.h"
-#include "analyse/inputs/run_log.h"
+#include "analyse/outputs/cluster_report.h"
+#include "analyse/outputs/cluster_tables.h"
+#include "analyse/outputs/dendrogram_svg.h"
+#include "analyse/outputs/dendrogram_text.h"
+#include "analyse/outputs/job_files.h"
 #include "analyse/outputs/tables.h"
-#include "analyse/inputs/word_lists.h"
-#include "analyse/inputs/word_selection.h"
 #include "base/report.h"
 
 ScoredArrangement scored_arrangement(const Dendrogram& tree, const Selection& words) {
@@ -78,8 +78,7 @@ std::vector<RunPair> agree_pairwise(const std::vector<KeptRun>& runs,
 
 void run_cluster_job(const AnalyseSettings& settings) {
     const std::size_t runs = settings.vectors_files.size();
-    std::optional<std::vector<std::string>> word_list;
-    if (settings.word_list) word_list = read_word_list(*settings.word_list);
+    const WordChoice word_choice = choose_words(settings.word_list, settings.reserved_too);
     std::optional<CategoryList> categories;
     if (settings.categories_file) categories = read_categories(*settings.categories_file);
 
@@ -103,7 +102,7 @@ void run_cluster_job(const AnalyseSettings& settings) {
         names.push_back(name_run(vectors_file));
         const RunName& name = names.back();
         const std::string row_start = runs > 1 ? run_cells(name) + "\t" : "";
-        const Selection words = select_words(settings, vectors_file, word_list, categories);
+        const Selection words = select_words(word_choice, vectors_file, categories);
         const long n = static_cast<long>(words.names.size());
         if (n < 2) fatal("Te weinig symbolen om te clusteren in %s", vectors_file.c_str());
         if (settings.clusters > n)
@@ -175,7 +174,7 @@ void run_cluster_job(const AnalyseSettings& settings) {
         pairs = agree_pairwise(kept, settings);
         print_run_agreement(names, pairs, settings.permutations);
     }
-    JobFiles files(settings);
+    JobFiles files(settings.replace, settings.table_base);
     for (const Picture& picture : pictures) {
         OutputFile file(picture.file, files.batch);
         write_dendrogram_svg(picture.tree, file, picture.title, settings.linkage,
@@ -184,12 +183,12 @@ void run_cluster_job(const AnalyseSettings& settings) {
         files.notices.push_back("Figuur bewaard in " + picture.file);
     }
     if (settings.table_base) {
-        put_table(settings, files, "linkage", tables.linkage, false);
-        put_table(settings, files, "clusters", tables.clusters, false);
-        put_table(settings, files, "neighbours", tables.neighbours, false);
-        put_table(settings, files, "scores", scores_table(tables, settings.linkage), false);
+        put_table(files, "linkage", tables.linkage, false);
+        put_table(files, "clusters", tables.clusters, false);
+        put_table(files, "neighbours", tables.neighbours, false);
+        put_table(files, "scores", scores_table(tables, settings.linkage), false);
         if (runs > 1)
-            put_table(settings, files, "overeenstemming", agreement_table(names, pairs), false);
+            put_table(files, "overeenstemming", agreement_table(names, pairs), false);
     }
     publish_job_files(files);
 }

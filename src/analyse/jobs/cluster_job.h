@@ -6,10 +6,10 @@
 // (agreement.h). Its tables are written by cluster_tables.h.
 #pragma once
 
+#include "analyse/inputs/word_selection.h"
 #include "analyse/jobs/analyse_options.h"
 #include "analyse/measures/cluster_scores.h"
 #include "analyse/measures/dendrogram.h"
-#include "analyse/inputs/word_selection.h"
 
 // What a run's category scores are taken from, over its words that have a
 // category (two or more): the cluster of each in the cut of the whole tree

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "analyse/measures/learning_curve.h"
 #include "analyse/outputs/curve_svg.h"
 #include "analyse/outputs/curve_table.h"
-#include "analyse/measures/learning_curve.h"
 #include "analyse/outputs/job_files.h"
 #include "analyse/outputs/tables.h"
 
@@ -13,8 +13,8 @@ void run_curve_job(const AnalyseSettings& settings) {
     for (const std::string& name : settings.run_outputs) {
         captures.push_back(read_capture(name));
     }
-    JobFiles files(settings);
-    put_table(settings, files, "curve", curve_table(captures), !settings.picture_file);
+    JobFiles files(settings.replace, settings.table_base);
+    put_table(files, "curve", curve_table(captures), !settings.picture_file);
     if (settings.picture_file) {
         std::string title = settings.title ? *settings.title
                             : captures.size() == 1

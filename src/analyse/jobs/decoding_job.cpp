@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <optional>
 
-#include "analyse/measures/decoding.h"
-#include "analyse/outputs/job_files.h"
 #include "analyse/inputs/run_log.h"
-#include "analyse/outputs/tables.h"
+#include "analyse/inputs/word_lists.h"
+#include "analyse/measures/decoding.h"
 #include "analyse/outputs/decoding_summary.h"
 #include "analyse/outputs/decoding_tables.h"
-#include "analyse/inputs/word_lists.h"
+#include "analyse/outputs/job_files.h"
+#include "analyse/outputs/tables.h"
 
 std::vector<TestSummary> run_test_job(const AnalyseSettings& settings) {
     const std::size_t runs = settings.weights_files.size();
@@ -24,9 +24,14 @@ std::vector<TestSummary> run_test_job(const AnalyseSettings& settings) {
     for (std::size_t run = 0; run < runs; ++run) {
         names.push_back(name_run(settings.weights_files[run]));
         const RunName& name = names.back();
-        summaries.push_back(test_run(settings, settings.weights_files[run],
-                                     settings.vectors_files[run], !several,
-                                     several ? run_cells(name) + "\t" : "", categories, tables));
+        const std::string row_start = several ? run_cells(name) + "\t" : "";
+        summaries.push_back(test_run(*settings.pattern_file, settings.quit_error,
+                                     settings.weights_files[run], settings.vectors_files[run],
+                                     categories, [&](const DecodedPattern& pattern) {
+                                         if (!several) print_decoded_pattern(pattern);
+                                         add_slot_rows(tables, row_start, pattern);
+                                     }));
+        add_word_rows(tables, row_start, summaries.back());
         std::printf("%sRun %s (%s): %s met %s\n", run == 0 && several ? "" : "\n",
                     name.base.c_str(), seed_phrase(name).c_str(),
                     settings.weights_files[run].c_str(), settings.vectors_files[run].c_str());
@@ -36,10 +41,10 @@ std::vector<TestSummary> run_test_job(const AnalyseSettings& settings) {
         std::printf("\n");
         print_across_runs(summaries, names, categories.has_value());
     }
-    JobFiles files(settings);
-    put_table(settings, files, "slots", tables.slots, false);
-    put_table(settings, files, "woorden", tables.words, false);
-    put_table(settings, files, "runs",
+    JobFiles files(settings.replace, settings.table_base);
+    put_table(files, "slots", tables.slots, false);
+    put_table(files, "woorden", tables.words, false);
+    put_table(files, "runs",
               runs_table(summaries, names, settings.quit_error, categories.has_value()), false);
     publish_job_files(files);
     return summaries;

@@ -1,12 +1,12 @@
-#include "analyse/outputs/job_files.h"
 #include "analyse/jobs/hidden_job.h"
+#include "analyse/outputs/job_files.h"
 
 #include <cstdio>
 
-#include "analyse/measures/hidden_activations.h"
 #include "analyse/inputs/network_patterns.h"
 #include "analyse/inputs/pattern_names.h"
 #include "analyse/inputs/run_log.h"
+#include "analyse/measures/hidden_activations.h"
 #include "analyse/outputs/tables.h"
 #include "base/report.h"
 #include "data/net_files.h"
@@ -78,7 +78,7 @@ void run_hidden_job(const AnalyseSettings& settings) {
 
     const std::vector<std::string> file_names =
         hidden_job_files(*settings.table_base, settings.hidden_slot > 0);
-    JobFiles files(settings);
+    JobFiles files(settings.replace, settings.table_base);
     std::string table = hidden_header("pattern\tname\tinput", hidden_units);
     for (long p = 0; p < patterns; ++p) {
         std::string input;
@@ -87,7 +87,7 @@ void run_hidden_job(const AnalyseSettings& settings) {
         append_to(table, "%li\t%s\t%s", p + 1, names[p].c_str(), input.c_str());
         table += activation_cells(activations.hidden[p], hidden_units);
     }
-    put_table(settings, files, "verborgen", table, false);
+    put_table(files, "verborgen", table, false);
     write_hidden_vectors(files, file_names[1], names, activations.hidden);
     if (settings.hidden_slot == 0) {
         publish_job_files(files);
@@ -102,7 +102,7 @@ void run_hidden_job(const AnalyseSettings& settings) {
         append_to(word_table, "%s\t%li", words.words[w].c_str(), words.patterns[w]);
         word_table += activation_cells(words.mean[static_cast<long>(w)], hidden_units);
     }
-    put_table(settings, files, "verborgen-woorden", word_table, false);
+    put_table(files, "verborgen-woorden", word_table, false);
     write_hidden_vectors(files, file_names[3], words.words, words.mean);
     publish_job_files(files);
 }

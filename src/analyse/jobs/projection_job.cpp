@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "analyse/inputs/snapshot_directory.h"
 #include "analyse/inputs/word_selection.h"
 #include "analyse/measures/linkage.h"
 #include "analyse/measures/procrustes.h"
 #include "analyse/measures/projection.h"
 #include "analyse/outputs/projection_picture.h"
-#include "analyse/inputs/snapshot_directory.h"
 #include "analyse/outputs/tables.h"
 #include "base/report.h"
 
@@ -184,8 +184,7 @@ ProjectionPicture picture_of(const AnalyseSettings& settings, const std::vector<
 }  // namespace
 
 void run_projection_job(const AnalyseSettings& settings) {
-    std::optional<std::vector<std::string>> word_list;
-    if (settings.word_list) word_list = read_word_list(*settings.word_list);
+    const WordChoice word_choice = choose_words(settings.word_list, settings.reserved_too);
     std::optional<CategoryList> categories;
     if (settings.categories_file) categories = read_categories(*settings.categories_file);
 
@@ -207,7 +206,7 @@ void run_projection_job(const AnalyseSettings& settings) {
         run.source = source.source;
         run.name = name_run(source.source);
         const Snapshot& last = source.snapshots.back();
-        const Selection fitted = select_words(settings, last.vectors_file, word_list, categories);
+        const Selection fitted = select_words(word_choice, last.vectors_file, categories);
         if (runs.empty()) {
             reference.words = fitted;
             reference.file = last.vectors_file;
@@ -228,7 +227,7 @@ void run_projection_job(const AnalyseSettings& settings) {
                 continue;
             }
             const Selection frame =
-                select_words(settings, snapshot.vectors_file, word_list, categories);
+                select_words(word_choice, snapshot.vectors_file, categories);
             // Placed on the axes, a vector must have the fitted length.
             const std::size_t length = fitted.points.front().size();
             if (!frame.points.empty() && frame.points.front().size() != length)
@@ -252,10 +251,10 @@ void run_projection_job(const AnalyseSettings& settings) {
 
     for (std::size_t r = 0; r < runs.size(); ++r)
         print_run(settings, runs[r], r, runs.front(), reference);
-    JobFiles files(settings);
+    JobFiles files(settings.replace, settings.table_base);
     if (settings.table_base) {
-        put_table(settings, files, "projectie", coordinates_table(runs, reference), false);
-        put_table(settings, files, "assen", axes_table(settings, runs), false);
+        put_table(files, "projectie", coordinates_table(runs, reference), false);
+        put_table(files, "assen", axes_table(settings, runs), false);
     }
     if (settings.picture_file) {
         OutputFile file(*settings.picture_file, files.batch);

@@ -48,7 +48,7 @@ void run_runs_job(const AnalyseSettings& settings) {
     for (std::size_t r = 0; r < logs.size(); ++r)
         text +=
             runs_table_row(settings.result_sets[r], capture_of[r] ? &capture_of[r]->run : nullptr);
-    JobFiles files(settings);
-    put_table(settings, files, "runs", text, true);
+    JobFiles files(settings.replace, settings.table_base);
+    put_table(files, "runs", text, true);
     publish_job_files(files);
 }

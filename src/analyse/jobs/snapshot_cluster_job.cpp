@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "analyse/jobs/cluster_job.h"
-#include "analyse/outputs/cluster_tables.h"
-#include "analyse/outputs/development_svg.h"
-#include "analyse/measures/epoch_spread.h"
-#include "analyse/measures/linkage.h"
 #include "analyse/inputs/run_log.h"
 #include "analyse/inputs/snapshot_directory.h"
-#include "analyse/outputs/tables.h"
 #include "analyse/inputs/word_lists.h"
 #include "analyse/inputs/word_selection.h"
+#include "analyse/jobs/cluster_job.h"
+#include "analyse/measures/epoch_spread.h"
+#include "analyse/measures/linkage.h"
+#include "analyse/outputs/cluster_tables.h"
+#include "analyse/outputs/development_svg.h"
+#include "analyse/outputs/tables.h"
 #include "base/report.h"
 
 namespace {
@@ -31,9 +31,9 @@ struct ScoredRun {
 
 // The scores of one snapshot, with the cluster job's checks of its words.
 RunScores score_snapshot(const AnalyseSettings& settings, const Snapshot& snapshot,
-                         const std::optional<std::vector<std::string>>& word_list,
+                         const WordChoice& word_choice,
                          const CategoryList& categories, long& words_clustered) {
-    const Selection words = select_words(settings, snapshot.vectors_file, word_list, categories);
+    const Selection words = select_words(word_choice, snapshot.vectors_file, categories);
     const long n = static_cast<long>(words.names.size());
     if (n < 2) fatal("Te weinig symbolen om te clusteren in %s", snapshot.vectors_file.c_str());
     if (scored_words(words).size() < 2)
@@ -146,15 +146,14 @@ void draw_scores(const AnalyseSettings& settings, const std::vector<ScoredRun>& 
 }  // namespace
 
 void run_snapshot_cluster_job(const AnalyseSettings& settings) {
-    std::optional<std::vector<std::string>> word_list;
-    if (settings.word_list) word_list = read_word_list(*settings.word_list);
+    const WordChoice word_choice = choose_words(settings.word_list, settings.reserved_too);
     const CategoryList categories = read_categories(*settings.categories_file);
     std::vector<ScoredRun> runs;
     for (const std::string& directory : settings.snapshot_directories) {
         ScoredRun run{name_snapshot_run(directory), {}, {}, {}};
         for (const Snapshot& snapshot : list_snapshots(directory)) {
             long words = 0;
-            run.scores.push_back(score_snapshot(settings, snapshot, word_list, categories, words));
+            run.scores.push_back(score_snapshot(settings, snapshot, word_choice, categories, words));
             run.epochs.push_back(snapshot.epoch);
             run.words.push_back(words);
         }
@@ -163,8 +162,8 @@ void run_snapshot_cluster_job(const AnalyseSettings& settings) {
         runs.push_back(run);
     }
     if (runs.size() > 1) print_across_runs(runs);
-    JobFiles files(settings);
-    put_table(settings, files, "tussenstanden", snapshots_table(runs, settings.linkage), false);
+    JobFiles files(settings.replace, settings.table_base);
+    put_table(files, "tussenstanden", snapshots_table(runs, settings.linkage), false);
     if (settings.picture_file) draw_scores(settings, runs, files);
     publish_job_files(files);
 }

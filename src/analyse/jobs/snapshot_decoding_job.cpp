@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "analyse/measures/decoding.h"
-#include "analyse/outputs/development_svg.h"
-#include "analyse/measures/epoch_spread.h"
 #include "analyse/inputs/run_log.h"
 #include "analyse/inputs/snapshot_directory.h"
-#include "analyse/outputs/tables.h"
+#include "analyse/inputs/word_lists.h"
+#include "analyse/measures/decoding.h"
+#include "analyse/measures/epoch_spread.h"
 #include "analyse/outputs/decoding_summary.h"
 #include "analyse/outputs/decoding_tables.h"
-#include "analyse/inputs/word_lists.h"
+#include "analyse/outputs/development_svg.h"
+#include "analyse/outputs/tables.h"
 
 namespace {
 
@@ -125,20 +125,20 @@ void run_snapshot_test_job(const AnalyseSettings& settings) {
     std::vector<TestedRun> runs;
     for (const std::string& directory : settings.snapshot_directories) {
         TestedRun run{name_snapshot_run(directory), directory, {}, {}};
-        TestTables unused;  // the slots and words of every snapshot are not kept
+        // The slots and words of every snapshot are not kept.
         for (const Snapshot& snapshot : list_snapshots(directory)) {
             run.epochs.push_back(snapshot.epoch);
-            run.summaries.push_back(test_run(settings, snapshot_weights_file(snapshot),
-                                             snapshot.vectors_file, false, "", categories, unused));
-            unused = {};
+            run.summaries.push_back(test_run(*settings.pattern_file, settings.quit_error,
+                                             snapshot_weights_file(snapshot),
+                                             snapshot.vectors_file, categories, {}));
         }
         if (!runs.empty()) std::printf("\n");
         print_run(run, categories.has_value());
         runs.push_back(run);
     }
     if (runs.size() > 1) print_across_runs(runs);
-    JobFiles files(settings);
-    put_table(settings, files, "tussenstanden",
+    JobFiles files(settings.replace, settings.table_base);
+    put_table(files, "tussenstanden",
               snapshots_table(runs, settings.quit_error, categories.has_value()), false);
     if (settings.picture_file) draw_shares(settings, runs, categories.has_value(), files);
     publish_job_files(files);

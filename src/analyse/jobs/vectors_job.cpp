@@ -1,7 +1,7 @@
 #include "analyse/jobs/vectors_job.h"
 
-#include "analyse/outputs/job_files.h"
 #include "analyse/inputs/run_log.h"
+#include "analyse/outputs/job_files.h"
 #include "analyse/outputs/tables.h"
 #include "analyse/outputs/vectors_table.h"
 #include "base/report.h"
@@ -25,7 +25,7 @@ void run_vectors_job(const AnalyseSettings& settings) {
         }
         text += vectors_table(symbols, several ? &cells : nullptr, text.empty());
     }
-    JobFiles files(settings);
-    put_table(settings, files, "vectoren", text, true);
+    JobFiles files(settings.replace, settings.table_base);
+    put_table(files, "vectoren", text, true);
     publish_job_files(files);
 }

@@ -7,13 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <string>
 
-#include "analyse/measures/distance.h"
 #include "analyse/inputs/network_patterns.h"
-#include "analyse/outputs/tables.h"
+#include "analyse/measures/distance.h"
 #include "base/report.h"
 #include "data/net_files.h"
 
@@ -33,20 +31,6 @@ long nearest_symbol(const SymbolTable& symbols, const float* units) {
         }
     }
     return best;
-}
-
-void print_slots(const char* label, const SymbolTable& symbols, const long* slots, long count,
-                 const std::vector<bool>* wrong = nullptr) {
-    std::printf("  %-9s", label);
-    for (long s = 0; s < count; ++s) {
-        const char* name = symbols.names[slots[s]].c_str();
-        if (wrong != nullptr && (*wrong)[s]) {
-            std::printf(" *%s*", name);
-        } else {
-            std::printf(" %s", name);
-        }
-    }
-    std::printf("\n");
 }
 
 // The distance from the units of an output slot to the vector of symbol y,
@@ -75,10 +59,11 @@ std::vector<long> categories_in_table(const SymbolTable& table,
 
 }  // namespace
 
-TestSummary test_run(const AnalyseSettings& settings, const std::string& weights_file,
-                     const std::string& vectors_file, bool listing, const std::string& row_start,
-                     const std::optional<CategoryList>& categories, TestTables& tables) {
-    NetworkPatterns run = load_network_patterns(*settings.pattern_file, weights_file, vectors_file);
+TestSummary test_run(const std::string& pattern_file, float tolerance,
+                     const std::string& weights_file, const std::string& vectors_file,
+                     const std::optional<CategoryList>& categories,
+                     const std::function<void(const DecodedPattern&)>& each_pattern) {
+    NetworkPatterns run = load_network_patterns(pattern_file, weights_file, vectors_file);
     const SymbolTable& table = run.table;
     const long length = run.length;
     Network& net = run.net;
@@ -108,7 +93,7 @@ TestSummary test_run(const AnalyseSettings& settings, const std::string& weights
             slot_largest[s] = std::max(slot_largest[s], error);
             summary.error_total += error;
             ++summary.units;
-            if (error > settings.quit_error) ++summary.above;
+            if (error > tolerance) ++summary.above;
         }
         summary.largest_error = std::max(summary.largest_error, largest);
         bool all_right = true;
@@ -125,42 +110,35 @@ TestSummary test_run(const AnalyseSettings& settings, const std::string& weights
                 ++summary.categorised;
                 if (category[decoded[s]] == wanted) ++summary.same_category;
             }
+            const long target = patterns.output_symbols[p][s];
+            ++target_count[target];
+            if (!wrong[s]) ++right_count[target];
         }
         if (all_right) ++summary.patterns_right;
+        if (!each_pattern) continue;
 
+        DecodedPattern pattern;
+        pattern.number = p + 1;
+        pattern.largest_error = largest;
+        pattern.wrong = wrong;
         const long shown = input_shown(run, p);
-        if (listing) {
-            std::printf("Patroon %li\n", p + 1);
-            print_slots("Invoer:", table, patterns.input_symbols[p], shown);
-            print_slots("Doel:", table, patterns.output_symbols[p], output_slots);
-            print_slots("Uitvoer:", table, decoded.data(), output_slots, &wrong);
-            std::printf("  Grootste fout: %.6f\n", largest);
-        }
-
-        std::string input;
-        for (long s = 0; s < shown; ++s) {
-            if (s > 0) input += ' ';
-            input += table.names[patterns.input_symbols[p][s]];
-        }
+        for (long s = 0; s < shown; ++s)
+            pattern.input.push_back(table.names[patterns.input_symbols[p][s]]);
         for (long s = 0; s < output_slots; ++s) {
             const long target = patterns.output_symbols[p][s];
             const float* units = net.output.data() + 1 + s * length;
-            ++target_count[target];
-            if (!wrong[s]) ++right_count[target];
-            append_to(tables.slots, "%s%li\t%li\t%s\t%s\t%s\t%i\t%s\t%s\t%s\t%s\n",
-                      row_start.c_str(), p + 1, s + 1, input.c_str(), table.names[target].c_str(),
-                      table.names[decoded[s]].c_str(), wrong[s] ? 0 : 1,
-                      table_number(distance_to(table, decoded[s], units)).c_str(),
-                      table_number(distance_to(table, target, units)).c_str(),
-                      exact_number(static_cast<double>(slot_error[s] / length)).c_str(),
-                      exact_number(slot_largest[s]).c_str());
+            pattern.target.push_back(table.names[target]);
+            pattern.decoded.push_back(table.names[decoded[s]]);
+            pattern.distance_decoded.push_back(distance_to(table, decoded[s], units));
+            pattern.distance_target.push_back(distance_to(table, target, units));
+            pattern.slot_mean_error.push_back(static_cast<double>(slot_error[s] / length));
+            pattern.slot_largest_error.push_back(slot_largest[s]);
         }
+        each_pattern(pattern);
     }
-    // Every word that was a target, in the order of the vectors file.
     for (long y = 0; y < symbol_count(table); ++y) {
-        if (target_count[y] == 0) continue;
-        append_to(tables.words, "%s%s\t%li\t%li\n", row_start.c_str(), table.names[y].c_str(),
-                  target_count[y], right_count[y]);
+        if (target_count[y] > 0)
+            summary.words.push_back({table.names[y], target_count[y], right_count[y]});
     }
     return summary;
 }

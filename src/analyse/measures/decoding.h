@@ -2,12 +2,19 @@
 // pattern of a file, its output decoded slot by slot to the nearest symbol.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "analyse/jobs/analyse_options.h"
 #include "analyse/inputs/word_lists.h"
+
+// How often a word was a target, and decoded right.
+struct WordCount {
+    std::string word;
+    long targets = 0;
+    long right = 0;
+};
 
 struct TestSummary {
     long patterns = 0;
@@ -22,21 +29,31 @@ struct TestSummary {
     // those the slots whose decoded word has the same category.
     long categorised = 0;
     long same_category = 0;
+    std::vector<WordCount> words;  // every word that was a target, in the order of the vectors file
 };
 
-// The rows the test job adds to its two tables.
-struct TestTables {
-    // pattern, slot, input, target, decoded, right, two distances, the
-    // slot's mean and largest error
-    std::string slots;
-    std::string words;  // word, target_count, right_count
+// One pattern as the network decoded it, for the listing and the tables.
+struct DecodedPattern {
+    long number = 0;                   // from 1
+    std::vector<std::string> input;    // the input words shown
+    std::vector<std::string> target;   // per output slot: the word wanted
+    std::vector<std::string> decoded;  // per output slot: the word whose vector lies nearest
+    std::vector<bool> wrong;           // per output slot: decoded is not target
+    // Per output slot: the distances of its units to the decoded and the
+    // target word's vector, and the mean and largest error of its units.
+    std::vector<float> distance_decoded;
+    std::vector<float> distance_target;
+    std::vector<double> slot_mean_error;
+    std::vector<double> slot_largest_error;
+    double largest_error = 0;  // over all output units
 };
 
 // Tests the network of `weights_file` with the vectors of `vectors_file` on
-// the patterns of -p: prints every pattern when
-// `listing`, adds its rows to the tables, each starting with `row_start`
-// (empty, or the cells naming the run), and returns its figures. With
-// `categories`, counts how often the decoded word has the target's category.
-TestSummary test_run(const AnalyseSettings& settings, const std::string& weights_file,
-                     const std::string& vectors_file, bool listing, const std::string& row_start,
-                     const std::optional<CategoryList>& categories, TestTables& tables);
+// the patterns of `pattern_file`, counting errors above `tolerance`; hands
+// every pattern to `each_pattern` when it is set, and returns the figures.
+// With `categories`, counts how often the decoded word has the target's
+// category.
+TestSummary test_run(const std::string& pattern_file, float tolerance,
+                     const std::string& weights_file, const std::string& vectors_file,
+                     const std::optional<CategoryList>& categories,
+                     const std::function<void(const DecodedPattern&)>& each_pattern);

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "analyse/jobs/analyse_options.h"
+// How the distance between two clusters follows from their members'.
+enum class Linkage { average, complete, single, ward };
 
 // One step of the clustering. Clusters 0..n-1 are the points; merge m makes
 // cluster n + m out of `left` and `right`. `left` is the cluster holding the

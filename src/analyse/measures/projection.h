@@ -9,7 +9,8 @@
 #include <array>
 #include <vector>
 
-#include "analyse/jobs/analyse_options.h"
+// How the vectors are put in the plane (-Y pca|mds).
+enum class ProjectionMethod { principal_components, classical_scaling };
 
 struct PlanePoint {
     double x = 0;

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "analyse/measures/cluster_scores.h"
-#include "analyse/outputs/cluster_tables.h"
-#include "analyse/measures/neighbours.h"
-#include "analyse/measures/permutation_p_values.h"
 #include "analyse/inputs/run_log.h"
 #include "analyse/inputs/word_selection.h"
+#include "analyse/measures/cluster_scores.h"
+#include "analyse/measures/neighbours.h"
+#include "analyse/measures/permutation_p_values.h"
+#include "analyse/outputs/cluster_tables.h"
 
 // Each word's nearest neighbours with their distances, a word a line.
 void print_neighbours(const Selection& words, const std::vector<std::vector<Neighbour>>& nearest);

@@ -34,13 +34,12 @@
 #include <string>
 #include <vector>
 
+#include "analyse/inputs/run_log.h"
 #include "analyse/measures/agreement.h"
-#include "analyse/jobs/analyse_options.h"
 #include "analyse/measures/cluster_scores.h"
 #include "analyse/measures/linkage.h"
 #include "analyse/measures/neighbours.h"
 #include "analyse/measures/permutation_p_values.h"
-#include "analyse/inputs/run_log.h"
 #include "analyse/outputs/tables.h"
 
 // The rows of the tables, gathered over the runs. `row_start`: empty, or the

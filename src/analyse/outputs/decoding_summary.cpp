@@ -21,6 +21,31 @@ long words_right(const TestSummary& summary) {
     return right;
 }
 
+namespace {
+
+void print_words(const char* label, const std::vector<std::string>& words,
+                 const std::vector<bool>* wrong = nullptr) {
+    std::printf("  %-9s", label);
+    for (std::size_t s = 0; s < words.size(); ++s) {
+        if (wrong != nullptr && (*wrong)[s]) {
+            std::printf(" *%s*", words[s].c_str());
+        } else {
+            std::printf(" %s", words[s].c_str());
+        }
+    }
+    std::printf("\n");
+}
+
+}  // namespace
+
+void print_decoded_pattern(const DecodedPattern& pattern) {
+    std::printf("Patroon %li\n", pattern.number);
+    print_words("Invoer:", pattern.input);
+    print_words("Doel:", pattern.target);
+    print_words("Uitvoer:", pattern.decoded, &pattern.wrong);
+    std::printf("  Grootste fout: %.6f\n", pattern.largest_error);
+}
+
 void print_test_summary(const TestSummary& summary, float quit_error, bool categories) {
     const long output_slots = summary.output_slots;
     std::printf("Samenvatting over %li patronen met %li uitvoerslots:\n", summary.patterns,

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "analyse/measures/decoding.h"
 #include "analyse/inputs/run_log.h"
+#include "analyse/measures/decoding.h"
 
 // 100 part / whole, 0 for a whole of 0.
 double percent(long part, long whole);
@@ -15,6 +15,10 @@ double mean_error(const TestSummary& summary);
 
 // The words decoded right in all slots.
 long words_right(const TestSummary& summary);
+
+// The listing of one pattern: its input, target and decoded words (those
+// decoded wrong between asterisks) and its largest error.
+void print_decoded_pattern(const DecodedPattern& pattern);
 
 // The summary block of one run, from "Samenvatting over" on; with
 // `categories`, the share of decoded words that have the target's category.

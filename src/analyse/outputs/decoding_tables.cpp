@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "analyse/outputs/tables.h"
 #include "analyse/outputs/decoding_summary.h"
+#include "analyse/outputs/tables.h"
 
 std::string slots_header(bool with_run) {
     return std::string(with_run ? "run\tseed\t" : "") +
@@ -14,6 +14,30 @@ std::string slots_header(bool with_run) {
 
 std::string words_header(bool with_run) {
     return std::string(with_run ? "run\tseed\t" : "") + "word\ttarget_count\tright_count\n";
+}
+
+void add_slot_rows(TestTables& tables, const std::string& row_start,
+                   const DecodedPattern& pattern) {
+    std::string input;
+    for (std::size_t s = 0; s < pattern.input.size(); ++s) {
+        if (s > 0) input += ' ';
+        input += pattern.input[s];
+    }
+    for (std::size_t s = 0; s < pattern.target.size(); ++s) {
+        append_to(tables.slots, "%s%li\t%zu\t%s\t%s\t%s\t%i\t%s\t%s\t%s\t%s\n", row_start.c_str(),
+                  pattern.number, s + 1, input.c_str(), pattern.target[s].c_str(),
+                  pattern.decoded[s].c_str(), pattern.wrong[s] ? 0 : 1,
+                  table_number(pattern.distance_decoded[s]).c_str(),
+                  table_number(pattern.distance_target[s]).c_str(),
+                  exact_number(pattern.slot_mean_error[s]).c_str(),
+                  exact_number(pattern.slot_largest_error[s]).c_str());
+    }
+}
+
+void add_word_rows(TestTables& tables, const std::string& row_start, const TestSummary& summary) {
+    for (const WordCount& word : summary.words)
+        append_to(tables.words, "%s%s\t%li\t%li\n", row_start.c_str(), word.word.c_str(),
+                  word.targets, word.right);
 }
 
 FigureTable summary_figures(const std::vector<TestSummary>& summaries,

@@ -16,9 +16,24 @@
 #include <string>
 #include <vector>
 
-#include "analyse/measures/decoding.h"
 #include "analyse/inputs/run_log.h"
+#include "analyse/measures/decoding.h"
 #include "analyse/outputs/tables.h"
+
+// The rows the test job adds to its two tables.
+struct TestTables {
+    // pattern, slot, input, target, decoded, right, two distances, the
+    // slot's mean and largest error
+    std::string slots;
+    std::string words;  // word, target_count, right_count
+};
+
+// Adds the slots rows of one pattern, each starting with `row_start` (empty,
+// or the cells naming the run).
+void add_slot_rows(TestTables& tables, const std::string& row_start, const DecodedPattern& pattern);
+
+// Adds the words rows of one run, each starting with `row_start`.
+void add_word_rows(TestTables& tables, const std::string& row_start, const TestSummary& summary);
 
 // The header rows of the slots and words tables.
 std::string slots_header(bool with_run);

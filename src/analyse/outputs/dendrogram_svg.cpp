@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "analyse/outputs/colours.h"
 #include "analyse/measures/dendrogram.h"
+#include "analyse/outputs/colours.h"
 #include "analyse/outputs/svg.h"
 
 void write_dendrogram_svg(const Dendrogram& tree, OutputFile& file, const std::string& title,

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-JobFiles::JobFiles(const AnalyseSettings& settings)
-    : batch(settings.replace ? Existing::replaced : Existing::refused) {}
+JobFiles::JobFiles(bool replace, std::optional<std::string> table_base)
+    : batch(replace ? Existing::replaced : Existing::refused), table_base(std::move(table_base)) {}
 
 void publish_job_files(JobFiles& files) {
     files.batch.publish();

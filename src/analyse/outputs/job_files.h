@@ -6,16 +6,18 @@
 // bewaard in %s", "Tabel bewaard in %s") follow once the set is published.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "analyse/jobs/analyse_options.h"
 #include "base/file_batch.h"
 
 struct JobFiles {
-    // Existing files are replaced only with -f.
-    explicit JobFiles(const AnalyseSettings& settings);
+    // Existing files are replaced only with `replace` (-f); the tables go to
+    // <table_base>-<table>.tsv (-o).
+    JobFiles(bool replace, std::optional<std::string> table_base);
     FileBatch batch;
+    std::optional<std::string> table_base;
     std::vector<std::string> notices;  // said on standard error once published
 };
 

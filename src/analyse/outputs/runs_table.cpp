@@ -2,8 +2,8 @@
 
 #include "analyse/outputs/tables.h"
 #include "base/cell_text.h"
-#include "base/report.h"
 #include "base/name_kinds.h"
+#include "base/report.h"
 #include "data/net_files.h"
 #include "net/network.h"
 #include "run/options.h"

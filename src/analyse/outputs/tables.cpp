@@ -89,13 +89,12 @@ std::string exact_number(double value) {
     return whole_without_exponent(text, value);
 }
 
-void put_table(const AnalyseSettings& settings, JobFiles& files, const char* table,
-               const std::string& text, bool to_output) {
-    if (!settings.table_base) {
+void put_table(JobFiles& files, const char* table, const std::string& text, bool to_output) {
+    if (!files.table_base) {
         if (to_output) std::fputs(text.c_str(), stdout);
         return;
     }
-    const std::string name = table_file_name(*settings.table_base, table);
+    const std::string name = table_file_name(*files.table_base, table);
     OutputFile file(name, files.batch);
     file.print("%s", text.c_str());
     file.close();

@@ -8,9 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "analyse/jobs/analyse_options.h"
-#include "analyse/outputs/job_files.h"
 #include "analyse/inputs/run_log.h"
+#include "analyse/outputs/job_files.h"
 
 // "<base>-<table>.tsv".
 std::string table_file_name(const std::string& base, const char* table);
@@ -44,8 +43,7 @@ std::string exact_number(double value);
 // Writes `text` to the table file <base>-<table>.tsv of -o, one of the job's
 // `files`, which says "Tabel bewaard in %s" once published. Without -o the
 // table goes to standard output when `to_output` and nowhere otherwise.
-void put_table(const AnalyseSettings& settings, JobFiles& files, const char* table,
-               const std::string& text, bool to_output);
+void put_table(JobFiles& files, const char* table, const std::string& text, bool to_output);
 
 // A table of figures, a row per run, whose rows after the runs' own give
 // (with several runs) their mean, "gemiddelde", and their sample standard
