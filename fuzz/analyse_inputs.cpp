@@ -1,5 +1,6 @@
 #include "analyse_inputs.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -11,9 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "analyse/inputs/captured_runs.h"
 #include "analyse/inputs/curve_parser.h"
 #include "analyse/inputs/word_lists.h"
 #include "analyse/jobs/analyse_options.h"
+#include "analyse/outputs/runs_table.h"
 #include "analyse/outputs/svg.h"
 #include "analyse/outputs/vectors_table.h"
 #include "base/cell_text.h"
@@ -167,4 +170,23 @@ void fuzz_table_cells(const std::uint8_t* data, std::size_t size) {
         row_start = row_end + 1;
     }
     require(row == symbol_count(symbols), "a row per symbol");
+}
+
+void fuzz_run_log(const std::uint8_t* data, std::size_t size) {
+    const InputOnDisk log(data, size, "zinne000.log");
+    const std::vector<CapturedRun> captures = read_captured_runs(log.path());
+    const CapturedRun* capture = captures.empty() ? nullptr : &captures.front();
+    const std::string row = runs_table_row(log.path(), capture);
+    const std::string header = runs_table_header();
+    require(!row.empty() && row.back() == '\n', "a row ends its line");
+    std::size_t cells = 0;
+    std::size_t start = 0;
+    while (start < row.size()) {
+        const std::size_t end = std::min(row.find('\t', start), row.size() - 1);
+        require(fits_in_cell(row.substr(start, end - start)), "every cell fits a cell");
+        ++cells;
+        start = end + 1;
+    }
+    require(cells == static_cast<std::size_t>(std::count(header.begin(), header.end(), '\t')) + 1,
+            "a cell per column");
 }

@@ -32,3 +32,9 @@ void fuzz_svg_text(const std::uint8_t* data, std::size_t size);
 // table; every row holds as many cells as the header, none that a cell
 // cannot hold, and every number reads back as the value it was read as.
 void fuzz_table_cells(const std::uint8_t* data, std::size_t size);
+
+// The log reader behind -R and the capture reader, on the input as a run's
+// log and as the captured output of that run: the run's row never ends the
+// job but for a NUL, and holds one cell per column, none that a cell cannot
+// hold.
+void fuzz_run_log(const std::uint8_t* data, std::size_t size);

@@ -43,8 +43,8 @@ const std::string& private_directory() {
     return directory.path();
 }
 
-InputOnDisk::InputOnDisk(const std::uint8_t* data, std::size_t size)
-    : path_(private_directory() + "/input") {
+InputOnDisk::InputOnDisk(const std::uint8_t* data, std::size_t size, const std::string& name)
+    : path_(private_directory() + "/" + name) {
     std::FILE* file = std::fopen(path_.c_str(), "wb");
     if (file == nullptr) return;
     if (size > 0) std::fwrite(data, 1, size, file);

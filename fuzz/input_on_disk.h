@@ -11,10 +11,11 @@
 // under $TMPDIR: made on first use, removed with what it holds at exit.
 const std::string& private_directory();
 
-// The input as a file on disk, removed when done.
+// The input as a file on disk, named `name` in the private directory,
+// removed when done.
 class InputOnDisk {
 public:
-    InputOnDisk(const std::uint8_t* data, std::size_t size);
+    InputOnDisk(const std::uint8_t* data, std::size_t size, const std::string& name = "input");
     ~InputOnDisk();
     InputOnDisk(const InputOnDisk&) = delete;
     InputOnDisk& operator=(const InputOnDisk&) = delete;

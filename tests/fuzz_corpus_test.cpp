@@ -74,3 +74,6 @@ TEST(FuzzCorpus, SvgText) {
 TEST(FuzzCorpus, TableCells) {
     replay("table_cells", fuzz_table_cells);
 }
+TEST(FuzzCorpus, RunLog) {
+    replay("run_log", fuzz_run_log);
+}

@@ -87,3 +87,32 @@ TEST(RunsJobProgram, ListsEveryRunWithHowItEnded) {
         "uitvoer-1.txt\n\n",
         twice.err);
 }
+
+TEST(RunsJobProgram, ALogWhoseCommandSymPropWouldRefuseIsTabledWithEmptySettings) {
+    TempDir dir;
+    dir.write("zinnen.txt", corpus);
+    ASSERT_EQ(0, symprop({"-p", "zinnen.txt", "-S", "11", "-m", "2", "-z"}, dir.path()).status);
+    // An older log's seed, and a log of a version with an option this one
+    // does not know.
+    dir.write("oud00000.log", "# symprop -p zinnen.txt -S 1e3\n# 40 epochs\n");
+    dir.write("nieuw000.log", "# symprop -p zinnen.txt -k 4 -S 5\n# 9 epochs\n# begintoestand 5\n");
+    const Outcome table =
+        analyse({"-R", "oud00000.log", "zinne000.log", "nieuw000.log"}, dir.path());
+    ASSERT_EQ(0, table.status) << table.err;
+    EXPECT_EQ(
+        "Instellingen niet gelezen uit oud00000.log, regel 1: Ongeldige waarde voor -S\n"
+        "Instellingen niet gelezen uit nieuw000.log, regel 1: Illegal option '-k'\n",
+        table.err);
+    EXPECT_EQ("oud00000\tonbekend\t\t\t\t\t\t\t\t\t\t\t\t40\tonbekend\t\t\t\t",
+              table.out.substr(table.out.find("oud00000"),
+                               table.out.find("\nzinne000") - table.out.find("oud00000")));
+    const std::vector<std::string> run = cells(table.out, 2);
+    EXPECT_EQ("zinne000", run[0]);
+    EXPECT_EQ("11", run[1]);
+    EXPECT_EQ("zinnen.txt", run[2]);
+    EXPECT_EQ("maximum", run[14]);
+    const std::vector<std::string> newer = cells(table.out, 3);
+    EXPECT_EQ("5", newer[1]);
+    EXPECT_EQ("", newer[2]);
+    EXPECT_EQ("9", newer[13]);
+}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/capture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -68,7 +69,7 @@ TEST(RunsTable, HowARunEndedFromItsLogAndItsCapture) {
     const struct {
         std::optional<long> epochs;
         std::optional<long> above;
-        long max_epochs;
+        std::optional<long> max_epochs;
         const CapturedRun* capture;
         const char* end;
     } cases[] = {
@@ -84,11 +85,49 @@ TEST(RunsTable, HowARunEndedFromItsLogAndItsCapture) {
         {499, 0, 500, &term, "signaal 15"},
         {499, 3, 500, &no_notice, "signaal"},
         {499, 0, 500, &bell_then_term, "tolerantie"},
+        // No -m (a command line that could not be read): only a capture
+        // without its bell tells.
+        {499, 3, std::nullopt, nullptr, "onbekend"},
+        {500, 0, std::nullopt, &bell, "onbekend"},
+        {499, 0, std::nullopt, &term, "signaal 15"},
     };
     for (const auto& c : cases) {
         log.epochs = c.epochs;
         log.above = c.above;
         EXPECT_EQ(c.end, run_end(log, c.max_epochs, c.capture))
-            << c.epochs.value_or(-1) << " " << c.above.value_or(-1) << " " << c.max_epochs;
+            << c.epochs.value_or(-1) << " " << c.above.value_or(-1) << " "
+            << c.max_epochs.value_or(-1);
+    }
+}
+
+TEST(RunsTable, ACommandLineSymPropWouldRefuseLeavesTheSettingsEmptyWithANotice) {
+    const struct {
+        const char* command;
+        const char* reason;
+    } cases[] = {
+        {"-p zinnen.txt -k 3", "Illegal option '-k'"},         // an option of another version
+        {"-p zinnen.txt -S 1e3", "Ongeldige waarde voor -S"},  // an older log's seed
+        {"-p zinnen.txt -m 99999999999", "Ongeldige waarde voor -m"},
+        {"-p mijn zinnen.txt -m 5", "Illegal argument"},  // a file name with a blank
+        {"-p zinnen.txt -w", "Argument voor optie '-w' ontbreekt"},
+        {"-p zinnen.txt -u 5 -x", "Optie -u hoort niet bij -x"},
+        {"-p zin\tnen.txt", "Ongeldig teken in een bestandsnaam"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        dir.write("zinne000.log", std::string("# symprop ") + c.command +
+                                      "\n# 5 epochs\n# begintoestand 7\n" + figures);
+        const Outcome outcome = run_captured(
+            [&] { std::printf("%s", runs_table_row(dir.path("zinne000"), nullptr).c_str()); });
+        EXPECT_EQ(0, outcome.status) << c.command;
+        EXPECT_EQ("Instellingen niet gelezen uit " + dir.path("zinne000.log") +
+                      ", regel 1: " + c.reason + "\n",
+                  outcome.err)
+            << c.command;
+        // The seed, the epochs and the figures still come from the log.
+        EXPECT_EQ(dir.path("zinne000") +
+                      "\t7\t\t\t\t\t\t\t\t\t\t\t\t5\tonbekend\t12.34\t0.00857\t1.5e-07\t17\n",
+                  outcome.out)
+            << c.command;
     }
 }

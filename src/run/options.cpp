@@ -4,50 +4,49 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "base/numerals.h"
 #include "base/report.h"
 
-long integer_value(const char* text, const char* option, long largest) {
-    std::string_view rest = text;
-    const IntegerNumeral numeral = scan_integer(rest);
-    if (numeral.value > largest || numeral.value < -largest - 1)
-        fatal("Ongeldige waarde voor %s", option);
-    return numeral.value;
-}
-
-float real_value(const char* text, const char* option) {
-    std::string_view rest = text;
-    const RealNumeral numeral = scan_real(rest);
-    if (numeral.found && !numeral.finite) fatal("Ongeldige waarde voor %s", option);
-    return numeral.value;
-}
-
 namespace {
 
-void require(bool accepted, const char* option) {
-    if (!accepted) fatal("Ongeldige waarde voor %s", option);
+// A 16-bit or epoch-count integer: a decimal numeral (0 without digits)
+// within -largest-1..largest, or nothing.
+std::optional<long> integer_within(const char* text, long largest) {
+    std::string_view rest = text;
+    const IntegerNumeral numeral = scan_integer(rest);
+    if (numeral.value > largest || numeral.value < -largest - 1) return std::nullopt;
+    return numeral.value;
 }
 
-// -S takes any 32-bit unsigned state, as decimal digits and nothing else: a
-// seed that is not one (an empty or unset variable, a sign, a following
-// option such as -z) would otherwise make runs meant to differ alike.
-std::uint32_t seed_value(const char* text) {
-    const auto value = digits_value(text, UINT32_MAX);
-    require(value.has_value(), "-S");
-    return static_cast<std::uint32_t>(*value);
+// A real: a decimal numeral (0 without one) within the float range, or nothing.
+std::optional<float> finite_real(const char* text) {
+    std::string_view rest = text;
+    const RealNumeral numeral = scan_real(rest);
+    if (numeral.found && !numeral.finite) return std::nullopt;
+    return numeral.value;
 }
 
-// -u takes a decimal numeral of digits only, 1 to 2147483647: no blanks, no
-// sign, nothing after the digits.
-long snapshot_interval_value(const char* text) {
-    const auto value = digits_value(text, 2147483647);
-    require(value.has_value() && *value >= 1, "-u");
-    return static_cast<long>(*value);
+// The options that take a value, in the argument itself or in the next one.
+bool takes_value(char letter) {
+    return letter != '\0' && std::strchr("pwlhvmserqnSu", letter) != nullptr;
 }
 
 }  // namespace
+
+long integer_value(const char* text, const char* option, long largest) {
+    const std::optional<long> value = integer_within(text, largest);
+    if (!value) fatal("Ongeldige waarde voor %s", option);
+    return *value;
+}
+
+float real_value(const char* text, const char* option) {
+    const std::optional<float> value = finite_real(text);
+    if (!value) fatal("Ongeldige waarde voor %s", option);
+    return *value;
+}
 
 const char* option_argument(int argc, char** argv, int& position) {
     const char* argument = argv[position];
@@ -56,61 +55,88 @@ const char* option_argument(int argc, char** argv, int& position) {
     return argv[++position];
 }
 
-void parse_options(RunSettings& settings, int argc, char** argv) {
+std::optional<std::string> read_options(RunSettings& settings, int argc, char** argv) {
     for (int position = 1; position < argc; ++position) {
         const char* argument = argv[position];
-        if (argument[0] != '-') fatal("Illegal argument");
-        switch (argument[1]) {
+        if (argument[0] != '-') return std::string("Illegal argument");
+        const char letter = argument[1];
+        const char* text = "";
+        if (takes_value(letter)) {
+            if (argument[2] != '\0') {
+                text = argument + 2;
+            } else if (position + 1 < argc) {
+                text = argv[++position];
+            } else {
+                return "Argument voor optie '" + std::string(argument) + "' ontbreekt";
+            }
+        }
+        // Each value is tested right after it is read; `accepted` false
+        // refuses it.
+        bool accepted = true;
+        const auto integer = [&](long& field, long least, long largest = 32767) {
+            const std::optional<long> value = integer_within(text, largest);
+            accepted = value && *value >= least;
+            if (accepted) field = *value;
+        };
+        const auto real = [&](float& field, bool (*in_range)(float)) {
+            const std::optional<float> value = finite_real(text);
+            accepted = value && in_range(*value);
+            if (accepted) field = *value;
+        };
+        const auto positive = [](float value) { return value > 0.0f; };
+        switch (letter) {
             case 'p':
-                settings.pattern_file = option_argument(argc, argv, position);
+                settings.pattern_file = text;
                 break;
             case 'w':
-                settings.weights_file = option_argument(argc, argv, position);
+                settings.weights_file = text;
                 break;
             case 'l':
-                settings.vectors_file = option_argument(argc, argv, position);
+                settings.vectors_file = text;
                 break;
             case 'h':
-                settings.hidden_units = integer_value(option_argument(argc, argv, position), "-h");
-                require(settings.hidden_units >= 2, "-h");
+                integer(settings.hidden_units, 2);
                 break;
             case 'v':
-                settings.vector_length = integer_value(option_argument(argc, argv, position), "-v");
-                require(settings.vector_length >= 1, "-v");
+                integer(settings.vector_length, 1);
                 break;
             case 'm':
-                settings.max_epochs =
-                    integer_value(option_argument(argc, argv, position), "-m", largest_epoch_count);
-                require(settings.max_epochs >= 0, "-m");
+                integer(settings.max_epochs, 0, largest_epoch_count);
                 break;
             case 's':
-                settings.stats_interval =
-                    integer_value(option_argument(argc, argv, position), "-s", largest_epoch_count);
-                require(settings.stats_interval >= 1, "-s");
+                integer(settings.stats_interval, 1, largest_epoch_count);
                 break;
             case 'e':
-                settings.eta = real_value(option_argument(argc, argv, position), "-e");
-                require(settings.eta > 0.0f, "-e");
+                real(settings.eta, positive);
                 break;
             case 'r':
-                settings.weight_range = real_value(option_argument(argc, argv, position), "-r");
-                require(settings.weight_range > 0.0f, "-r");
+                real(settings.weight_range, positive);
                 break;
             case 'n':
-                settings.vector_range = real_value(option_argument(argc, argv, position), "-n");
-                require(settings.vector_range > 0.0f, "-n");
+                real(settings.vector_range, positive);
                 break;
             case 'q':
-                settings.quit_error = real_value(option_argument(argc, argv, position), "-q");
-                require(settings.quit_error >= 0.0f && settings.quit_error < 1.0f, "-q");
+                real(settings.quit_error,
+                     [](float value) { return value >= 0.0f && value < 1.0f; });
                 break;
-            case 'S':
-                settings.random_seed = seed_value(option_argument(argc, argv, position));
+            case 'S': {
+                // Any 32-bit unsigned state, as decimal digits and nothing
+                // else: a seed that is not one (an empty or unset variable, a
+                // sign, a following option such as -z) would otherwise make
+                // runs meant to differ alike.
+                const auto value = digits_value(text, UINT32_MAX);
+                accepted = value.has_value();
+                if (accepted) settings.random_seed = static_cast<std::uint32_t>(*value);
                 break;
-            case 'u':
-                settings.snapshot_interval =
-                    snapshot_interval_value(option_argument(argc, argv, position));
+            }
+            case 'u': {
+                // Digits only, 1 to 2147483647: no blanks, no sign, nothing
+                // after the digits.
+                const auto value = digits_value(text, 2147483647);
+                accepted = value && *value >= 1;
+                if (accepted) settings.snapshot_interval = static_cast<long>(*value);
                 break;
+            }
             case 'x':
                 settings.no_save = true;
                 break;
@@ -121,11 +147,18 @@ void parse_options(RunSettings& settings, int argc, char** argv) {
                 settings.verbosity = 2;
                 break;
             default:
-                fatal("Illegal option '%s'", argument);
+                return "Illegal option '" + std::string(argument) + "'";
         }
+        if (!accepted) return std::string("Ongeldige waarde voor -") + letter;
     }
     // Snapshots belong to a result set; -x saves none.
-    if (settings.snapshot_interval != 0 && settings.no_save) fatal("Optie -u hoort niet bij -x");
+    if (settings.snapshot_interval != 0 && settings.no_save)
+        return std::string("Optie -u hoort niet bij -x");
+    return std::nullopt;
+}
+
+void parse_options(RunSettings& settings, int argc, char** argv) {
+    if (const auto refusal = read_options(settings, argc, argv)) fatal("%s", refusal->c_str());
 }
 
 void print_usage() {

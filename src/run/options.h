@@ -1,10 +1,20 @@
 // The command line: options into RunSettings, and the usage text.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "run/run_state.h"
 
-// Fills `settings` from argv[1..argc-1], testing each value as it is read.
+// Fills `settings` from argv[1..argc-1], testing each value as it is read;
+// the first argument refused ends the run with its report.
 void parse_options(RunSettings& settings, int argc, char** argv);
+
+// The same reading, for a command line that must not end the program (the
+// analyser reads logged ones): the first refusal's report, the text
+// parse_options() would end the run with, or nothing when every argument is
+// accepted. What was read before the refusal stays in `settings`.
+std::optional<std::string> read_options(RunSettings& settings, int argc, char** argv);
 
 // The value text of the option at argv[position]: the rest of that argument,
 // or else the next argument (position then advances to it).

@@ -1,5 +1,7 @@
 #include "analyse/outputs/runs_table.h"
 
+#include <cstdio>
+
 #include "analyse/outputs/tables.h"
 #include "base/cell_text.h"
 #include "base/name_kinds.h"
@@ -12,10 +14,14 @@
 namespace {
 
 // The settings the run used: its logged command line read by symprop's own
-// parser, so that a later option overrides an earlier one and a value reads
-// as symprop read it; what the command line does not give keeps symprop's
-// default.
-RunSettings logged_settings(const RunLog& log) {
+// reading of options, so that a later option overrides an earlier one and a
+// value reads as symprop read it; what the command line does not give keeps
+// symprop's default. A command line symprop would refuse (an option of
+// another version, a value out of range, a file name with a blank, which the
+// log splits into two words) or whose file names a cell cannot hold gives no
+// settings, and a notice naming the log's line: the run's other cells are
+// read as usual.
+std::optional<RunSettings> logged_settings(const RunLog& log) {
     std::vector<std::string> words = {log.program};
     words.insert(words.end(), log.arguments.begin(), log.arguments.end());
     std::vector<char*> argv;
@@ -24,8 +30,16 @@ RunSettings logged_settings(const RunLog& log) {
         argv.push_back(word.data());
     argv.push_back(nullptr);
     RunSettings settings;
-    parse_options(settings, static_cast<int>(words.size()), argv.data());
-    return settings;
+    std::optional<std::string> refusal =
+        read_options(settings, static_cast<int>(words.size()), argv.data());
+    for (const auto& file : {settings.pattern_file, settings.weights_file, settings.vectors_file}) {
+        if (!refusal && !fits_in_cell(file.value_or("")))
+            refusal = "Ongeldig teken in een bestandsnaam";
+    }
+    if (!refusal) return settings;
+    std::fprintf(stderr, "Instellingen niet gelezen uit %s, regel 1: %s\n", log.file.c_str(),
+                 refusal->c_str());
+    return std::nullopt;
 }
 
 // The hidden units of a run not given -h: derived from the corpus, so taken
@@ -52,13 +66,14 @@ std::string count_cell(const std::optional<long>& value) {
 
 }  // namespace
 
-std::string run_end(const RunLog& log, long max_epochs, const CapturedRun* capture) {
+std::string run_end(const RunLog& log, std::optional<long> max_epochs, const CapturedRun* capture) {
     if (!log.epochs) return "onbekend";
-    const bool at_maximum = *log.epochs == max_epochs;
-    if (capture) {
-        if (capture->bell) return at_maximum ? "maximum" : "tolerantie";
+    // Without a bell a captured run was stopped by a signal, whatever its -m.
+    if (capture && !capture->bell)
         return capture->signal ? "signaal " + std::to_string(*capture->signal) : "signaal";
-    }
+    if (!max_epochs) return "onbekend";
+    const bool at_maximum = *log.epochs == *max_epochs;
+    if (capture) return at_maximum ? "maximum" : "tolerantie";
     // The epoch count of -m is reached only by training to it: a signal
     // stops inside an epoch, which the log does not count.
     if (at_maximum) return "maximum";
@@ -76,27 +91,26 @@ std::string runs_table_header() {
 std::string runs_table_row(const std::string& result_file, const CapturedRun* capture) {
     const RunName name = name_run(result_file);
     const RunLog log = read_run_log(name.base + ".log");
-    const RunSettings settings = logged_settings(log);
-    // The file names of the command line become cells: one that a cell
-    // cannot hold is refused where it stands, on the log's first line.
-    for (const auto& file : {settings.pattern_file, settings.weights_file, settings.vectors_file}) {
-        if (!fits_in_cell(file.value_or(""))) fatal("Ongeldig teken in %s, regel 1", log.file.c_str());
-    }
+    const std::optional<RunSettings> settings = logged_settings(log);
+    // A setting's cell, empty when the command line could not be read.
+    const auto cell = [&](const auto& text_of) { return settings ? text_of(*settings) : ""; };
     std::string row = name.base;
     row += "\t" + name.seed_text;
-    row += "\t" + settings.pattern_file.value_or("");
-    row += "\t" + hidden_units_cell(settings, name.base);
-    row += "\t" + std::to_string(settings.vector_length);
-    row += "\t" + table_number(settings.eta);
-    row += "\t" + table_number(settings.weight_range);
-    row += "\t" + table_number(settings.vector_range);
-    row += "\t" + std::to_string(settings.max_epochs);
-    row += "\t" + table_number(settings.quit_error);
-    row += "\t" + std::to_string(settings.stats_interval);
-    row += "\t" + settings.weights_file.value_or("");
-    row += "\t" + settings.vectors_file.value_or("");
+    row += "\t" + cell([](const RunSettings& s) { return s.pattern_file.value_or(""); });
+    row += "\t" + cell([&](const RunSettings& s) { return hidden_units_cell(s, name.base); });
+    row += "\t" + cell([](const RunSettings& s) { return std::to_string(s.vector_length); });
+    row += "\t" + cell([](const RunSettings& s) { return table_number(s.eta); });
+    row += "\t" + cell([](const RunSettings& s) { return table_number(s.weight_range); });
+    row += "\t" + cell([](const RunSettings& s) { return table_number(s.vector_range); });
+    row += "\t" + cell([](const RunSettings& s) { return std::to_string(s.max_epochs); });
+    row += "\t" + cell([](const RunSettings& s) { return table_number(s.quit_error); });
+    row += "\t" + cell([](const RunSettings& s) { return std::to_string(s.stats_interval); });
+    row += "\t" + cell([](const RunSettings& s) { return s.weights_file.value_or(""); });
+    row += "\t" + cell([](const RunSettings& s) { return s.vectors_file.value_or(""); });
     row += "\t" + count_cell(log.epochs);
-    row += "\t" + run_end(log, settings.max_epochs, capture);
+    const std::optional<long> max_epochs =
+        settings ? std::optional<long>(settings->max_epochs) : std::nullopt;
+    row += "\t" + run_end(log, max_epochs, capture);
     row += "\t" + figure_cell(log.total);
     row += "\t" + figure_cell(log.mean);
     row += "\t" + figure_cell(log.deviation);

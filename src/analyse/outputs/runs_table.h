@@ -3,7 +3,8 @@
 // trained, why it stopped and how far its errors came.
 //
 // Reading the logs is left to run_log.h, the command lines to symprop's own
-// option parser, so that every cell is the value the run used.
+// reading of options, so that every cell is the value the run used; a command
+// line it refuses leaves the settings' cells empty, with a notice.
 #pragma once
 
 #include <optional>
@@ -24,9 +25,14 @@
 // were reached, or, below -m, an error above the tolerance shows a run
 // that was stopped before its end; below -m with every error within the
 // tolerance it may have ended by it or been stopped in its last epochs.
-std::string run_end(const RunLog& log, long max_epochs, const CapturedRun* capture);
+// Without -m (a command line that could not be read) only a capture without
+// its bell tells: a signal.
+std::string run_end(const RunLog& log, std::optional<long> max_epochs, const CapturedRun* capture);
 
 // The table's header row and the row of one run (both ending in "\n").
-// `capture` is its captured run, when one was given.
+// `capture` is its captured run, when one was given. A command line that
+// cannot be read: "Instellingen niet gelezen uit %s, regel 1: %s" on standard
+// error, with the log and symprop's report of it (or "Ongeldig teken in een
+// bestandsnaam" for a file name no cell can hold).
 std::string runs_table_header();
 std::string runs_table_row(const std::string& result_file, const CapturedRun* capture);
