@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/exp_log.h"
 #include "net/network.h"
 #include "support/capture.h"
 #include "support/small_run.h"
@@ -43,7 +44,7 @@ TEST(ForwardPass, MatchesTheSumsWorkedOutTermByTerm) {
         for (long i = 0; i <= net.input_units; ++i) {
             acc = static_cast<float>(acc - static_cast<long double>(net.W1[i][j]) * net.input[i]);
         }
-        hidden[j] = static_cast<float>(1.0L / (1.0L + std::exp(static_cast<double>(acc))));
+        hidden[j] = static_cast<float>(1.0L / (1.0L + exp_of(static_cast<double>(acc))));
         EXPECT_EQ(hidden[j], net.hidden[j]);
     }
     for (long k = 1; k <= net.output_units; ++k) {
@@ -51,7 +52,7 @@ TEST(ForwardPass, MatchesTheSumsWorkedOutTermByTerm) {
         for (long j = 0; j <= net.hidden_units; ++j) {
             acc = static_cast<float>(acc - static_cast<long double>(net.W2[j][k]) * hidden[j]);
         }
-        EXPECT_EQ(static_cast<float>(1.0L / (1.0L + std::exp(static_cast<double>(acc)))),
+        EXPECT_EQ(static_cast<float>(1.0L / (1.0L + exp_of(static_cast<double>(acc)))),
                   net.output[k]);
     }
     EXPECT_NE(net.output[1], net.output[2]);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/exp_log.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -97,7 +98,7 @@ std::vector<float> plain_hidden(const std::vector<std::string>& input) {
                 negated_sum -
                 static_cast<long double>(static_cast<float>(first_weight(r, j))) * x[r]);
         h.push_back(static_cast<float>(
-            1 / (1 + static_cast<long double>(std::exp(static_cast<double>(negated_sum))))));
+            1 / (1 + static_cast<long double>(exp_of(static_cast<double>(negated_sum))))));
     }
     return h;
 }

@@ -363,7 +363,7 @@ M += [
      'normal & ~near_float_midpoint<0>(moved)', 'normal'),
     ('moved logits eight: floor 2^-126 -> 2^-127', 'src/net/fast/moved_logits_avx512.cpp',
      '_mm512_set1_pd(smallest_normal_float)', '_mm512_set1_pd(smallest_normal_float / 2)'),
-    ('exp in eight lanes: others never handed to the library', 'src/net/fast/library_lanes_avx512.h',
+    ('exp in eight lanes: others never handed to exp_of', 'src/net/fast/library_lanes_avx512.h',
      'if (__builtin_expect(others != 0, 0)) return library_exp_of_lanes(x, result, others);',
      '(void)others;'),
     ('log in eight lanes: the path near 1 never taken', 'src/net/fast/library_lanes_avx512.h',

@@ -1,7 +1,7 @@
-// The library's exp and log in lanes, four and eight, against the library
-// itself, bit for bit: the edges of every path and the special values (handed
-// to the library within groups of ordinary lanes), random arguments of every
-// magnitude, and groups shorter than a whole one.
+// The exp and log in lanes, four and eight, against exp_of and log_of, bit
+// for bit: the edges of every path and the special values (handed to the
+// scalar functions within groups of ordinary lanes), random arguments of
+// every magnitude, and groups shorter than a whole one.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,7 +16,6 @@
 #include "net/fast/library_lanes.h"
 #include "net/kernels.h"
 #include "support/lane_widths.h"
-#include "support/capture.h"
 
 namespace {
 
@@ -31,15 +30,15 @@ std::uint64_t bits_of(double v) {
     return u;
 }
 
-// The arguments whose lanes and library results differ, as "x: lanes, library".
+// The arguments whose lanes and scalar results differ, as "x: lanes, scalar".
 std::vector<std::string> exp_differences(const LaneWidth& width, const std::vector<double>& x) {
     std::vector<double> y(x.size());
     width.exp_array(x.data(), y.data(), static_cast<long>(x.size()));
     std::vector<std::string> differences;
     for (size_t i = 0; i < x.size(); ++i)
-        if (bits_of(y[i]) != bits_of(std::exp(x[i])) && differences.size() < 10) {
+        if (bits_of(y[i]) != bits_of(exp_of(x[i])) && differences.size() < 10) {
             char line[120];
-            std::snprintf(line, sizeof line, "exp(%a): %a, library %a", x[i], y[i], std::exp(x[i]));
+            std::snprintf(line, sizeof line, "exp(%a): %a, scalar %a", x[i], y[i], exp_of(x[i]));
             differences.push_back(line);
         }
     return differences;
@@ -49,18 +48,18 @@ std::vector<std::string> log_differences(const LaneWidth& width, const std::vect
     width.log_array(x.data(), y.data(), static_cast<long>(x.size()));
     std::vector<std::string> differences;
     for (size_t i = 0; i < x.size(); ++i)
-        if (bits_of(y[i]) != bits_of(std::log(x[i])) && differences.size() < 10) {
+        if (bits_of(y[i]) != bits_of(log_of(x[i])) && differences.size() < 10) {
             char line[120];
-            std::snprintf(line, sizeof line, "log(%a): %a, library %a", x[i], y[i], std::log(x[i]));
+            std::snprintf(line, sizeof line, "log(%a): %a, scalar %a", x[i], y[i], log_of(x[i]));
             differences.push_back(line);
         }
     return differences;
 }
 
-// The library's exp on its main path, written plainly from the same data:
+// The exp on its main path, written plainly from the same data:
 // `fused_last` false rounds the last product scale x tmp before adding.
 double exp_main_path(double x, bool fused_last) {
-    const LibraryExpData& d = library_exp_data;
+    const ExpData& d = exp_data;
     const double shifted = std::fma(x, d.inverse_ln2_n, d.shift);
     const std::uint64_t k = bits_of(shifted);
     const double kd = shifted - d.shift;
@@ -83,8 +82,8 @@ double exp_main_path(double x, bool fused_last) {
 class LibraryLanes : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!library_lanes_supported())
-            GTEST_SKIP() << "no exp and log in lanes here (another C library or no AVX2 and FMA)";
+        if (!fast_kernels_available())
+            GTEST_SKIP() << "no exp and log in lanes here: the processor lacks AVX2 and FMA";
     }
 };
 
@@ -145,15 +144,15 @@ TEST_P(LibraryLaneWidths, RandomArgumentsOfEveryMagnitude) {
 }
 
 // Bit equality is a sharp test: the plain copy of the main path agrees with
-// the library, and the same copy with one fused multiply-add split does not.
+// exp_of, and the same copy with one fused multiply-add split does not.
 TEST_F(LibraryLanes, OneRoundingMoreIsSeen) {
     std::mt19937_64 random(5);
     std::uniform_real_distribution<double> argument(-500.0, 500.0);
     int fused_differences = 0, split_differences = 0;
     for (int i = 0; i < 100000; ++i) {
         const double x = argument(random);
-        fused_differences += bits_of(exp_main_path(x, true)) != bits_of(std::exp(x));
-        split_differences += bits_of(exp_main_path(x, false)) != bits_of(std::exp(x));
+        fused_differences += bits_of(exp_main_path(x, true)) != bits_of(exp_of(x));
+        split_differences += bits_of(exp_main_path(x, false)) != bits_of(exp_of(x));
     }
     EXPECT_EQ(fused_differences, 0);
     EXPECT_GT(split_differences, 20);
@@ -171,48 +170,8 @@ TEST_P(LibraryLaneWidths, ShortGroupsWriteOnlyTheirValues) {
         GetParam().exp_array(x, y, n);
         GetParam().log_array(x, z, n);
         for (long i = 0; i < 18; ++i) {
-            EXPECT_EQ(bits_of(y[i]), bits_of(i < n ? std::exp(x[i]) : -7.0)) << n << " " << i;
-            EXPECT_EQ(bits_of(z[i]), bits_of(i < n ? std::log(x[i]) : -7.0)) << n << " " << i;
+            EXPECT_EQ(bits_of(y[i]), bits_of(i < n ? exp_of(x[i]) : -7.0)) << n << " " << i;
+            EXPECT_EQ(bits_of(z[i]), bits_of(i < n ? log_of(x[i]) : -7.0)) << n << " " << i;
         }
-    }
-}
-
-// The library version and processor the lanes may be used with: exactly the
-// version compared on every float, and both AVX2 and FMA.
-TEST(LibraryLanesGuard, OnlyTheCheckedVersionWithAvx2AndFma) {
-    EXPECT_STREQ(library_lanes_checked_version, "2.36");
-    struct Case {
-        const char* version;
-        bool avx2, fma, proved;
-    };
-    const Case cases[] = {
-        {"2.36", true, true, true},    {"2.36", false, true, false}, {"2.36", true, false, false},
-        {"2.36", false, false, false}, {"2.37", true, true, false},  {"2.35", true, true, false},
-        {"2.3", true, true, false},    {"2.360", true, true, false}, {"2.36.1", true, true, false},
-        {"", true, true, false},       {nullptr, true, true, false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(library_lanes_proved(c.version, c.avx2, c.fma), c.proved)
-            << (c.version ? c.version : "(none)") << " avx2 " << c.avx2 << " fma " << c.fma;
-}
-
-// With FMA or AVX2 taken from the library (it then runs its exp and log
-// without FMA, which round otherwise), the lanes are refused twice over: the
-// library no longer counts the feature as active, and the self-check sees
-// results that differ.
-TEST_F(LibraryLanes, RefusedWhenTheLibraryRunsWithoutFma) {
-    struct Case {
-        std::vector<std::string> env;
-        const char* answers;
-    };
-    const Case cases[] = {
-        {{}, "supported yes\nself-check yes\navailable yes\n"},
-        {{"GLIBC_TUNABLES=glibc.cpu.hwcaps=-FMA"}, "supported no\nself-check no\navailable no\n"},
-        {{"GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2"}, "supported no\nself-check no\navailable no\n"},
-    };
-    for (const Case& c : cases) {
-        const Outcome outcome = run_program_at(LIBRARY_LANES_PROBE, {}, "", c.env);
-        EXPECT_EQ(outcome.status, 0);
-        EXPECT_EQ(outcome.out, c.answers) << (c.env.empty() ? "" : c.env[0]);
     }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/exp_log.h"
 #include "net/network.h"
 #include "support/small_run.h"
 
@@ -56,9 +57,9 @@ Reference reference_step(const Network& net, float eta) {
         for (long j = 1; j <= H; ++j)
             r.W1[i][j] = f(net.W1[i][j] + ld(r.delta_hidden[j]) * eta * x[i]);
     for (long i = 1; i <= I; ++i) {
-        float t = f(-std::log(static_cast<double>(1.0L / x[i] - 1.0L)));
+        float t = f(-log_of(static_cast<double>(1.0L / x[i] - 1.0L)));
         t = f(t + ld(r.delta_in[i]) * eta);
-        r.input[i] = f(1.0L / (1.0L + std::exp(-static_cast<double>(t))));
+        r.input[i] = f(1.0L / (1.0L + exp_of(-static_cast<double>(t))));
     }
     return r;
 }
@@ -108,7 +109,7 @@ TEST(TrainPattern, AnInputOfOneHalfMovesByItsDeltaInLogitSpace) {
     present(run, 0);
     ASSERT_TRUE(train_pattern(run, 0));
     const float moved = f(0.0L + ld(run.network.delta_in[1]) * run.settings.eta);
-    EXPECT_EQ(f(1.0L / (1.0L + std::exp(-static_cast<double>(moved)))), run.network.input[1]);
+    EXPECT_EQ(f(1.0L / (1.0L + exp_of(-static_cast<double>(moved)))), run.network.input[1]);
     EXPECT_NEAR(0.525, 1 / (1 + std::exp(-0.1)), 1e-3);
 }
 
@@ -205,9 +206,9 @@ TEST(TrainPattern, InputsWithoutAFiniteLogitMoveFromTheNearestInsideValue) {
     const Network& net = run.network;
     const double inside[] = {0x1p-149, 1 - 0x1p-24, 0x1p-149};
     for (long i = 1; i <= 3; ++i) {
-        float t = f(-std::log(static_cast<double>(1.0L / f(inside[i - 1]) - 1.0L)));
+        float t = f(-log_of(static_cast<double>(1.0L / f(inside[i - 1]) - 1.0L)));
         t = f(t + ld(net.delta_in[i]) * run.settings.eta);
-        EXPECT_EQ(f(1.0L / (1.0L + std::exp(-static_cast<double>(t)))), net.input[i]) << i;
+        EXPECT_EQ(f(1.0L / (1.0L + exp_of(-static_cast<double>(t)))), net.input[i]) << i;
     }
     for (float w : net.W1.cells)
         EXPECT_TRUE(std::isfinite(w));

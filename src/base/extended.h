@@ -2,10 +2,12 @@
 // evaluated in extended precision (long double, a 64-bit mantissa on x86-64)
 // and rounded to float once, where its result is stored. The elementary
 // functions take and return doubles, so an extended argument is rounded to
-// double on the way in.
+// double on the way in; exp and log are symprop's own (base/exp_log.h).
 #pragma once
 
 #include <cmath>
+
+#include "base/exp_log.h"
 
 using extended = long double;
 
@@ -21,12 +23,6 @@ inline double to_double(extended value) {
     return static_cast<double>(value);
 }
 
-inline double exp_of(double x) {
-    return std::exp(x);
-}
-inline double log_of(double x) {
-    return std::log(x);
-}
 inline double sqrt_of(double x) {
     return std::sqrt(x);
 }

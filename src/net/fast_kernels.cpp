@@ -182,8 +182,8 @@ bool fast_kernels_available() {
 }
 
 std::unique_ptr<Kernels> chosen_kernels(long widest) {
-    // The library's exp and log in lanes only where they are proved to give
-    // its bits; asked once per network (the self-check takes microseconds).
+    // The exp and log in lanes only where the processor runs them and they
+    // pass their self-check; asked once per network (it takes microseconds).
     const KernelSet set = chosen_kernel_set();
     if (set == KernelSet::plain) return plain_kernels();
     return std::make_unique<FastKernels>(widest, library_lanes_available(),

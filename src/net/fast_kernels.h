@@ -24,9 +24,9 @@ struct TierCounts {
 
 class FastKernels final : public Kernels {
   public:
-    // Scratch for layers of at most `widest` units (bias included); the
-    // library's exp and log in lanes when `library_lanes` (only where
-    // library_lanes_available() says so), the library called per value
+    // Scratch for layers of at most `widest` units (bias included); the exp
+    // and log in lanes when `library_lanes` (only where
+    // library_lanes_available() says so), exp_of and log_of called per value
     // otherwise. The window tiers in sixteen lanes when `sixteen_lanes`
     // (only where kernel_set_available(KernelSet::avx512)); by default, when
     // chosen_kernel_set() names that set.
@@ -50,7 +50,7 @@ class FastKernels final : public Kernels {
     // The window sums' blocks of steps per group of eight lanes, and those of
     // them replayed with the full proof of every step.
     long window_blocks = 0, replayed_blocks = 0;
-    // Whether the sigmoids and the moved logits take the library's exp and
+    // Whether the sigmoids and the moved logits take the exp and
     // log in lanes.
     const bool library_lanes;
     // Whether the window tiers run in sixteen lanes rather than eight.

@@ -1,4 +1,4 @@
-// The two widths of the C library's exp and log in lanes (four doubles in
+// The two widths of the exp and log in lanes (four doubles in
 // the AVX2 set, eight in the AVX-512 set), and the fixture of the tests that
 // run once per width: skipped, saying why, where the processor (or its
 // operating system) cannot run it or the lanes may not be used.
@@ -32,8 +32,6 @@ inline void PrintTo(const LaneWidth& width, std::ostream* out) {
 class LaneWidthTest : public ::testing::TestWithParam<LaneWidth> {
   protected:
     void SetUp() override {
-        if (!library_lanes_supported())
-            GTEST_SKIP() << "no exp and log in lanes here (another C library or no AVX2 and FMA)";
         if (!kernel_set_available(GetParam().set))
             GTEST_SKIP() << "no " << GetParam().name
                          << " lanes here: the processor or its operating system lacks AVX-512";

@@ -39,7 +39,7 @@ bool split_changes(const float* upper_delta, float eta, long columns, const Spli
 
 // sigmoids.cpp: upper[c] = sigmoid_of_negated(negated[c]) for c = first..last;
 // `exps` is scratch of at least last + 4 doubles. The exponentials come from
-// the library's exp in lanes when `library_lanes` (only where
+// the exp in lanes when `library_lanes` (only where
 // library_lanes_available() says so). Counts in `redone` the results
 // computed again in extended precision.
 void sigmoids_fast(const float* negated, float* upper, long first, long last, double* exps,
@@ -56,7 +56,7 @@ void logit_arguments_fast_avx512(const float* input, double* arguments, long fir
 
 // moved_logits.cpp: negated[i] = -moved_logit(log_of(logit_argument(input[i])),
 // delta[i], eta) for i = first..last; `logarithms` is scratch of at least
-// last + 4 doubles. The logarithms come from the library's log in lanes when
+// last + 4 doubles. The logarithms come from the log in lanes when
 // `library_lanes`, as above.
 void moved_logits_fast(const float* input, const float* delta, float eta, float* negated,
                        double* logarithms, long first, long last, bool library_lanes, long& redone);

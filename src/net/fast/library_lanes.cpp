@@ -1,6 +1,6 @@
-// The parts of the library's exp and log in lanes that are not on their main
-// paths: the lanes handed to the library, the loops over arrays and the
-// self-check against the library.
+// The parts of the exp and log in lanes that are not on their main paths:
+// the lanes handed to exp_of and log_of, the loops over arrays and the
+// self-check against exp_of and log_of.
 #include "net/fast/library_lanes.h"
 
 #include <bit>
@@ -15,7 +15,7 @@ __m256d library_exp_of_lanes(__m256d x, __m256d result, int lanes) {
     _mm256_store_pd(in, x);
     _mm256_store_pd(out, result);
     for (int t = 0; t < 4; ++t)
-        if (lanes & (1 << t)) out[t] = std::exp(in[t]);
+        if (lanes & (1 << t)) out[t] = exp_of(in[t]);
     return _mm256_load_pd(out);
 }
 
@@ -24,7 +24,7 @@ __m256d library_log_of_lanes(__m256d x, __m256d result, int lanes) {
     _mm256_store_pd(in, x);
     _mm256_store_pd(out, result);
     for (int t = 0; t < 4; ++t)
-        if (lanes & (1 << t)) out[t] = std::log(in[t]);
+        if (lanes & (1 << t)) out[t] = log_of(in[t]);
     return _mm256_load_pd(out);
 }
 
@@ -60,33 +60,20 @@ constexpr double log_edges[] = {
     0.0,     -0.0,    -1.0,        infinity, -infinity,  std::numeric_limits<double>::quiet_NaN(),
 };
 
-// Arguments where the library's exp and log without FMA (which it runs when
-// GLIBC_TUNABLES or the processor takes FMA away) round otherwise than its
-// FMA versions and the lanes: one in about 25,000 floats for exp, one in
-// about 2 million logit arguments for log, found by comparing the two.
-constexpr double exp_without_fma_differs[] = {
-    -0x1.df6b68p-1, -0x1.ae7c36p-3, -0x1.e03b0ep-6, -0x1.a56788p-6,
-    -0x1.5456fcp+5, 0x1.18265p+0,   0x1.709a7ep+8,  0x1.2ce762p-1,
-};
-constexpr double log_without_fma_differs[] = {
-    0x1.d3ec1ebb4f54dp-1, 0x1.857eaaac26fc2p-1, 0x1.9f2d20ca823b5p+22, 0x1.b0e8bb81b5647p+6,
-    0x1.3e5754f2419b3p+44, 0x1.ccf37de60f81fp-1, 0x1.40a7004a18592p+38, 0x1.8d3fbca0608aep+0,
-};
-
 bool same_bits(double a, double b) {
     return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
-// Whether the lanes agree with the library on `count` arguments.
-template <class Lanes, class Library>
-bool agrees(const double* x, long count, Lanes lanes, Library library) {
+// Whether the lanes agree with the scalar function on `count` arguments.
+template <class Lanes, class Scalar>
+bool agrees(const double* x, long count, Lanes lanes, Scalar scalar) {
     for (long i = 0; i < count; i += 4) {
         alignas(32) double in[4] = {1.0, 1.0, 1.0, 1.0}, out[4];
         for (long t = 0; t < 4 && i + t < count; ++t)
             in[t] = x[i + t];
         _mm256_store_pd(out, lanes(_mm256_load_pd(in)));
         for (long t = 0; t < 4; ++t)
-            if (!same_bits(out[t], library(in[t]))) return false;
+            if (!same_bits(out[t], scalar(in[t]))) return false;
     }
     return true;
 }
@@ -107,17 +94,13 @@ bool library_lanes_self_check() {
     };
     for (long i = 0; i < spread; ++i)
         x[i] = (i % 2 ? -1 : 1) * std::ldexp(1 + next(), static_cast<int>(i % 40) - 30);
-    const auto exp = [](double v) { return std::exp(v); };
-    const auto log = [](double v) { return std::log(v); };
-    if (!agrees(exp_edges, std::size(exp_edges), library_exp, exp) ||
-        !agrees(exp_without_fma_differs, std::size(exp_without_fma_differs), library_exp, exp) ||
-        !agrees(x, spread, library_exp, exp))
+    if (!agrees(exp_edges, std::size(exp_edges), library_exp, exp_of) ||
+        !agrees(x, spread, library_exp, exp_of))
         return false;
     for (long i = 0; i < spread; ++i)
         x[i] = i % 4 == 0 ? 1 + (next() - 0.5) / 8 : std::ldexp(1 + next(), static_cast<int>(i % 176) - 26);
-    return agrees(log_edges, std::size(log_edges), library_log, log) &&
-           agrees(log_without_fma_differs, std::size(log_without_fma_differs), library_log, log) &&
-           agrees(x, spread, library_log, log);
+    return agrees(log_edges, std::size(log_edges), library_log, log_of) &&
+           agrees(x, spread, library_log, log_of);
 }
 
 void library_exp_array(const double* x, double* y, long n) {

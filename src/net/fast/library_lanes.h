@@ -1,66 +1,25 @@
-// The C library's exp and log of four doubles at once, equal to the bit to
-// calling std::exp and std::log on each: the table-driven algorithms that
-// glibc 2.36 runs on processors with AVX2 and FMA, repeated operation for
-// operation in AVX2 lanes, with every lane outside their main paths handed to
-// the library itself. Whether they may be used is library_lanes_available().
-// The lanes themselves are seen only by code compiled for AVX2 and FMA; the
-// rest of the interface by any.
+// symprop's exp and log (base/exp_log.h) of four doubles at once, equal to
+// the bit to exp_of and log_of on each: the same table-driven algorithms,
+// repeated operation for operation in AVX2 lanes, with every lane outside
+// their main paths handed to exp_of and log_of themselves. Whether they may
+// be used is library_lanes_available(). The lanes themselves are seen only by
+// code compiled for AVX2 and FMA; the rest of the interface by any.
 #pragma once
 
-#include <cstdint>
+#include "base/exp_log.h"
 
-// Whether the lanes below give the C library's results here: the library is
-// the version they were compared with on every float argument (glibc 2.36),
-// the processor has AVX2 and FMA (so that library runs its FMA versions), and
-// a self-check against the library passes. It computes a few hundred values:
-// ask once at start and keep the answer; without it, call the library.
+// Whether the lanes below may be used here: the processor has AVX2 and FMA,
+// and a self-check against exp_of and log_of passes. It computes a few
+// hundred values: ask once at start and keep the answer; without it, call
+// exp_of and log_of per value.
 bool library_lanes_available();
-// The first two conditions: the library version and the processor, as the
-// library itself sees it.
-bool library_lanes_supported();
-// The third: the lanes agree with the library on the edges of their paths, on
-// arguments where the library's versions without FMA round otherwise, and on
-// a spread of arguments of both functions. Runs AVX2 and FMA instructions.
+// The self-check: the lanes agree with exp_of and log_of on the edges of their
+// paths and on a spread of arguments of both functions. Runs AVX2 and FMA
+// instructions.
 bool library_lanes_self_check();
 
-// The version of the C library that the lanes were compared with on every
-// float argument, as gnu_get_libc_version() gives it: "2.36".
-extern const char* const library_lanes_checked_version;
-// The first two conditions from their facts: the library's version (null if
-// it is not the GNU C library) and whether AVX2 and FMA are there.
-bool library_lanes_proved(const char* library_version, bool avx2, bool fma);
-
-// exp: x = k ln2/N + r with N = 128 and |r| <= ln2/2N, exp(x) = 2^(k/N) exp(r),
-// 2^(k/N) = 2^(k div N) x 2^(j/N) from the table (j = k mod N), exp(r) - 1 by
-// a polynomial of degree 5.
-struct LibraryExpData {
-    double inverse_ln2_n;       // N/ln2
-    double shift;               // 1.5 x 2^52: z + shift rounds z to an integer
-    double negated_ln2_high_n;  // -ln2/N rounded so that k x it is exact
-    double negated_ln2_low_n;   // the rest of -ln2/N
-    double c[4];                // exp(r) - 1 ~ r + c[0] r^2 + c[1] r^3 + c[2] r^4 + c[3] r^5
-    // For j = 0..N-1: [2j] the bits of the tail t of 2^(j/N) (2^(j/N) ~ s (1 + t)),
-    // [2j+1] the bits of s minus j << 45 (adding k << 45 gives 2^(k/N) whole).
-    std::uint64_t table[256];
-};
-extern const LibraryExpData library_exp_data;
-
-// log: x = 2^k z with z in [OFF, 2 OFF) (OFF = 0x3fe6000000000000 as bits),
-// log(x) = k ln2 + log(c) + log1p(z/c - 1) for c near the centre of z's
-// subinterval (one of N = 128); near 1 (x in [1 - 2^-4, 1 + 0x1.09p-4))
-// log1p(x - 1) by a polynomial of its own.
-struct LibraryLogData {
-    double ln2_high;  // ln2 rounded so that k x it is exact
-    double ln2_low;   // the rest of ln2
-    double a[5];      // log1p(r) - r ~ a[0] r^2 + ... + a[4] r^6
-    double b[11];     // near 1: log1p(r) ~ r + b[0] r^2 + ... + b[10] r^12
-    // For subinterval i = 0..N-1: [2i] 1/c, [2i+1] log(c).
-    double table[256];
-};
-extern const LibraryLogData library_log_data;
-
-// y[i] = std::exp(x[i]) and y[i] = std::log(x[i]) for i = 0..n-1, through
-// the lanes.
+// y[i] = exp_of(x[i]) and y[i] = log_of(x[i]) for i = 0..n-1, through the
+// lanes.
 void library_exp_array(const double* x, double* y, long n);
 void library_log_array(const double* x, double* y, long n);
 // The same through the lanes of eight (library_lanes_avx512.h), callable only
@@ -71,14 +30,14 @@ void library_log_array_avx512(const double* x, double* y, long n);
 #if defined(__AVX2__) && defined(__FMA__)
 #include <immintrin.h>
 
-// std::exp and std::log of the lanes of x selected by the bits of `lanes`
-// (bit t for lane t), written into those lanes of `result`.
+// exp_of and log_of of the lanes of x selected by the bits of `lanes` (bit t
+// for lane t), written into those lanes of `result`.
 __m256d library_exp_of_lanes(__m256d x, __m256d result, int lanes);
 __m256d library_log_of_lanes(__m256d x, __m256d result, int lanes);
 
-// std::exp of each lane of x, to the bit.
+// exp_of of each lane of x, to the bit.
 [[gnu::always_inline]] inline __m256d library_exp(__m256d x) {
-    const LibraryExpData& d = library_exp_data;
+    const ExpData& d = exp_data;
     const __m256d magnitude =
         _mm256_and_pd(x, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF)));
     // The main path takes 2^-54 <= |x| < 512; below it the result is 1 + x,
@@ -116,9 +75,9 @@ __m256d library_log_of_lanes(__m256d x, __m256d result, int lanes);
     return result;
 }
 
-// log1p(x - 1) for x near 1, the library's polynomial of its own there.
+// log1p(x - 1) for x near 1, by the polynomial of its own there.
 inline __m256d library_log_near_one(__m256d x) {
-    const auto b = [](int i) { return _mm256_set1_pd(library_log_data.b[i]); };
+    const auto b = [](int i) { return _mm256_set1_pd(log_data.b[i]); };
     const __m256d r = _mm256_sub_pd(x, _mm256_set1_pd(1.0));
     const __m256d r2 = _mm256_mul_pd(r, r);
     const __m256d r3 = _mm256_mul_pd(r, r2);
@@ -140,9 +99,9 @@ inline __m256d library_log_near_one(__m256d x) {
     return _mm256_add_pd(hi, _mm256_fmadd_pd(inner, r3, lo));
 }
 
-// std::log of each lane of x, to the bit.
+// log_of of each lane of x, to the bit.
 [[gnu::always_inline]] inline __m256d library_log(__m256d x) {
-    const LibraryLogData& d = library_log_data;
+    const LogData& d = log_data;
     // The main path takes the positive normal finite x, the path near 1 those
     // in [1 - 2^-4, 1 + 0x1.09p-4); NaNs fail every test.
     const __m256d near_one =

@@ -1,18 +1,17 @@
-// The parts of the library's exp and log in eight lanes (AVX-512) that are
-// not on their main paths: the lanes handed to the library and the loops
-// over arrays. Called only where kernel_set_available(KernelSet::avx512).
+// The parts of the exp and log in eight lanes (AVX-512) that are not on
+// their main paths: the lanes handed to exp_of and log_of, and the loops over
+// arrays. Called only where kernel_set_available(KernelSet::avx512).
 #include "net/fast/avx512_intrinsics.h"
 
 #include "net/fast/library_lanes_avx512.h"
 
-#include <cmath>
 
 __m512d library_exp_of_lanes(__m512d x, __m512d result, __mmask8 lanes) {
     alignas(64) double in[8], out[8];
     _mm512_store_pd(in, x);
     _mm512_store_pd(out, result);
     for (int t = 0; t < 8; ++t)
-        if (lanes & (1 << t)) out[t] = std::exp(in[t]);
+        if (lanes & (1 << t)) out[t] = exp_of(in[t]);
     return _mm512_load_pd(out);
 }
 
@@ -21,7 +20,7 @@ __m512d library_log_of_lanes(__m512d x, __m512d result, __mmask8 lanes) {
     _mm512_store_pd(in, x);
     _mm512_store_pd(out, result);
     for (int t = 0; t < 8; ++t)
-        if (lanes & (1 << t)) out[t] = std::log(in[t]);
+        if (lanes & (1 << t)) out[t] = log_of(in[t]);
     return _mm512_load_pd(out);
 }
 

@@ -1,10 +1,10 @@
-// The C library's exp and log of eight doubles at once (AVX-512), for the
+// symprop's exp and log of eight doubles at once (AVX-512), for the
 // sixteen-lane set: the algorithms of library_lanes.h, operation for
 // operation, on twice the lanes, with the tests of their paths as compares
 // into mask registers. Only the lane count changes: each lane runs the same
 // operations in the same order on the same constants and tables, so that
-// each gives the library's bits wherever the four-lane version does (both
-// are compared with the library on every float argument, the tests labelled
+// each gives exp_of's and log_of's bits wherever the four-lane version does
+// (both are compared with them on every float argument, the tests labelled
 // slow). Include this only from the *_avx512.cpp files.
 #pragma once
 
@@ -12,14 +12,14 @@
 
 #include "net/fast/library_lanes.h"
 
-// std::exp and std::log of the lanes of x selected by `lanes` (bit t for
-// lane t), written into those lanes of `result` (library_lanes_avx512.cpp).
+// exp_of and log_of of the lanes of x selected by `lanes` (bit t for lane t),
+// written into those lanes of `result` (library_lanes_avx512.cpp).
 __m512d library_exp_of_lanes(__m512d x, __m512d result, __mmask8 lanes);
 __m512d library_log_of_lanes(__m512d x, __m512d result, __mmask8 lanes);
 
-// std::exp of each lane of x, to the bit.
+// exp_of of each lane of x, to the bit.
 [[gnu::always_inline]] inline __m512d library_exp(__m512d x) {
-    const LibraryExpData& d = library_exp_data;
+    const ExpData& d = exp_data;
     const __m512d magnitude = _mm512_abs_pd(x);
     // The main path takes 2^-54 <= |x| < 512; below it the result is 1 + x,
     // and NaNs fail both tests.
@@ -54,9 +54,9 @@ __m512d library_log_of_lanes(__m512d x, __m512d result, __mmask8 lanes);
     return result;
 }
 
-// log1p(x - 1) for x near 1, the library's polynomial of its own there.
+// log1p(x - 1) for x near 1, by the polynomial of its own there.
 inline __m512d library_log_near_one(__m512d x) {
-    const auto b = [](int i) { return _mm512_set1_pd(library_log_data.b[i]); };
+    const auto b = [](int i) { return _mm512_set1_pd(log_data.b[i]); };
     const __m512d r = _mm512_sub_pd(x, _mm512_set1_pd(1.0));
     const __m512d r2 = _mm512_mul_pd(r, r);
     const __m512d r3 = _mm512_mul_pd(r, r2);
@@ -78,9 +78,9 @@ inline __m512d library_log_near_one(__m512d x) {
     return _mm512_add_pd(hi, _mm512_fmadd_pd(inner, r3, lo));
 }
 
-// std::log of each lane of x, to the bit.
+// log_of of each lane of x, to the bit.
 [[gnu::always_inline]] inline __m512d library_log(__m512d x) {
-    const LibraryLogData& d = library_log_data;
+    const LogData& d = log_data;
     // The main path takes the positive normal finite x, the path near 1 those
     // in [1 - 2^-4, 1 + 0x1.09p-4); NaNs fail every test.
     const __mmask8 near_one = _mm512_cmp_pd_mask(x, _mm512_set1_pd(1.0 - 0x1p-4), _CMP_GE_OQ) &

@@ -26,7 +26,7 @@ void moved_logits_fast(const float* input, const float* delta, float eta, float*
     if (library_lanes) {
         for (long c = first; c <= last; c += 4) {
             // Filler lanes (whatever the logit arguments left there) become 2,
-            // on the log's main path, so that they never reach the library.
+            // on the log's main path, so that they never leave the lanes.
             const __m256d filled =
                 _mm256_blendv_pd(_mm256_set1_pd(2.0), _mm256_loadu_pd(logarithms + c),
                                  _mm256_castsi256_pd(lane_mask64(std::min(4L, last - c + 1))));

@@ -7,7 +7,7 @@
 // fused multiply-add in double and takes the same tests (a float midpoint,
 // the normal float range), so that the lemma of moved_logits.cpp holds lane
 // by lane; the logit arguments come from logit_arguments_fast_avx512, the
-// logarithms from the library's log in eight lanes
+// logarithms from the log in eight lanes
 // (library_lanes_avx512.h) or from log_of. What changes is the shape: eight
 // units at a time, the last group's loads and stores under a mask register
 // (its filler lanes become 2, on the log's main path, and are never stored

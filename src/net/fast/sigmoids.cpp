@@ -7,7 +7,7 @@
 // the two are less than 2.01 double steps of y apart. When y is more than
 // three steps from every float midpoint, both round to the same float.
 // Results below 2^-120 (E beyond 2^120 or infinite) and NaN go the plain way.
-// E comes from the library's exp in lanes where they may be used (the same
+// E comes from the exp in lanes where they may be used (the same
 // bits, net/fast/library_lanes.h), from exp_of otherwise.
 #include <immintrin.h>
 

@@ -4,7 +4,7 @@
 //
 // Lemma. Nothing in the arithmetic changes with the lane count: each lane
 // computes 1 / (1 + E) with the same two roundings in double, E from the
-// same exp (the library's in lanes, library_lanes_avx512.h, or exp_of), and
+// same exp (in lanes, library_lanes_avx512.h, or exp_of), and
 // takes the same midpoint test and the same lower bound, so that the lemma
 // of sigmoids.cpp holds lane by lane. What changes is the shape: eight units
 // at a time, the last group's loads and stores under a mask register (its

@@ -1,11 +1,12 @@
-// The constants and tables of the C library's exp and log, for the lanes in
-// library_lanes.h. They are the published data of the table-driven exp and log
-// of Arm's optimized-routines (Copyright (c) 2018 Arm Limited; licence MIT OR
-// Apache-2.0 WITH LLVM-exception), as glibc 2.36 carries them in __exp_data and
-// __log_data, copied value for value from that library's libm.so.6.
-#include "net/fast/library_lanes.h"
+// The constants and tables of symprop's exp and log (base/exp_log.h), shared by
+// the scalar functions and the lanes. They are the published data of the
+// table-driven exp and log of Arm's optimized-routines (Copyright (c) 2018 Arm
+// Limited; licence MIT OR Apache-2.0 WITH LLVM-exception), as glibc 2.36
+// carries them in __exp_data and __log_data, copied value for value from that
+// library's libm.so.6.
+#include "base/exp_log.h"
 
-const LibraryExpData library_exp_data = {
+const ExpData exp_data = {
     0x1.71547652b82fep+7,  // inverse_ln2_n
     0x1.8000000000000p+52,  // shift
     -0x1.62e42fefa0000p-8,  // negated_ln2_high_n
@@ -143,7 +144,7 @@ const LibraryExpData library_exp_data = {
     },
 };
 
-const LibraryLogData library_log_data = {
+const LogData log_data = {
     0x1.62e42fefa3800p-1,  // ln2_high
     0x1.ef35793c76730p-45,  // ln2_low
     {-0x1.0000000000001p-1, 0x1.555555551305bp-2, -0x1.fffffffeb4590p-3, 0x1.999b324f10111p-3, -0x1.55575e506c89fp-3},  // a0..a4
