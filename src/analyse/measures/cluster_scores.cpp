@@ -5,6 +5,8 @@
 #include <map>
 #include <utility>
 
+#include "base/exp_log.h"
+
 namespace {
 
 // The labels renumbered 0, 1, ... in order of first appearance; `count` is
@@ -55,20 +57,61 @@ struct Draw {
     double all = 0;  // the weight of every way of drawing
 };
 
-double binomial_weight(long n, long i, double p) {
-    const double log_choose =
-        std::lgamma(n + 1.0) - std::lgamma(i + 1.0) - std::lgamma(n - i + 1.0);
-    return std::exp(log_choose + i * std::log(p) + (n - i) * std::log1p(-p));
+// a + b = sum + error exactly (Knuth's two-sum).
+double two_sum(double a, double b, double& error) {
+    const double sum = a + b;
+    const double b_part = sum - a;
+    error = (a - (sum - b_part)) + (b - b_part);
+    return sum;
+}
+
+// log k! for k = 0..n, as the sum log 2 + ... + log k in that order, carried
+// in two doubles (the sum and the rounding errors of its additions), so that
+// a difference of them is exact to a unit or so in its own last place. Only
+// log_of: the same on every machine.
+struct LogFactorials {
+    std::vector<double> high, low;
+};
+
+LogFactorials log_factorials(long n) {
+    LogFactorials f;
+    f.high.assign(n + 1, 0.0);
+    f.low.assign(n + 1, 0.0);
+    for (long k = 2; k <= n; ++k) {
+        double error = 0;
+        f.high[k] = two_sum(f.high[k - 1], log_of(static_cast<double>(k)), error);
+        f.low[k] = f.low[k - 1] + error;
+    }
+    return f;
+}
+
+// log C(n, i) = log n! - log i! - log (n - i)!, the high parts subtracted
+// with their errors kept.
+double log_choose(const LogFactorials& f, long n, long i) {
+    double first_error = 0, second_error = 0;
+    const double first = two_sum(f.high[n], -f.high[i], first_error);
+    const double second = two_sum(first, -f.high[n - i], second_error);
+    return second + (first_error + second_error + ((f.low[n] - f.low[i]) - f.low[n - i]));
+}
+
+// C(n, i) p^i (1 - p)^(n - i) with p = drawn / total, 0 < drawn < total, its
+// logarithms log p and log (1 - p) from the counts themselves.
+double binomial_weight(const LogFactorials& f, long n, long i, double log_p, double log_q) {
+    return exp_of(log_choose(f, n, i) + static_cast<double>(i) * log_p +
+                  static_cast<double>(n - i) * log_q);
 }
 
 Draw prepare_draw(long drawn, const std::vector<long>& sizes, long total) {
-    const double p = static_cast<double>(drawn) / static_cast<double>(total);
+    const LogFactorials f = log_factorials(total);
+    const double log_total = log_of(static_cast<double>(total));
+    const double log_p = log_of(static_cast<double>(drawn)) - log_total;
+    const double log_q = log_of(static_cast<double>(total - drawn)) - log_total;
     Draw draw;
     draw.drawn = drawn;
     for (long size : sizes) {
         std::vector<double> all(size + 1);
         for (long i = 0; i <= size; ++i)
-            all[i] = binomial_weight(size, i, p);
+            all[i] = binomial_weight(f, size, i, log_p, log_q);
         const double largest = *std::max_element(all.begin(), all.end());
         long first = 0, last = size;
         while (all[first] < largest * 1e-30)
@@ -78,7 +121,7 @@ Draw prepare_draw(long drawn, const std::vector<long>& sizes, long total) {
         draw.weight.emplace_back(all.begin() + first, all.begin() + last + 1);
         draw.first.push_back(first);
     }
-    draw.all = binomial_weight(total, drawn, p);
+    draw.all = binomial_weight(f, total, drawn, log_p, log_q);
     return draw;
 }
 
@@ -133,8 +176,8 @@ long double at_most_in_every_category(const Draw& draw, long most) {
 
 // E[largest category count] of a random cluster of `drawn` of `total` words:
 // sum over m >= 0 of P(largest > m). Terms within 1e-12 of 0 (m high) or of 1
-// (m low) are not computed one by one (lgamma's rounding on large counts is
-// near 1e-12 already): P(largest <= m) grows with m, so a binary search finds
+// (m low) are not computed one by one (the rounding of the logarithms of
+// large counts is near 1e-12 already): P(largest <= m) grows with m, so a binary search finds
 // where the terms stop being 0, and below the point where they are 1 they add
 // one each.
 long double expected_largest(long drawn, const std::vector<long>& sizes, long total) {
