@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -65,7 +66,9 @@ void compare_every_float(Argument argument, Scalar scalar, const std::vector<Riv
                 for (const Rival& rival : rivals) {
                     rival.values(x.data(), theirs.data(), n);
                     for (long i = 0; i < n; ++i) {
-                        if (std::memcmp(&ours[i], &theirs[i], sizeof(double)) == 0) continue;
+                        if (std::bit_cast<std::uint64_t>(ours[i]) ==
+                            std::bit_cast<std::uint64_t>(theirs[i]))
+                            continue;
                         ++count;
                         const std::lock_guard<std::mutex> guard(found.lock);
                         if (found.first.size() < 10) {
