@@ -116,3 +116,30 @@ TEST(RunsJobProgram, ALogWhoseCommandSymPropWouldRefuseIsTabledWithEmptySettings
     EXPECT_EQ("", newer[2]);
     EXPECT_EQ("9", newer[13]);
 }
+
+TEST(RunsJobProgram, ASeedRepeatedCountsOnceInTheTableAndAcrossRuns) {
+    TempDir dir;
+    dir.write("zinnen.txt", corpus);
+    // Seed 3 twice, as a resubmitted task leaves it, and seed 4.
+    for (const char* seed : {"3", "4", "3"})
+        ASSERT_EQ(0, symprop({"-p", "zinnen.txt", "-S", seed, "-m", "20", "-z"}, dir.path()).status);
+    const std::string notice = "zinne000 weggelaten: dezelfde run (begintoestand 3) als zinne002\n";
+
+    const Outcome table =
+        analyse({"-R", "zinne000.log", "zinne001.log", "zinne002.log"}, dir.path());
+    ASSERT_EQ(0, table.status) << table.err;
+    EXPECT_EQ(notice, table.err);
+    EXPECT_EQ(3u, std::count(table.out.begin(), table.out.end(), '\n'));
+    EXPECT_EQ("zinne001", cells(table.out, 1)[0]);
+    EXPECT_EQ("zinne002", cells(table.out, 2)[0]);
+
+    const Outcome clustered = analyse(
+        {"-c", "-l", "zinne000.vec", "-l", "zinne001.vec", "-l", "zinne002.vec", "-o", "c"},
+        dir.path());
+    ASSERT_EQ(0, clustered.status) << clustered.err;
+    EXPECT_EQ(0u, clustered.err.find(notice)) << clustered.err;
+    const std::string scores = dir.read("c-scores.tsv");
+    EXPECT_EQ(std::string::npos, scores.find("zinne000\t")) << scores;
+    EXPECT_NE(std::string::npos, scores.find("zinne001\t4\t")) << scores;
+    EXPECT_NE(std::string::npos, scores.find("zinne002\t3\t")) << scores;
+}

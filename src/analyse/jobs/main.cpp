@@ -8,6 +8,7 @@
 #include "analyse/jobs/curve_job.h"
 #include "analyse/jobs/decoding_job.h"
 #include "analyse/jobs/hidden_job.h"
+#include "analyse/jobs/one_set_per_seed.h"
 #include "analyse/jobs/projection_job.h"
 #include "analyse/jobs/runs_job.h"
 #include "analyse/jobs/snapshot_cluster_job.h"
@@ -26,6 +27,9 @@ int main(int argc, char** argv) {
     }
     AnalyseSettings settings;
     parse_analyse_options(settings, argc, argv);
+    // Each seed's run once, before the names of the files to write follow
+    // from the runs.
+    count_each_seed_once(settings);
     // A picture or table that may not be replaced is refused before any work.
     check_files_free(settings);
     switch (settings.job) {

@@ -7,6 +7,7 @@
 
 #include "analyse/inputs/captured_runs.h"
 #include "analyse/inputs/run_log.h"
+#include "analyse/jobs/one_set_per_seed.h"
 #include "analyse/outputs/runs_table.h"
 #include "analyse/outputs/tables.h"
 #include "base/report.h"
@@ -44,10 +45,17 @@ void run_runs_job(const AnalyseSettings& settings) {
             capture_of[r] = &capture;
         }
     }
+    // A seed's run counted once, a set of it that was stopped left out when
+    // another one finished.
+    std::vector<GivenSet> sets;
+    sets.reserve(logs.size());
+    for (std::size_t r = 0; r < logs.size(); ++r) {
+        sets.push_back({result_base_of(settings.result_sets[r]), logs[r],
+                        capture_of[r] ? &capture_of[r]->run : nullptr});
+    }
     std::string text = runs_table_header();
-    for (std::size_t r = 0; r < logs.size(); ++r)
-        text +=
-            runs_table_row(settings.result_sets[r], capture_of[r] ? &capture_of[r]->run : nullptr);
+    for (const std::size_t r : sets_counted_once(sets))
+        text += runs_table_row(settings.result_sets[r], sets[r].capture);
     JobFiles files(settings.replace, settings.table_base);
     put_table(files, "runs", text, true);
     publish_job_files(files);

@@ -11,17 +11,7 @@
 #include "run/options.h"
 #include "run/run_state.h"
 
-namespace {
-
-// The settings the run used: its logged command line read by symprop's own
-// reading of options, so that a later option overrides an earlier one and a
-// value reads as symprop read it; what the command line does not give keeps
-// symprop's default. A command line symprop would refuse (an option of
-// another version, a value out of range, a file name with a blank, which the
-// log splits into two words) or whose file names a cell cannot hold gives no
-// settings, and a notice naming the log's line: the run's other cells are
-// read as usual.
-std::optional<RunSettings> logged_settings(const RunLog& log) {
+std::optional<RunSettings> read_logged_settings(const RunLog& log, std::string& refusal_text) {
     std::vector<std::string> words = {log.program};
     words.insert(words.end(), log.arguments.begin(), log.arguments.end());
     std::vector<char*> argv;
@@ -37,9 +27,22 @@ std::optional<RunSettings> logged_settings(const RunLog& log) {
             refusal = "Ongeldig teken in een bestandsnaam";
     }
     if (!refusal) return settings;
-    std::fprintf(stderr, "Instellingen niet gelezen uit %s, regel 1: %s\n", log.file.c_str(),
-                 refusal->c_str());
+    refusal_text = *refusal;
     return std::nullopt;
+}
+
+namespace {
+
+// The settings the run used, or nothing and a notice naming the log's line:
+// the run's other cells are read as usual.
+std::optional<RunSettings> logged_settings(const RunLog& log) {
+    std::string refusal;
+    std::optional<RunSettings> settings = read_logged_settings(log, refusal);
+    if (!settings) {
+        std::fprintf(stderr, "Instellingen niet gelezen uit %s, regel 1: %s\n", log.file.c_str(),
+                     refusal.c_str());
+    }
+    return settings;
 }
 
 // The hidden units of a run not given -h: derived from the corpus, so taken

@@ -13,6 +13,16 @@
 
 #include "analyse/inputs/captured_runs.h"
 #include "analyse/inputs/run_log.h"
+#include "run/run_state.h"
+
+// The settings the run used: its logged command line read by symprop's own
+// reading of options, so that a later option overrides an earlier one and a
+// value reads as symprop read it; what the command line does not give keeps
+// symprop's default. A command line symprop would refuse (an option of
+// another version, a value out of range, a file name with a blank, which the
+// log splits into two words) or whose file names a cell cannot hold gives no
+// settings, and `refusal` says why.
+std::optional<RunSettings> read_logged_settings(const RunLog& log, std::string& refusal);
 
 // How a run's training ended, the "einde" cell of its row:
 //   "tolerantie"  every error within -q (an epoch passed without change),
