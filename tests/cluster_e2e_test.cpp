@@ -70,18 +70,29 @@ TEST(ClusterJobProgram, TwoRunsWithCategoriesAndTables) {
     // two are pure with a chance of 1/3 each, (2 (1 + 1/3)) / 4 = 2/3; a
     // cluster of three always holds two of a category, (2 + 1) / 4 = 3/4;
     // another word shares a word's category with a chance 1/3.
+    // The separation ratios are those of the table (checked against the
+    // distances in cluster_job_test.cpp); the p-values of the means follow.
+    const Rows scores = table_rows(dir.read("rollen-scores.tsv"));
+    ASSERT_EQ(5u, scores.size());
+    const auto cell_printed = [&](std::size_t row, std::size_t column) {
+        return printed("%.4f", std::strtod(scores[row][column].c_str(), nullptr));
+    };
     EXPECT_NE(std::string::npos,
               outcome.out.find(
                   "  run                 begintoestand  zuiverheid         aangepaste Rand    "
-                  "naaste buur\n"
+                  "naaste buur        scheiding\n"
                   "  run1                7              1.0000 (0.6667)    1.0000 (0.0000)    "
-                  "1.0000 (0.3333)\n"
+                  "1.0000 (0.3333)    " + cell_printed(1, 12) + "\n"
                   "  run2                31337          0.7500 (0.7500)    0.0000 (0.0000)    "
-                  "0.7500 (0.3333)\n"
+                  "0.7500 (0.3333)    " + cell_printed(2, 12) + "\n"
                   "  gemiddelde                         0.8750 (0.7083)    0.5000 (0.0000)    "
-                  "0.8750 (0.3333)\n"
+                  "0.8750 (0.3333)    " + cell_printed(3, 12) + "\n"
                   "  standaardafwijking                 0.1768             0.7071             "
-                  "0.1768\n"))
+                  "0.1768             " + cell_printed(4, 12) + "\n"
+                  "  p van het gemiddelde               " + cell_printed(3, 13) + "             " +
+                  cell_printed(3, 14) + "             " + cell_printed(3, 15) + "             " +
+                  cell_printed(3, 16) + "\n"
+                  "  (de categorieen van elke run apart geschud, 999 permutaties)\n"))
         << outcome.out;
     EXPECT_EQ(
         "run\tseed\tword\tcluster\tcategory\n"
@@ -98,13 +109,12 @@ TEST(ClusterJobProgram, TwoRunsWithCategoriesAndTables) {
         "run2\t31337\t3\t5\t0.5\t4\n",
         dir.read("rollen-linkage.tsv"));
     // The scores, exact, and their mean and sample deviation.
-    const Rows scores = table_rows(dir.read("rollen-scores.tsv"));
-    ASSERT_EQ(5u, scores.size());
     EXPECT_EQ(
         (std::vector<std::string>{"run", "seed", "linkage", "words", "scored", "categories",
                                   "purity", "chance_purity", "rand_index", "chance_rand_index",
-                                  "neighbour_share", "chance_neighbour_share", "purity_p",
-                                  "rand_index_p", "neighbour_share_p", "cophenetic"}),
+                                  "neighbour_share", "chance_neighbour_share", "separation",
+                                  "purity_p", "rand_index_p", "neighbour_share_p", "separation_p",
+                                  "cophenetic"}),
         scores[0]);
     EXPECT_EQ(
         (std::vector<std::string>{"run1", "7", "single", "4", "4", "2", "1", exact_number(2.0 / 3),
@@ -121,23 +131,31 @@ TEST(ClusterJobProgram, TwoRunsWithCategoriesAndTables) {
     const auto near_third = [](const std::string& cell) {
         EXPECT_NEAR(1.0 / 3, std::strtod(cell.c_str(), nullptr), 0.06) << cell;
     };
-    near_third(scores[1][12]);
     near_third(scores[1][13]);
     near_third(scores[1][14]);
-    EXPECT_EQ("1", scores[2][12]);
+    near_third(scores[1][15]);
     EXPECT_EQ("1", scores[2][13]);
-    near_third(scores[2][14]);
+    EXPECT_EQ("1", scores[2][14]);
+    near_third(scores[2][15]);
+    // The mean of both runs' purity (and index) reaches theirs exactly when
+    // run 1's shuffle is perfect (run 2 scores alike in all six): 1/3, where
+    // the mean of the two p-values would be 2/3. No spread of a p-value.
+    near_third(scores[3][13]);
+    near_third(scores[3][14]);
+    for (std::size_t c = 13; c < 17; ++c)
+        EXPECT_EQ("", scores[4][c]) << c;
     // Both trees have the cophenetic correlation of 0 1 3 7 under single
     // linkage, scaled: Sxy = 83/6, Sxx = 161/6, Syy = 53/6.
-    EXPECT_NEAR(83 / std::sqrt(161.0 * 53), std::strtod(scores[1][15].c_str(), nullptr), 1e-15);
-    EXPECT_NEAR(83 / std::sqrt(161.0 * 53), std::strtod(scores[2][15].c_str(), nullptr), 1e-15);
+    EXPECT_NEAR(83 / std::sqrt(161.0 * 53), std::strtod(scores[1][17].c_str(), nullptr), 1e-15);
+    EXPECT_NEAR(83 / std::sqrt(161.0 * 53), std::strtod(scores[2][17].c_str(), nullptr), 1e-15);
     EXPECT_EQ((std::vector<std::string>{"gemiddelde", "", "single"}),
               std::vector<std::string>(scores[3].begin(), scores[3].begin() + 3));
     EXPECT_EQ((std::vector<std::string>{"standaardafwijking", "", "single"}),
               std::vector<std::string>(scores[4].begin(), scores[4].begin() + 3));
-    ASSERT_EQ(16u, scores[3].size());
-    ASSERT_EQ(16u, scores[4].size());
-    for (std::size_t c = 3; c < 16; ++c) {
+    ASSERT_EQ(18u, scores[3].size());
+    ASSERT_EQ(18u, scores[4].size());
+    for (std::size_t c = 3; c < 18; ++c) {
+        if (c >= 13 && c < 17) continue;  // the p-values
         const double one = std::strtod(scores[1][c].c_str(), nullptr);
         const double two = std::strtod(scores[2][c].c_str(), nullptr);
         EXPECT_NEAR((one + two) / 2, std::strtod(scores[3][c].c_str(), nullptr), 1e-15) << c;
@@ -200,10 +218,12 @@ TEST(ClusterJobProgram, PermutationsAndTheirSeedAreTheUsers) {
         EXPECT_EQ(0, outcome.status) << outcome.err;
         const Rows scores = table_rows(dir.read("uit-scores.tsv"));
         const Rows agreement = table_rows(dir.read("uit-overeenstemming.tsv"));
-        return std::vector<std::string>{scores[1][12], scores[1][13], scores[1][14], scores[2][14],
-                                        agreement[1][8]};
+        return std::vector<std::string>{scores[1][13], scores[1][14], scores[1][15],
+                                        scores[2][15], scores[1][16], scores[3][13],
+                                        scores[3][16], agreement[1][8]};
     };
-    EXPECT_EQ((std::vector<std::string>{"1", "1", "1", "1", "1"}), p_values({"-P", "0"}));
+    EXPECT_EQ((std::vector<std::string>{"1", "1", "1", "1", "1", "1", "1", "1"}),
+              p_values({"-P", "0"}));
     const std::vector<std::string> first = p_values({"-P", "99", "-S", "4294967295"});
     EXPECT_EQ(first, p_values({"-P", "99", "-S", "4294967295"}));
     for (const std::string& cell : first) {

@@ -167,15 +167,16 @@ TEST(ClusterTables, ReadBackAsTheNumbersPrintedInScipysNumbering) {
     EXPECT_EQ((std::vector<std::string>{"run", "seed", "linkage", "words", "scored", "categories",
                                         "purity", "chance_purity", "rand_index",
                                         "chance_rand_index", "neighbour_share",
-                                        "chance_neighbour_share", "purity_p", "rand_index_p",
-                                        "neighbour_share_p", "cophenetic"}),
+                                        "chance_neighbour_share", "separation", "purity_p",
+                                        "rand_index_p", "neighbour_share_p", "separation_p",
+                                        "cophenetic"}),
               scores[0]);
     EXPECT_EQ((std::vector<std::string>{
                   dir.path("net"), "geen log", "complete", "9", "9", "3", "1",
                   exact_number(chance_purity({1, 1, 1, 2, 2, 2, 3, 3, 3}, {0, 0, 0, 1, 1, 1, 2, 2, 2})),
                   "1", "0", "1", "0.25"}),
               std::vector<std::string>(scores[1].begin(), scores[1].begin() + 12));
-    for (std::size_t c = 12; c < 15; ++c) {
+    for (std::size_t c = 13; c < 17; ++c) {
         const double p = std::strtod(scores[1][c].c_str(), nullptr);
         EXPECT_LT(p, 0.01) << scores[1][c];
         EXPECT_NE(std::string::npos, outcome.out.find(printed("%.4f", p)));
@@ -227,9 +228,10 @@ TEST(ClusterJob, SeveralRunsGiveEachRunsScoresThenTheirMeanAndDeviation) {
     const int width = static_cast<int>(dir.path("run1").size());
     std::string expected = "\nScores over 3 runs (toeval tussen haakjes):\n  run" +
                            std::string(width - 3, ' ') +
-                           "  begintoestand  zuiverheid         aangepaste Rand    naaste buur\n";
-    double sum[3] = {0, 0, 0}, squares[3] = {0, 0, 0}, chance_sum = 0;
-    double values[3][3];
+                           "  begintoestand  zuiverheid         aangepaste Rand    naaste buur "
+                           "       scheiding\n";
+    double sum[4] = {0, 0, 0, 0}, squares[4] = {0, 0, 0, 0}, chance_sum = 0;
+    double values[3][4];
     for (std::size_t r = 0; r < 3; ++r) {
         const auto points = points_of(runs[r]);
         const std::vector<long> cut =
@@ -249,19 +251,29 @@ TEST(ClusterJob, SeveralRunsGiveEachRunsScoresThenTheirMeanAndDeviation) {
         values[r][0] = cluster_purity(cut, categories);
         values[r][1] = adjusted_rand_index(cut, categories);
         values[r][2] = same_category_share(nearest, categories);
+        // The separation: the mean distance within a category over the mean
+        // distance between categories, 9 pairs within and 27 between.
+        double within = 0, between = 0;
+        for (std::size_t a = 0; a < 9; ++a) {
+            for (std::size_t b = a + 1; b < 9; ++b) {
+                const double dx = points[a][0] - points[b][0], dy = points[a][1] - points[b][1];
+                (categories[a] == categories[b] ? within : between) += std::sqrt(dx * dx + dy * dy);
+            }
+        }
+        values[r][3] = (within / 9) / (between / 27);
         const double chance = chance_purity(cut, categories);
         chance_sum += chance;
         char line[300];
         std::snprintf(line, sizeof line,
-                      "  %-*s  %-13s  %.4f (%.4f)    %.4f (0.0000)    %.4f (0.2500)\n", width,
-                      dir.path("run" + std::to_string(r + 1)).c_str(), seeds[r].c_str(),
-                      values[r][0], chance, values[r][1], values[r][2]);
+                      "  %-*s  %-13s  %.4f (%.4f)    %.4f (0.0000)    %.4f (0.2500)    %.4f\n",
+                      width, dir.path("run" + std::to_string(r + 1)).c_str(), seeds[r].c_str(),
+                      values[r][0], chance, values[r][1], values[r][2], values[r][3]);
         expected += line;
-        for (int s = 0; s < 3; ++s)
+        for (int s = 0; s < 4; ++s)
             sum[s] += values[r][s];
     }
-    double mean[3], deviation[3];
-    for (int s = 0; s < 3; ++s) {
+    double mean[4], deviation[4];
+    for (int s = 0; s < 4; ++s) {
         mean[s] = sum[s] / 3;
         for (int r = 0; r < 3; ++r)
             squares[s] += (values[r][s] - mean[s]) * (values[r][s] - mean[s]);
@@ -269,11 +281,14 @@ TEST(ClusterJob, SeveralRunsGiveEachRunsScoresThenTheirMeanAndDeviation) {
     }
     char line[400];
     std::snprintf(line, sizeof line,
-                  "  %-*s  %13s  %.4f (%.4f)    %.4f (0.0000)    %.4f (0.2500)\n"
-                  "  %-*s  %13s  %.4f             %.4f             %.4f\n",
-                  width, "gemiddelde", "", mean[0], chance_sum / 3, mean[1], mean[2], width,
-                  "standaardafwijking", "", deviation[0], deviation[1], deviation[2]);
+                  "  %-*s  %13s  %.4f (%.4f)    %.4f (0.0000)    %.4f (0.2500)    %.4f\n"
+                  "  %-*s  %13s  %.4f             %.4f             %.4f             %.4f\n",
+                  width, "gemiddelde", "", mean[0], chance_sum / 3, mean[1], mean[2], mean[3],
+                  width, "standaardafwijking", "", deviation[0], deviation[1], deviation[2],
+                  deviation[3]);
     expected += line;
+    // Not the mean of the runs' p-values but the p-value of their mean.
+    expected += "  " + std::string(width + 15, ' ').replace(0, 20, "p van het gemiddelde");
     EXPECT_NE(std::string::npos, outcome.out.find(expected)) << outcome.out;
     // The runs differ, so the spread is no zero by accident.
     EXPECT_GT(deviation[0], 0.05);

@@ -198,7 +198,7 @@ TEST(SnapshotClusterProgram, EverySnapshotScoredAsAloneBesideItsChanceLevels) {
     EXPECT_EQ(0u, outcome.out.find("Run rolle000 (begintoestand 2): 4 tussenstanden in rolle000, "
                                    "11 woorden, 9 met een categorie\n"
                                    "Vergelijking met de 4 categorieen uit rollen.cat (toeval "
-                                   "tussen haakjes):\n"))
+                                   "tussen haakjes, p uit 999 permutaties):\n"))
         << outcome.out;
 
     const Rows rows = table_rows(dir.read("ontw-tussenstanden.tsv"));
@@ -217,11 +217,10 @@ TEST(SnapshotClusterProgram, EverySnapshotScoredAsAloneBesideItsChanceLevels) {
         ASSERT_EQ(0, alone.status) << alone.err;
         const Rows scores = table_rows(dir.read("alleen-scores.tsv"));
         ASSERT_EQ(2u, scores.size());
-        // The scores and their chance levels; the single run's table goes on
-        // with the p-values and the cophenetic correlation, which a snapshot
-        // row does not hold.
+        // The scores, their chance levels and p-values (the same -P and -S)
+        // and the cophenetic correlation, as the single run's table has them.
         const auto scores_part = [](const std::vector<std::string>& cells) {
-            return std::vector<std::string>(cells.begin() + 2, cells.begin() + 12);
+            return std::vector<std::string>(cells.begin() + 2, cells.end());
         };
         EXPECT_EQ(scores_part(scores[0]),
                   std::vector<std::string>(rows[0].begin() + 3, rows[0].end()));
@@ -237,7 +236,8 @@ TEST(SnapshotClusterProgram, EverySnapshotScoredAsAloneBesideItsChanceLevels) {
                               : std::vector<std::string>(row->begin() + 7, row->end());
     };
     EXPECT_NE(scores_of("rolle000", "0"), scores_of("rolle000", "60"));
-    // Epoch 30 is rolle001's alone: its mean row is that run's row.
+    // Epoch 30 is rolle001's alone: its mean row is that run's row, the
+    // p-value of the mean of one run its own p-value.
     for (const std::vector<std::string>& row : rows) {
         if (row[0] != "gemiddelde" || row[2] != "30") continue;
         const std::vector<std::string>* own = row_of(rows, "rolle001", "30");
@@ -245,10 +245,40 @@ TEST(SnapshotClusterProgram, EverySnapshotScoredAsAloneBesideItsChanceLevels) {
         EXPECT_EQ(std::vector<std::string>(own->begin() + 3, own->end()),
                   std::vector<std::string>(row.begin() + 3, row.end()));
     }
+    // The spread rows hold no spread of a p-value.
+    const std::size_t first_p = 4 + 10;  // purity_p after the leading cells and the scores
+    EXPECT_EQ("purity_p", rows[0][first_p]);
+    for (const std::vector<std::string>& row : rows) {
+        if (row[0] != "standaardafwijking") continue;
+        for (std::size_t c = first_p; c < first_p + 4; ++c)
+            EXPECT_EQ("", row[c]) << row[2] << " " << c;
+    }
     const std::string svg = dir.read("scores.svg");
     for (const char* label : {"Zuiverheid", "Aangepaste Rand-index", "Naaste buur zelfde categorie",
-                              ">kans<", "(volledige koppeling)"})
+                              "Scheiding (binnen / tussen)", ">kans<", "(volledige koppeling)",
+                              ">gevuld: p &lt;= 0.05 (bij het gemiddelde: p van het gemiddelde)"})
         EXPECT_NE(std::string::npos, svg.find(label)) << label;
+
+    // -P and -S are the user's here too: -P 0 leaves every p-value 1, another
+    // seed gives other shuffles.
+    const auto p_cells = [&](const std::vector<std::string>& options) {
+        std::vector<std::string> arguments = {"-c", "-K", "rollen.cat", "-u", "rolle000", "-u",
+                                              "rolle001", "-o", "p", "-f"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        const Outcome run = analyse(arguments, dir.path());
+        EXPECT_EQ(0, run.status) << run.err;
+        std::vector<std::string> cells;
+        for (const std::vector<std::string>& row : table_rows(dir.read("p-tussenstanden.tsv"))) {
+            if (row[0] != "run" && row[0] != "standaardafwijking")
+                cells.insert(cells.end(), row.begin() + first_p, row.begin() + first_p + 4);
+        }
+        return cells;
+    };
+    const std::vector<std::string> none = p_cells({"-P", "0"});
+    ASSERT_EQ(4u * (7 + 5), none.size());
+    for (const std::string& cell : none)
+        EXPECT_EQ("1", cell);
+    EXPECT_NE(p_cells({"-P", "99", "-S", "5"}), p_cells({"-P", "99", "-S", "6"}));
 }
 
 TEST(SnapshotClusterProgram, RefusalsOfSnapshotsWithTheClusterJob) {

@@ -1,12 +1,14 @@
 // The picture of runs against the epoch: the band of one standard deviation
 // about the runs' mean, kept within the panel; a single run without band or
-// mean; the chance level as a dashed line.
+// mean; the chance level as a dashed line; the marks of significant points.
 #include "analyse/outputs/development_svg.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
+#include "analyse/outputs/colours.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -36,7 +38,7 @@ TEST(DevelopmentSvg, TheBandAboutTheMeanStaysWithinThePanel) {
     TempDir dir;
     const std::string svg = drawn(
         dir,
-        {{"Woorden goed (%)", 0, 100, {{"a", {0, 10}, {0, 50}}, {"b", {0, 10}, {20, 50}}}, {}}});
+        {{"Woorden goed (%)", 0, 100, {{"a", {0, 10}, {0, 50}}, {"b", {0, 10}, {20, 50}}}, {}, {}, {}}});
     EXPECT_NE(std::string::npos,
               svg.find("<polygon fill=\"#000000\" fill-opacity=\"0.15\" stroke=\"none\" "
                        "points=\"80.0,186.5 580.0,140.0 580.0,140.0 80.0,230.0\"/>"))
@@ -53,7 +55,7 @@ TEST(DevelopmentSvg, TheBandAboutTheMeanStaysWithinThePanel) {
 TEST(DevelopmentSvg, ASingleRunHasItsPointsAndNoBand) {
     TempDir dir;
     const std::string svg =
-        drawn(dir, {{"Patronen goed (%)", 0, 100, {{"a", {0, 5, 10}, {0, 40, 90}}}, {}}});
+        drawn(dir, {{"Patronen goed (%)", 0, 100, {{"a", {0, 5, 10}, {0, 40, 90}}}, {}, {}, {}}});
     EXPECT_EQ(0, count(svg, "<polygon"));
     EXPECT_EQ(0, count(svg, "class=\"gemiddelde\""));
     EXPECT_EQ(1, count(svg, "<polyline class=\"run\""));
@@ -69,11 +71,44 @@ TEST(DevelopmentSvg, TheChanceLevelIsTheRunsMeanDashed) {
                                          0,
                                          1,
                                          {{"a", {7}, {0.5}}, {"b", {7}, {0.7}}},
-                                         {{"a", {7}, {0.2}}, {"b", {7}, {0.4}}}}});
+                                         {{"a", {7}, {0.2}}, {"b", {7}, {0.4}}},
+                                         {},
+                                         {}}});
     EXPECT_NE(
         std::string::npos,
         svg.find("<line x1=\"80.0\" y1=\"176.0\" x2=\"580.0\" y2=\"176.0\" stroke=\"#595959\" "
                  "stroke-width=\"1.5\" stroke-dasharray=\"6 4\"/>"))
         << svg;
     EXPECT_NE(std::string::npos, svg.find(">kans</text>"));
+}
+
+// Marks by p-value: a single run's points filled where p <= 0.05 and open
+// (white inside) where not; with several runs only the mean's points, by the
+// p-value of the mean. A point without a number (a separation ratio without
+// pairs) is neither drawn nor marked.
+TEST(DevelopmentSvg, SignificantPointsAreMarkedFilled) {
+    TempDir dir;
+    const std::string one = drawn(dir, {{"Zuiverheid",
+                                         0,
+                                         1,
+                                         {{"a", {0, 5, 10}, {0.3, std::nan(""), 0.9}}},
+                                         {},
+                                         {{"a", {0, 5, 10}, {0.5, 1, 0.01}}},
+                                         {}}});
+    const std::string colour = panel_colour(0);
+    EXPECT_EQ(1, count(one, "fill=\"#ffffff\" stroke=\"" + colour + "\"")) << one;
+    EXPECT_EQ(1, count(one, "fill=\"" + colour + "\" stroke=\"" + colour + "\""));
+    EXPECT_EQ(0, count(one, "nan,") + count(one, "\"nan\"") + count(one, ",nan") + count(one, "-nan"));
+    EXPECT_NE(std::string::npos, one.find(">gevuld: p &lt;= 0.05 (permutaties), open: p &gt; 0.05</text>"));
+    const std::string two = drawn(dir, {{"Zuiverheid",
+                                         0,
+                                         1,
+                                         {{"a", {0, 10}, {0.5, 0.9}}, {"b", {0, 10}, {0.4, 0.8}}},
+                                         {},
+                                         {{"a", {0, 10}, {0.5, 0.01}}, {"b", {0, 10}, {0.5, 0.01}}},
+                                         {"gemiddelde", {0, 10}, {0.2, 0.001}}}});
+    // The two marks of the mean (at 0.45 and 0.85) and the two of the legend.
+    EXPECT_EQ(2, count(two, "fill=\"#ffffff\" stroke=\"#000000\""));
+    EXPECT_EQ(2, count(two, "fill=\"#000000\" stroke=\"#000000\""));
+    EXPECT_NE(std::string::npos, two.find("cy=\"77.0\""));  // 0.85: 230 - 0.85 x 180
 }

@@ -304,6 +304,7 @@ def meant(kind, cell, vocabulary, categories):
 
 
 def check_tables_read_back(work, analyse, rscript):
+    import pandas
     vocabulary = set(ODD_WORDS) | {"eet", "ziet"} | set(RESERVED)
     categories = set(CATEGORIES.values())
     to_read = []  # (path, text columns, kinds, raw rows)
@@ -364,14 +365,29 @@ def check_tables_read_back(work, analyse, rscript):
                               % (where, row + 1, column, cell, r_values[row]))
                 check(r_class == "character", "%s: R reads %s as %s" % (where, column, r_class))
                 continue
-            # A column of numbers: every cell a numeral, read as that number.
-            numeric = check(frame[column].dtype.kind in "iuf",
+            # A column of numbers: every cell a numeral, read as that number,
+            # or empty (a figure a row does not have): then pandas reads the
+            # column as text, which the README's pandas.to_numeric turns into
+            # numbers with the empty cells missing; R reads them as NA.
+            gaps = "" in raw
+            if gaps and frame[column].dtype.kind == "O":
+                pandas_values = list(pandas.to_numeric(frame[column], errors="coerce"))
+            numeric = check(gaps or frame[column].dtype.kind in "iuf",
                             "%s: pandas reads %s as %s, not numbers"
                             % (where, column, frame[column].dtype))
-            numeric &= check(r_class in ("numeric", "integer"),
+            numeric &= check(r_class in ("numeric", "integer") or gaps and r_class == "logical",
                              "%s: R reads %s as %s, not numbers" % (where, column, r_class))
             for row, cell in enumerate(raw):
                 cells += 1
+                if cell == "":
+                    if row < len(pandas_values):
+                        check(pandas_values[row] != pandas_values[row],
+                              "%s row %d: pandas reads the empty %s as %r"
+                              % (where, row + 1, column, pandas_values[row]))
+                    if row < len(r_values):
+                        check(r_values[row] == "NA", "%s row %d: R reads the empty %s as %s"
+                              % (where, row + 1, column, r_values[row]))
+                    continue
                 if not check(NUMERAL.match(cell), "%s row %d: %s holds %r, not a numeral"
                              % (where, row + 1, column, cell)):
                     continue
@@ -558,6 +574,18 @@ def check_means(path, text_columns):
         for column in frame.columns:
             if column in text_columns or (by_epoch and column == "epoch"):
                 continue
+            if column.endswith("_p"):
+                # A p-value has no mean or spread: the mean row holds the
+                # p-value of the runs' mean score (or nothing), the other none.
+                combined = mean_row[column]
+                check(combined == "" or 0 < float(combined) <= 1,
+                      "%s: %s of %s is %r" % (os.path.basename(path), mean_row[first], column,
+                                              combined))
+                check(deviation_row[column] == "", "%s: %s of %s is %r"
+                      % (os.path.basename(path), deviation_row[first], column,
+                         deviation_row[column]))
+                checked += 1
+                continue
             cells = [c for c in runs[column] if c != ""]
             values = numpy.array(cells, dtype=float)
             expected_mean = numpy.mean(values) if len(values) else None
@@ -657,8 +685,17 @@ def check_runs_agree(work, analyse, label, vectors_files, permutations, categori
             share = numpy.mean([labels[i] == labels[j] for i, j in enumerate(nearest)])
             check(close(float(row["neighbour_share"]), share),
                   "%s: neighbour_share %r, numpy %r" % (where, row["neighbour_share"], share))
+            # The separation: mean distance within a category over the mean
+            # distance between categories, over the pairs of scored words.
+            pairs_within = [d[i, j] for i in range(len(scored)) for j in range(i + 1, len(scored))
+                            if labels[i] == labels[j]]
+            pairs_between = [d[i, j] for i in range(len(scored))
+                             for j in range(i + 1, len(scored)) if labels[i] != labels[j]]
+            separation = numpy.mean(pairs_within) / numpy.mean(pairs_between)
+            check(close(float(row["separation"]), separation), "%s: separation %r, numpy %r"
+                  % (where, row["separation"], separation))
             count("category scores against sklearn and numpy")
-            for column in ("purity_p", "rand_index_p", "neighbour_share_p"):
+            for column in ("purity_p", "rand_index_p", "neighbour_share_p", "separation_p"):
                 p = float(row[column])
                 check(smallest - 1e-15 <= p <= 1, "%s: %s %r" % (where, column, p))
         check_means(os.path.join(work, base + "-scores.tsv"), ["run", "seed", "linkage"])

@@ -9,9 +9,10 @@
 #include "analyse/measures/agreement.h"
 #include "analyse/measures/cluster_scores.h"
 #include "analyse/measures/dendrogram.h"
+#include "analyse/measures/distance.h"
 #include "analyse/measures/linkage.h"
 #include "analyse/measures/neighbours.h"
-#include "analyse/measures/permutation_p_values.h"
+#include "analyse/measures/score_significance.h"
 #include "analyse/outputs/cluster_report.h"
 #include "analyse/outputs/cluster_tables.h"
 #include "analyse/outputs/dendrogram_svg.h"
@@ -33,12 +34,13 @@ ScoredArrangement scored_arrangement(const Dendrogram& tree, const Selection& wo
     std::vector<long> nearest;
     for (const std::vector<Neighbour>& word : nearest_neighbours(points, 1))
         nearest.push_back(word.front().word);
-    return {clusters, nearest, labels};
-}
-
-RunScores score_words(const Dendrogram& tree, const Selection& words) {
-    const ScoredArrangement arrangement = scored_arrangement(tree, words);
-    return score_run(arrangement.clusters, arrangement.nearest, arrangement.labels);
+    std::vector<double> distances;
+    distances.reserve(points.size() * (points.size() - 1) / 2);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        for (std::size_t j = i + 1; j < points.size(); ++j)
+            distances.push_back(euclidean_distance(points[i], points[j]));
+    }
+    return {clusters, nearest, labels, distances};
 }
 
 namespace {
@@ -95,6 +97,7 @@ void run_cluster_job(const AnalyseSettings& settings) {
     ClusterTables tables;
     add_header_rows(tables, runs > 1, categories.has_value());
     std::vector<RunScores> scores;
+    std::vector<ScoredArrangement> arrangements;
     std::vector<RunName> names;
     std::vector<KeptRun> kept;
     for (std::size_t run = 0; run < runs; ++run) {
@@ -136,13 +139,10 @@ void run_cluster_job(const AnalyseSettings& settings) {
         const std::vector<long> cut = cut_tree(tree, cut_size);
         if (settings.clusters != 0 || categories) print_cut(words, cut, cut_size);
         if (categories) {
-            ScoreSignificance significance;
-            const ScoredArrangement arrangement = scored_arrangement(tree, words);
-            significance = score_significance(arrangement.clusters, arrangement.nearest,
-                                              arrangement.labels, settings.permutations,
-                                              settings.permutation_seed);
-            scores.push_back(
-                score_run(arrangement.clusters, arrangement.nearest, arrangement.labels));
+            arrangements.push_back(scored_arrangement(tree, words));
+            const ScoreSignificance significance = score_significance(
+                arrangements.back(), settings.permutations, settings.permutation_seed);
+            scores.push_back(score_run(arrangements.back()));
             print_scores(scores.back(), significance, settings.permutations,
                          *settings.categories_file, n);
             add_scores_row(tables, scores.back(), significance);
@@ -168,7 +168,14 @@ void run_cluster_job(const AnalyseSettings& settings) {
                  settings.clusters != 0 || categories ? cut_size : 0});
         }
     }
-    if (scores.size() > 1) print_score_spread(scores, names);
+    if (scores.size() > 1) {
+        std::vector<const ScoredArrangement*> all;
+        for (const ScoredArrangement& arrangement : arrangements)
+            all.push_back(&arrangement);
+        tables.combined =
+            mean_score_significance(all, settings.permutations, settings.permutation_seed);
+        print_score_spread(scores, names, tables.combined, settings.permutations);
+    }
     std::vector<RunPair> pairs;
     if (runs > 1) {
         pairs = agree_pairwise(kept, settings);

@@ -1,7 +1,7 @@
 // The cluster job: hierarchical clustering of the learned vectors (average,
 // complete, single or Ward linkage, linkage.h), shown as a dendrogram, each
 // symbol's nearest neighbours, and with categories the scores of the cut
-// against them (cluster_scores.h) with their p-values (permutation_p_values.h);
+// against them (cluster_scores.h) with their p-values (score_significance.h);
 // each tree's cophenetic correlation and the agreement between runs
 // (agreement.h). Its tables are written by cluster_tables.h.
 #pragma once
@@ -11,20 +11,11 @@
 #include "analyse/measures/cluster_scores.h"
 #include "analyse/measures/dendrogram.h"
 
-// What a run's category scores are taken from, over its words that have a
-// category (two or more): the cluster of each in the cut of the whole tree
-// into as many clusters as those words have categories, the nearest scored
-// word of each, and their categories. The permutation tests shuffle the
-// categories over the same words (permutation_p_values.h).
-struct ScoredArrangement {
-    std::vector<long> clusters;
-    std::vector<long> nearest;
-    std::vector<long> labels;
-};
+// What a run's category scores are taken from (cluster_scores.h), over its
+// words that have a category (two or more), the tree cut into as many
+// clusters as those words have categories.
 ScoredArrangement scored_arrangement(const Dendrogram& tree, const Selection& words);
 
-// The scores of that arrangement (score_run of cluster_scores.h).
-RunScores score_words(const Dendrogram& tree, const Selection& words);
 
 // Runs the cluster job on every -l in turn: dendrogram, merges, neighbours,
 // the cophenetic correlation and, with -K, the scores of the words that have

@@ -94,7 +94,7 @@ std::string snapshots_table(const std::vector<TestedRun>& runs, float tolerance,
     if (runs.size() < 2) return text;
     for (const auto& [epoch, rows] : rows_at) {
         const std::string cells = "\t\t" + std::to_string(epoch);
-        text += spread_rows(table, rows, "gemiddelde" + cells, "standaardafwijking" + cells);
+        text += spread_rows(table, rows, "gemiddelde" + cells, "standaardafwijking" + cells, {});
     }
     return text;
 }
@@ -104,10 +104,10 @@ std::string snapshots_table(const std::vector<TestedRun>& runs, float tolerance,
 void draw_shares(const AnalyseSettings& settings, const std::vector<TestedRun>& runs,
                  bool categories, JobFiles& files) {
     std::vector<DevelopmentPanel> panels = {
-        {"Woorden goed (%)", 0, 100, curves_of(runs, words_share), {}},
-        {"Patronen goed (%)", 0, 100, curves_of(runs, patterns_share), {}}};
+        {"Woorden goed (%)", 0, 100, curves_of(runs, words_share), {}, {}, {}},
+        {"Patronen goed (%)", 0, 100, curves_of(runs, patterns_share), {}, {}, {}}};
     if (categories)
-        panels.push_back({"Zelfde categorie (%)", 0, 100, curves_of(runs, category_share), {}});
+        panels.push_back({"Zelfde categorie (%)", 0, 100, curves_of(runs, category_share), {}, {}, {}});
     OutputFile file(*settings.picture_file, files.batch);
     write_development_svg(panels, file,
                           settings.title

@@ -13,10 +13,6 @@
 
 namespace {
 
-std::size_t pair_index(std::size_t n, std::size_t i, std::size_t j) {
-    return n * i - i * (i + 1) / 2 + j - i - 1;
-}
-
 long double mean_of(const std::vector<double>& values) {
     long double sum = 0;
     for (double value : values)
@@ -125,7 +121,7 @@ double mantel_p_value(const std::vector<double>& x, const std::vector<double>& y
     std::vector<double> square(n * n, 0.0);
     for (std::size_t i = 0; i < n; ++i) {
         for (std::size_t j = i + 1; j < n; ++j)
-            square[i * n + j] = square[j * n + i] = y[pair_index(n, i, j)];
+            square[i * n + j] = square[j * n + i] = y[pair_index(i, j, n)];
     }
     const long double mean_x = mean_of(x);
     std::vector<long double> centred(x.size());

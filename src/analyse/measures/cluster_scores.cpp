@@ -5,6 +5,7 @@
 #include <map>
 #include <utility>
 
+#include "analyse/measures/distance.h"
 #include "base/exp_log.h"
 
 namespace {
@@ -285,15 +286,35 @@ double chance_same_category_share(const std::vector<long>& categories) {
     return static_cast<double>(same / (n * (n - 1)));
 }
 
-RunScores score_run(const std::vector<long>& cut, const std::vector<long>& nearest,
-                    const std::vector<long>& categories) {
+double separation_ratio(const std::vector<double>& distances, const std::vector<long>& categories) {
+    const std::size_t n = categories.size();
+    long double within = 0, between = 0;
+    long within_pairs = 0, between_pairs = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = i + 1; j < n; ++j) {
+            const double distance = distances[pair_index(i, j, n)];
+            if (categories[i] == categories[j]) {
+                within += distance;
+                ++within_pairs;
+            } else {
+                between += distance;
+                ++between_pairs;
+            }
+        }
+    }
+    if (within_pairs == 0 || between_pairs == 0 || between == 0) return std::nan("");
+    return static_cast<double>((within / within_pairs) / (between / between_pairs));
+}
+
+RunScores score_run(const ScoredArrangement& run) {
     RunScores score;
-    score.purity = cluster_purity(cut, categories);
-    score.chance_purity = chance_purity(cut, categories);
-    score.rand_index = adjusted_rand_index(cut, categories);
-    score.neighbour_share = same_category_share(nearest, categories);
-    score.chance_neighbour_share = chance_same_category_share(categories);
-    score.scored = static_cast<long>(categories.size());
-    dense_labels(categories, score.categories);
+    score.purity = cluster_purity(run.clusters, run.labels);
+    score.chance_purity = chance_purity(run.clusters, run.labels);
+    score.rand_index = adjusted_rand_index(run.clusters, run.labels);
+    score.neighbour_share = same_category_share(run.nearest, run.labels);
+    score.chance_neighbour_share = chance_same_category_share(run.labels);
+    score.separation = separation_ratio(run.distances, run.labels);
+    score.scored = static_cast<long>(run.labels.size());
+    dense_labels(run.labels, score.categories);
     return score;
 }

@@ -31,3 +31,10 @@ inline double euclidean_distance(long double squared) {
 inline double euclidean_distance(const std::vector<double>& a, const std::vector<double>& b) {
     return euclidean_distance(squared_distance(a.data(), b.data(), a.size()));
 }
+
+// The place of pair (i, j), i < j, among the pairs of n items in the order
+// (0, 1), (0, 2), ..., (0, n-1), (1, 2), ...: how the distances of every
+// pair are kept in one list.
+inline std::size_t pair_index(std::size_t i, std::size_t j, std::size_t n) {
+    return i * (2 * n - i - 1) / 2 + (j - i - 1);
+}

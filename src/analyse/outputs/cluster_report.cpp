@@ -48,37 +48,54 @@ void print_scores(const RunScores& score, const ScoreSignificance& significance,
                 significance.rand_index);
     std::printf("  naaste buur        %.4f  %.4f  %.4f\n", score.neighbour_share,
                 score.chance_neighbour_share, significance.neighbour_share);
+    std::printf("  scheiding          %6s          %6s\n", score_text(score.separation).c_str(),
+                score_text(significance.separation).c_str());
 }
 
-void print_score_spread(const std::vector<RunScores>& scores, const std::vector<RunName>& names) {
+std::string score_text(double value) {
+    if (std::isnan(value)) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f", value);
+    return text;
+}
+
+void print_score_spread(const std::vector<RunScores>& scores, const std::vector<RunName>& names,
+                        const ScoreSignificance& combined, long permutations) {
     int name_width = 18, seed_width = 13;
     for (const RunName& name : names) {
         name_width = std::max(name_width, static_cast<int>(name.base.size()));
         seed_width = std::max(seed_width, static_cast<int>(name.seed_text.size()));
     }
     std::printf("\nScores over %zu runs (toeval tussen haakjes):\n", scores.size());
-    std::printf("  %-*s  %-*s  %-17s  %-17s  %s\n", name_width, "run", seed_width, "begintoestand",
-                "zuiverheid", "aangepaste Rand", "naaste buur");
-    std::vector<double> purity, chance, rand_index, share, chance_share;
+    std::printf("  %-*s  %-*s  %-17s  %-17s  %-17s  %s\n", name_width, "run", seed_width,
+                "begintoestand", "zuiverheid", "aangepaste Rand", "naaste buur", "scheiding");
+    std::vector<double> purity, chance, rand_index, share, chance_share, separation;
     for (std::size_t r = 0; r < scores.size(); ++r) {
         const RunScores& s = scores[r];
-        std::printf("  %-*s  %-*s  %.4f (%.4f)    %.4f (%.4f)    %.4f (%.4f)\n", name_width,
+        std::printf("  %-*s  %-*s  %.4f (%.4f)    %.4f (%.4f)    %.4f (%.4f)    %s\n", name_width,
                     names[r].base.c_str(), seed_width, names[r].seed_text.c_str(), s.purity,
                     s.chance_purity, s.rand_index, 0.0, s.neighbour_share,
-                    s.chance_neighbour_share);
+                    s.chance_neighbour_share, score_text(s.separation).c_str());
         purity.push_back(s.purity);
         chance.push_back(s.chance_purity);
         rand_index.push_back(s.rand_index);
         share.push_back(s.neighbour_share);
         chance_share.push_back(s.chance_neighbour_share);
+        separation.push_back(s.separation);
     }
     const RunSpread p = spread_across_runs(purity), r = spread_across_runs(rand_index),
-                    n = spread_across_runs(share);
-    std::printf("  %-*s  %-*s  %.4f (%.4f)    %.4f (%.4f)    %.4f (%.4f)\n", name_width,
+                    n = spread_across_runs(share), d = spread_across_runs(separation);
+    std::printf("  %-*s  %-*s  %.4f (%.4f)    %.4f (%.4f)    %.4f (%.4f)    %s\n", name_width,
                 "gemiddelde", seed_width, "", p.mean, spread_across_runs(chance).mean, r.mean, 0.0,
-                n.mean, spread_across_runs(chance_share).mean);
-    std::printf("  %-*s  %-*s  %.4f             %.4f             %.4f\n", name_width,
-                "standaardafwijking", seed_width, "", p.deviation, r.deviation, n.deviation);
+                n.mean, spread_across_runs(chance_share).mean, score_text(d.mean).c_str());
+    std::printf("  %-*s  %-*s  %.4f             %.4f             %.4f             %s\n",
+                name_width, "standaardafwijking", seed_width, "", p.deviation, r.deviation,
+                n.deviation, score_text(d.deviation).c_str());
+    std::printf("  %-*s  %.4f             %.4f             %.4f             %s\n",
+                name_width + seed_width + 2, "p van het gemiddelde", combined.purity,
+                combined.rand_index, combined.neighbour_share,
+                score_text(combined.separation).c_str());
+    std::printf("  (de categorieen van elke run apart geschud, %li permutaties)\n", permutations);
 }
 
 void print_cophenetic(double correlation) {

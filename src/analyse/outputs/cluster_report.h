@@ -11,7 +11,7 @@
 #include "analyse/inputs/word_selection.h"
 #include "analyse/measures/cluster_scores.h"
 #include "analyse/measures/neighbours.h"
-#include "analyse/measures/permutation_p_values.h"
+#include "analyse/measures/score_significance.h"
 #include "analyse/outputs/cluster_tables.h"
 
 // Each word's nearest neighbours with their distances, a word a line.
@@ -37,5 +37,11 @@ void print_run_agreement(const std::vector<RunName>& names, const std::vector<Ru
                          long permutations);
 
 // Each run's scores, the run named by its result base and seed, then their
-// mean and sample standard deviation.
-void print_score_spread(const std::vector<RunScores>& scores, const std::vector<RunName>& names);
+// mean and sample standard deviation, and the p-values of the mean scores
+// (score_significance.h) from `permutations` shuffles.
+void print_score_spread(const std::vector<RunScores>& scores, const std::vector<RunName>& names,
+                        const ScoreSignificance& combined, long permutations);
+
+// A figure as the printouts show it, "%.4f", and "-" for one that is not a
+// number (a separation ratio without pairs to compare).
+std::string score_text(double value);

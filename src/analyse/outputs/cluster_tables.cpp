@@ -68,35 +68,38 @@ FigureTable score_figures(const std::string& leading_header) {
     FigureTable table;
     table.header = leading_header +
                    "\twords\tscored\tcategories\tpurity\tchance_purity\trand_index\t"
-                   "chance_rand_index\tneighbour_share\tchance_neighbour_share";
-    table.count = {true, true, true, false, false, false, false, false, false};
+                   "chance_rand_index\tneighbour_share\tchance_neighbour_share\tseparation\t"
+                   "purity_p\trand_index_p\tneighbour_share_p\tseparation_p\tcophenetic";
+    table.count = {true,  true,  true,  false, false, false, false, false,
+                   false, false, false, false, false, false, false};
+    table.p_value = {false, false, false, false, false, false, false, false,
+                     false, false, true,  true,  true,  true,  false};
     return table;
 }
 
 void add_score_figures(FigureTable& table, const std::string& leading, const RunScores& s,
-                       long words) {
+                       const ScoreSignificance& p, long words, double cophenetic) {
     table.leading.push_back(leading);
     table.figures.push_back({static_cast<double>(words), static_cast<double>(s.scored),
                              static_cast<double>(s.categories), s.purity, s.chance_purity,
-                             s.rand_index, 0.0, s.neighbour_share, s.chance_neighbour_share});
+                             s.rand_index, 0.0, s.neighbour_share, s.chance_neighbour_share,
+                             figure(s.separation), p.purity, p.rand_index, p.neighbour_share,
+                             figure(p.separation), figure(cophenetic)});
+}
+
+std::vector<double> combined_cells(const ScoreSignificance& p) {
+    return {p.purity, p.rand_index, p.neighbour_share, p.separation};
 }
 
 std::string scores_table(const ClusterTables& tables, Linkage method) {
     const std::string linkage = linkage_keyword(method);
     FigureTable table;
     if (!tables.scores.empty()) {
-        // The scores, then their p-values and the cophenetic correlation.
         table = score_figures("run\tseed\tlinkage");
-        table.header += "\tpurity_p\trand_index_p\tneighbour_share_p\tcophenetic";
-        table.count.insert(table.count.end(), 4, false);
-        for (std::size_t r = 0; r < tables.score_names.size(); ++r) {
+        for (std::size_t r = 0; r < tables.score_names.size(); ++r)
             add_score_figures(table, tables.score_names[r] + "\t" + linkage, tables.scores[r],
-                              tables.words[r]);
-            const ScoreSignificance& p = tables.significance[r];
-            table.figures.back().insert(
-                table.figures.back().end(),
-                {p.purity, p.rand_index, p.neighbour_share, figure(tables.cophenetic[r])});
-        }
+                              tables.significance[r], tables.words[r], tables.cophenetic[r]);
+        table.combined = combined_cells(tables.combined);
     } else {
         table.header = "run\tseed\tlinkage\twords\tcophenetic";
         table.count = {true, false};
@@ -115,6 +118,8 @@ std::string agreement_table(const std::vector<RunName>& names, const std::vector
     FigureTable table;
     table.header = "run_a\tseed_a\trun_b\tseed_b\twords\trand_index\tpearson\tspearman\tmantel_p";
     table.count = {true, false, false, false, false};
+    // The pairs of runs are not independent of each other: no combined p-value.
+    table.p_value = {false, false, false, false, true};
     for (const RunPair& pair : pairs) {
         const RunName& a = names[pair.first];
         const RunName& b = names[pair.second];

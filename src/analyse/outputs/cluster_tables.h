@@ -15,17 +15,20 @@
 //       them), nearest first, ranked from 1.
 //   <base>-scores.tsv    run seed linkage words scored categories purity
 //                        chance_purity rand_index chance_rand_index
-//                        neighbour_share chance_neighbour_share purity_p
-//                        rand_index_p neighbour_share_p cophenetic
+//                        neighbour_share chance_neighbour_share separation
+//                        purity_p rand_index_p neighbour_share_p separation_p
+//                        cophenetic
 //       a row per run, then with several runs the rows "gemiddelde" and
-//       "standaardafwijking"; without -K only run seed linkage words
-//       cophenetic. The p-values are permutation_p_values.h's, the cophenetic
+//       "standaardafwijking", whose p-value cells are the p-values of the
+//       runs' mean scores and empty; without -K only run seed linkage words
+//       cophenetic. The p-values are score_significance.h's, the cophenetic
 //       correlation agreement.h's.
 //   <base>-overeenstemming.tsv  run_a seed_a run_b seed_b words rand_index
 //                               pearson spearman mantel_p
 //       with several runs: a row per pair of runs (agreement.h), then with
-//       several pairs the rows "gemiddelde" and "standaardafwijking"; a
-//       figure the pair's shared words do not give is an empty cell.
+//       several pairs the rows "gemiddelde" and "standaardafwijking" (their
+//       mantel_p cells empty); a figure the pair's shared words do not give
+//       is an empty cell.
 //
 // With several runs the first three tables start with the columns run (the
 // result base) and seed.
@@ -39,7 +42,7 @@
 #include "analyse/measures/cluster_scores.h"
 #include "analyse/measures/linkage.h"
 #include "analyse/measures/neighbours.h"
-#include "analyse/measures/permutation_p_values.h"
+#include "analyse/measures/score_significance.h"
 #include "analyse/outputs/tables.h"
 
 // The rows of the tables, gathered over the runs. `row_start`: empty, or the
@@ -55,6 +58,8 @@ struct ClusterTables {
     // Per run, with -K: the category scores and their p-values.
     std::vector<RunScores> scores;
     std::vector<ScoreSignificance> significance;
+    // With several runs: the p-values of their mean scores, in the mean row.
+    ScoreSignificance combined;
 };
 void add_header_rows(ClusterTables& tables, bool with_run, bool with_category);
 void add_linkage_rows(ClusterTables& tables, const Dendrogram& tree, const std::string& row_start);
@@ -70,10 +75,12 @@ void add_scores_row(ClusterTables& tables, const RunScores& scores,
                     const ScoreSignificance& significance);
 
 // The scores table's figure columns (words on) after leading cells whose
-// header is `leading_header`, and a run's row of them.
+// header is `leading_header`, and a run's row of them; its p-value columns
+// are flagged, for the runs' combined p-values (combined_cells) in the mean row.
 FigureTable score_figures(const std::string& leading_header);
 void add_score_figures(FigureTable& table, const std::string& leading, const RunScores& scores,
-                       long words);
+                       const ScoreSignificance& significance, long words, double cophenetic);
+std::vector<double> combined_cells(const ScoreSignificance& combined);
 
 // The text of the scores table.
 std::string scores_table(const ClusterTables& tables, Linkage method);

@@ -12,6 +12,33 @@ namespace {
 const char* const mean_colour = "#000000";
 const char* const chance_colour = "#595959";
 
+// The level a p-value must not exceed for a filled mark.
+const double significant = 0.05;
+
+// A point's mark: filled where its p-value is at most 0.05, else open.
+void draw_mark(OutputFile& file, const Point& point, double p_value, const std::string& colour) {
+    draw_circle(file, point.x, point.y, 3.5, p_value <= significant ? colour : "#ffffff", colour);
+}
+
+// The p-value of the curve at `epoch`, or 1 where it has none.
+double p_value_at(const RunCurve& p_values, long epoch) {
+    for (std::size_t i = 0; i < p_values.epochs.size(); ++i) {
+        if (p_values.epochs[i] == epoch) return p_values.values[i];
+    }
+    return 1;
+}
+
+// The points of a curve in the panel, those without a number left out.
+template <typename X, typename Y>
+std::vector<Point> curve_points(const std::vector<long>& epochs, const std::vector<double>& values,
+                                X x, Y y) {
+    std::vector<Point> line;
+    for (std::size_t i = 0; i < epochs.size(); ++i) {
+        if (!std::isnan(values[i])) line.push_back({x(static_cast<double>(epochs[i])), y(values[i])});
+    }
+    return line;
+}
+
 // The chance level as one curve: the runs' mean at each epoch.
 std::vector<Point> chance_line(const std::vector<RunCurve>& chance) {
     std::vector<Point> line;
@@ -28,10 +55,13 @@ void write_development_svg(const std::vector<DevelopmentPanel>& panels, OutputFi
     const double legend_line = 18;
     const std::vector<RunCurve>& named = panels.front().runs;
     const bool several = named.size() > 1;
-    bool chance = false;
-    for (const DevelopmentPanel& panel : panels)
+    bool chance = false, marks = false;
+    for (const DevelopmentPanel& panel : panels) {
         chance = chance || !panel.chance.empty();
-    const std::size_t legend_rows = (several ? named.size() + 1 : 0) + (chance ? 1 : 0);
+        marks = marks || !panel.p_values.empty();
+    }
+    const std::size_t legend_rows =
+        (several ? named.size() + 1 : 0) + (chance ? 1 : 0) + (marks ? 1 : 0);
     const double legend_top = top_margin + panels.size() * (panel_height + gap) + 10;
     const double total_width = left + width + 40,
                  total_height = legend_top + legend_line * legend_rows + 10;
@@ -102,21 +132,35 @@ void write_development_svg(const std::vector<DevelopmentPanel>& panels, OutputFi
         for (std::size_t r = 0; r < panel.runs.size(); ++r) {
             const RunCurve& run = panel.runs[r];
             const std::string colour = several ? series_colour(r) : panel_colour(0);
-            std::vector<Point> line;
-            for (std::size_t i = 0; i < run.epochs.size(); ++i)
-                line.push_back({x(static_cast<double>(run.epochs[i])), y(run.values[i])});
+            const std::vector<Point> line = curve_points(run.epochs, run.values, x, y);
             draw_polyline(file, line, colour, several ? 1.2 : 2, "run");
-            if (!several) {
-                for (const Point& point : line)
+            if (several) continue;
+            for (std::size_t i = 0, shown = 0; i < run.epochs.size(); ++i) {
+                if (std::isnan(run.values[i])) continue;
+                const Point& point = line[shown++];
+                if (panel.p_values.empty()) {
                     draw_circle(file, point.x, point.y, 2.5, colour);
+                } else {
+                    draw_mark(file, point, panel.p_values[r].values[i], colour);
+                }
             }
         }
         if (several) {
-            std::vector<Point> line;
-            line.reserve(spread.size());
-            for (const EpochSpread& at : spread)
-                line.push_back({x(at.epoch), y(at.mean)});
+            std::vector<long> epochs;
+            std::vector<double> means;
+            for (const EpochSpread& at : spread) {
+                epochs.push_back(at.epoch);
+                means.push_back(at.mean);
+            }
+            const std::vector<Point> line = curve_points(epochs, means, x, y);
             draw_polyline(file, line, mean_colour, 2.5, "gemiddelde");
+            if (!panel.p_values.empty()) {
+                for (std::size_t i = 0, shown = 0; i < epochs.size(); ++i) {
+                    if (std::isnan(means[i])) continue;
+                    draw_mark(file, line[shown++], p_value_at(panel.mean_p_values, epochs[i]),
+                              mean_colour);
+                }
+            }
         }
     }
 
@@ -136,6 +180,16 @@ void write_development_svg(const std::vector<DevelopmentPanel>& panels, OutputFi
     if (chance) {
         draw_line(file, left, line_y, left + 24, line_y, chance_colour, 1.5, "6 4");
         draw_text(file, left + 32, line_y, "kans", beside);
+        line_y += legend_line;
+    }
+    if (marks) {
+        draw_mark(file, {left + 6, line_y}, 0, mean_colour);
+        draw_mark(file, {left + 18, line_y}, 1, mean_colour);
+        draw_text(file, left + 32, line_y,
+                  several ? "gevuld: p <= 0.05 (bij het gemiddelde: p van het gemiddelde), "
+                            "open: p > 0.05"
+                          : "gevuld: p <= 0.05 (permutaties), open: p > 0.05",
+                  beside);
     }
     end_picture(file);
 }

@@ -107,7 +107,8 @@ std::string figure_table_text(const FigureTable& table) {
     std::vector<std::size_t> rows(table.figures.size());
     for (std::size_t r = 0; r < rows.size(); ++r)
         rows[r] = r;
-    return text + spread_rows(table, rows, table.mean_leading, table.deviation_leading);
+    return text +
+           spread_rows(table, rows, table.mean_leading, table.deviation_leading, table.combined);
 }
 
 std::string figure_rows_text(const FigureTable& table) {
@@ -128,9 +129,19 @@ std::string figure_rows_text(const FigureTable& table) {
 }
 
 std::string spread_rows(const FigureTable& table, const std::vector<std::size_t>& rows,
-                        const std::string& mean_leading, const std::string& deviation_leading) {
+                        const std::string& mean_leading, const std::string& deviation_leading,
+                        const std::vector<double>& combined) {
     std::string mean = mean_leading, deviation = deviation_leading;
+    std::size_t p_values = 0;
     for (std::size_t c = 0; c < table.count.size(); ++c) {
+        if (c < table.p_value.size() && table.p_value[c]) {
+            mean += "\t";
+            deviation += "\t";
+            if (p_values < combined.size() && !std::isnan(combined[p_values]))
+                mean += exact_number(combined[p_values]);
+            ++p_values;
+            continue;
+        }
         std::vector<double> values;
         for (std::size_t r : rows) {
             if (table.figures[r][c]) values.push_back(*table.figures[r][c]);

@@ -59,6 +59,12 @@ struct FigureTable {
     // The leading cells of the mean and the deviation row.
     std::string mean_leading;
     std::string deviation_leading;
+    // Per figure (missing ones false): a p-value, which has neither mean nor
+    // deviation over runs. Its cell in the mean row is the runs' combined
+    // p-value (`combined`, one per p-value column in order; an empty cell
+    // without one), its deviation cell is empty.
+    std::vector<bool> p_value;
+    std::vector<double> combined;
 };
 std::string figure_table_text(const FigureTable& table);
 
@@ -67,6 +73,8 @@ std::string figure_rows_text(const FigureTable& table);
 
 // The mean and the deviation row over the given rows of the table (by
 // index), each starting with its leading cells; empty cells where none of
-// those rows has the figure.
+// those rows has the figure. The p-value columns take their mean cells from
+// `combined` (as FigureTable's).
 std::string spread_rows(const FigureTable& table, const std::vector<std::size_t>& rows,
-                        const std::string& mean_leading, const std::string& deviation_leading);
+                        const std::string& mean_leading, const std::string& deviation_leading,
+                        const std::vector<double>& combined);
