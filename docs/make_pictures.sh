@@ -48,5 +48,5 @@ shot clusters.svg clusters.png 640 600
 shot curve.svg curve.png 640 580
 shot projectie.svg projectie.png 800 660
 shot studie/ontwikkeling.svg ontwikkeling.png 620 930
-shot studie/scores.svg scores.png 620 910
+shot studie/scores.svg scores.png 620 1214
 shot studie/paden.svg paden.png 800 660
