@@ -55,7 +55,8 @@ TEST(ScoreSignificance, PerfectAssignmentIsBeatenByNoShuffle) {
         categories.push_back(w / 10);
         cut.push_back(7 - w / 10);  // other numbers, the same partition
         nearest.push_back(w % 10 == 9 ? w - 9 : w + 1);
-        places.push_back(10.0 * (w / 10) + 0.1 * (w % 10));
+        const long category = w / 10, rank = w % 10;
+        places.push_back(10.0 * static_cast<double>(category) + 0.1 * static_cast<double>(rank));
     }
     const ScoredArrangement run = arrangement_of(cut, nearest, categories, places);
     const ScoreSignificance p = score_significance(run, 999, 1);

@@ -170,6 +170,7 @@ void run_cluster_job(const AnalyseSettings& settings) {
     }
     if (scores.size() > 1) {
         std::vector<const ScoredArrangement*> all;
+        all.reserve(arrangements.size());
         for (const ScoredArrangement& arrangement : arrangements)
             all.push_back(&arrangement);
         tables.combined =
