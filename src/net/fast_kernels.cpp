@@ -148,6 +148,9 @@ bool kernel_set_available(KernelSet set) {
         case KernelSet::plain: return true;
         case KernelSet::avx2: return avx2;
         case KernelSet::avx512:
+#if defined(SYMPROP_EMULATED_AVX512)
+            return avx2;  // emulated in AVX2 and FMA
+#endif
             return avx2 && __builtin_cpu_supports("avx512f") &&
                    __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw") &&
                    __builtin_cpu_supports("avx512vl") && os_saves_avx512_state();

@@ -161,7 +161,7 @@ inline void over_lanes(long first, long last, Kernel& kernel) {
 // ---------------------------------------------------------------------------
 // Sixteen lanes (the *_avx512.cpp files only)
 
-#ifdef __AVX512F__
+#ifdef SYMPROP_SIXTEEN_LANES
 // half_step_below for sixteen floats.
 inline __m512i half_step_below(__m512 F) {
     const __m512i below = _mm512_sub_epi32(_mm512_castps_si512(F), _mm512_set1_epi32(1));

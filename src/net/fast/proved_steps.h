@@ -11,7 +11,7 @@
 __m256 proved_steps(bool negated, __m256 sum, const __m256* w, const __m256* x, int steps,
                     __m256& proved);
 
-#ifdef __AVX512F__
+#ifdef SYMPROP_SIXTEEN_LANES
 // The same on sixteen sums (proved_steps_avx512.cpp), for the AVX-512 set;
 // `proved` is a mask register of the lanes.
 __m512 proved_steps(bool negated, __m512 sum, const __m512* w, const __m512* x, int steps,

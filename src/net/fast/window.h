@@ -47,7 +47,7 @@ inline __m256i window_d(__m256 acc, __m256 w, __m256i x_term) {
     return _mm256_sub_epi32(_mm256_sub_epi32(field_of(acc), field_of(w)), x_term);
 }
 
-#ifdef __AVX512F__
+#ifdef SYMPROP_SIXTEEN_LANES
 // The same for sixteen lanes (the *_avx512.cpp files only).
 inline __m512i field_of(__m512 v) {
     return _mm512_and_si512(_mm512_castps_si512(v), _mm512_set1_epi32(float_exponent_bits));
