@@ -377,39 +377,45 @@ TEST_F(FastArithmetic, MovedLogitsAgreeWithTheExtendedComputation) {
     const long count = static_cast<long>(input.size());
     input.insert(input.begin(), 0.0f);  // element 0 unused
 
-    // The arguments themselves, bit for bit.
-    std::vector<double> arguments(count + 4), expected(count + 4);
-    long fallbacks = 0, naive_differs = 0, unrounded_differs = 0;
-    logit_arguments_fast(input.data(), arguments.data(), 1, count, fallbacks);
-    for (long i = 1; i <= count; ++i) {
-        expected[i] = logit_argument(input[i]);
-        const double x = inside_unit_interval(input[i]);
-        const double q = 1 / x;
-        if (1 / x - 1 != expected[i]) ++naive_differs;
-        // q and its residual without the rounding of q to 64 bits.
-        if ((q - 1) + std::fma(-q, x, 1) * q != expected[i]) ++unrounded_differs;
-    }
-    EXPECT_EQ(0, std::memcmp(expected.data() + 1, arguments.data() + 1, count * sizeof(double)));
-    EXPECT_GT(naive_differs, 1000);     // plain double arithmetic would not do
-    EXPECT_GT(unrounded_differs, 100);  // nor would q plus its residual, unrounded
-    EXPECT_GT(fallbacks, 0);            // the edges went the plain way
-    EXPECT_LT(fallbacks, count / 10);
+    // The arguments themselves, bit for bit, in each width.
+    for (const bool sixteen : sixteen_lane_choices()) {
+        const std::string width = sixteen ? "eight double lanes" : "four double lanes";
+        std::vector<double> arguments(count + 8), expected(count + 8);
+        long fallbacks = 0, naive_differs = 0, unrounded_differs = 0;
+        (sixteen ? logit_arguments_fast_avx512 : logit_arguments_fast)(
+            input.data(), arguments.data(), 1, count, fallbacks);
+        for (long i = 1; i <= count; ++i) {
+            expected[i] = logit_argument(input[i]);
+            const double x = inside_unit_interval(input[i]);
+            const double q = 1 / x;
+            if (1 / x - 1 != expected[i]) ++naive_differs;
+            // q and its residual without the rounding of q to 64 bits.
+            if ((q - 1) + std::fma(-q, x, 1) * q != expected[i]) ++unrounded_differs;
+        }
+        EXPECT_EQ(0, std::memcmp(expected.data() + 1, arguments.data() + 1, count * sizeof(double)))
+            << width;
+        EXPECT_GT(naive_differs, 1000);     // plain double arithmetic would not do
+        EXPECT_GT(unrounded_differs, 100);  // nor would q plus its residual, unrounded
+        EXPECT_GT(fallbacks, 0) << width;   // the edges went the plain way
+        EXPECT_LT(fallbacks, count / 10) << width;
 
-    // The moved logits, from every count of the last group of lanes.
-    std::vector<float> delta(count + 1), plain(count + 1);
-    for (float& d : delta)
-        d = unit(random) - 0.5f;
-    for (long i = 1; i <= count; ++i)
-        plain[i] = -moved_logit(log_of(logit_argument(input[i])), delta[i], 0.3f);
-    for (const bool library_lanes : library_lane_choices()) {
-        for (long last = count - 3; last <= count; ++last) {
-            std::vector<float> fast(count + 1);
-            moved_logits_fast(input.data(), delta.data(), 0.3f, fast.data(), arguments.data(), 1,
-                              last, library_lanes, fallbacks);
-            fast.resize(last + 1);
-            EXPECT_TRUE(
-                same_bits(std::vector<float>(plain.begin(), plain.begin() + last + 1), fast))
-                << library_lanes << " " << last;
+        // The moved logits, from every count of the last group of lanes.
+        std::vector<float> delta(count + 1), plain(count + 1);
+        for (float& d : delta)
+            d = unit(random) - 0.5f;
+        for (long i = 1; i <= count; ++i)
+            plain[i] = -moved_logit(log_of(logit_argument(input[i])), delta[i], 0.3f);
+        for (const bool library_lanes : library_lane_choices()) {
+            for (long last = count - 7; last <= count; ++last) {
+                std::vector<float> fast(count + 1);
+                (sixteen ? moved_logits_fast_avx512 : moved_logits_fast)(
+                    input.data(), delta.data(), 0.3f, fast.data(), arguments.data(), 1, last,
+                    library_lanes, fallbacks);
+                fast.resize(last + 1);
+                EXPECT_TRUE(
+                    same_bits(std::vector<float>(plain.begin(), plain.begin() + last + 1), fast))
+                    << width << ", " << library_lanes << " " << last;
+            }
         }
     }
 }

@@ -306,6 +306,18 @@ const UpdateCase update_cases[] = {
      -0x1p-24f * (1 - 0x1p-15f), 1.0f, 0.5f, Tier::single_lanes, 0},
     {"error 2^-25 - 2^-45 at 1: outside the step below a power of two", 1.0f,
      -0x1p-24f * (1 - 0x1p-20f), 1.0f, 0.5f, Tier::single_lanes, 1},
+    // Across a power of two the half step is that below F, not below w (the
+    // numbers of StepsAcrossAPowerOfTwoInEveryLane in window_kernels_test.cpp):
+    // down across 1, an error just below 2^-25 (a double rounding) is outside
+    // it; up across 1, an error of 3 2^-26 inside it. With both signs.
+    {"1 + 2^-23 down across 1: outside the half step below F", 1.0f + 0x1p-23f,
+     -2 * 9299029 * 0x1p-42f, 0.5f, 12060419 * 0x1p-24f, Tier::single_lanes, 1},
+    {"-1 - 2^-23 up across -1: outside the half step below |F|", -1.0f - 0x1p-23f,
+     2 * 9299029 * 0x1p-42f, 0.5f, 12060419 * 0x1p-24f, Tier::single_lanes, 1},
+    {"1 - 2^-24 up across 1: inside the half step below F", 1.0f - 0x1p-24f, 30 * 0x1p-25f, 0.5f,
+     0.5f, Tier::single_lanes, 0},
+    {"-1 + 2^-24 down across -1: inside the half step below |F|", -1.0f + 0x1p-24f,
+     -30 * 0x1p-25f, 0.5f, 0.5f, Tier::single_lanes, 0},
     // w - F exact: F within a factor of two of w, with its sign (apart_shift).
     {"F = w / 2: inside the factor of two", 1.0f, -1.0f, 1.0f, 0.5f, Tier::single_lanes, 0},
     {"F = 2 w: outside the factor of two", 1.0f, 2.0f, 1.0f, 0.5f, Tier::single_lanes, 1},
@@ -568,11 +580,29 @@ const DeltaCase delta_cases[] = {
     {"the float above 1: outside the activations", 1.0f + 0x1p-23f, 1.5f, 1},
     {"3 steps from a midpoint: inside midpoint_window_steps", 0x1.2a3b8ep-1f, 0x1.83fffep+0f, 1},
     {"4 steps from a midpoint: outside midpoint_window_steps", 0x1.34a578p-1f, 0x1.b3ffa6p+0f, 0},
+    // With a negative sum: the same tests on |q|, and only an exact zero
+    // taken as exact. The last, found by a search over a and s, has its
+    // double product on a midpoint, which rounds to even, wrongly
+    // (-0x1.b9c816p-2 for -0x1.b9c818p-2).
+    {"a negative sum 3 steps from a midpoint: inside midpoint_window_steps", 0x1.2a3b8ep-1f,
+     -0x1.83fffep+0f, 1},
+    {"a negative sum 4 steps from a midpoint: outside midpoint_window_steps", 0x1.34a578p-1f,
+     -0x1.b3ffa6p+0f, 0},
+    {"a negative delta near a midpoint", 0x1.000c2ep-1f, -0x1.b9c818p+0f, 1},
+    // Across a power of two: a (1 - a) s exactly 2 - 2^-24, the midpoint
+    // below 2, a tie that rounds up to 2 (and with a negative sum, down to
+    // -2).
+    {"a delta on the midpoint below 2: up across 2", 0x1.fp-1f, 0x1.08421p+6f, 1},
+    {"a delta on the midpoint above -2: down across -2", 0x1.fp-1f, -0x1.08421p+6f, 1},
     {"a delta of 2^-126: inside smallest_normal_float", 0.5f, 0x1p-124f, 0},
+    {"a delta of -2^-126: inside smallest_normal_float", 0.5f, -0x1p-124f, 0},
+    {"a delta of -2^-127: outside smallest_normal_float", 0.5f, -0x1p-125f, 1},
     {"a delta of 2^-127: outside smallest_normal_float", 0.5f, 0x1p-125f, 1},
     {"a sum of 0", 0.5f, 0.0f, 0},
     {"a sum of -0", 0.5f, -0.0f, 0},
     {"an infinite sum: outside float_range_end", 0.5f, std::numeric_limits<float>::infinity(), 1},
+    {"a sum of minus infinity: outside float_range_end", 0.5f,
+     -std::numeric_limits<float>::infinity(), 1},
     {"a sum that is NaN", 0.5f, std::nanf(""), 1},
 };
 
@@ -655,6 +685,12 @@ TEST_P(DoubleLaneWidths, DeltasEachSideOfTheirBounds) {
     };
     EXPECT_EQ(-3, steps_from_midpoint(0x1.2a3b8ep-1f, 0x1.83fffep+0f));
     EXPECT_EQ(4, steps_from_midpoint(0x1.34a578p-1f, 0x1.b3ffa6p+0f));
+    EXPECT_EQ(-3, steps_from_midpoint(0x1.2a3b8ep-1f, -0x1.83fffep+0f));
+    EXPECT_EQ(4, steps_from_midpoint(0x1.34a578p-1f, -0x1.b3ffa6p+0f));
+    EXPECT_EQ(0, steps_from_midpoint(0x1.000c2ep-1f, -0x1.b9c818p+0f));
+    const double a = 0x1.fp-1;
+    EXPECT_EQ(2 - 0x1p-24, a * (1 - a) * 0x1.08421p+6);
+    EXPECT_EQ(2.0f, delta_of(0x1.fp-1f, 0x1.08421p+6f));
 }
 
 TEST_P(DoubleLaneWidths, DoubtfulResultsInEveryLane) {

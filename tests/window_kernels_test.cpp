@@ -198,6 +198,7 @@ struct EdgeSum {
     std::string label;
     Steps steps;
     bool inside;
+    bool replay_proves = false;  // outside: whether the full proof of each step takes it
 };
 
 // What the window tier must make of an edge sum: inside the window, proved
@@ -213,6 +214,7 @@ void expect_window_outcome(const EdgeSum& e, const std::string& label, bool prov
         EXPECT_TRUE(same_bits(plain, fast)) << label;
     } else {
         EXPECT_EQ(1, replayed) << label;
+        EXPECT_EQ(e.replay_proves, proved) << label;
         if (proved) {
             EXPECT_TRUE(same_bits(plain, fast)) << label;
         }
@@ -247,7 +249,7 @@ void check_forward(const EdgeSum& e, const Place& place) {
     layer_plain(W, lower.data(), upper_plain.data());
     kernels.layer(W, lower.data(), upper_fast.data());
     EXPECT_TRUE(same_bits(upper_plain, upper_fast)) << label;
-    EXPECT_EQ(e.inside ? 1 : 0, kernels.forward_sums.window) << label;
+    EXPECT_EQ(e.inside || e.replay_proves ? 1 : 0, kernels.forward_sums.window) << label;
 }
 
 // The backward sums of a layer whose row edge_lane runs the edge sum and
@@ -282,7 +284,7 @@ void check_backward(const EdgeSum& e, const Place& place) {
     kernels.back_sums(W, upper_delta.data(), lower.data(), delta_fast.data());
     EXPECT_EQ(plain[edge_lane] / 4, delta_plain[edge_lane]) << label;
     EXPECT_TRUE(same_bits(delta_plain, delta_fast)) << label;
-    EXPECT_EQ(e.inside ? 1 : 0, kernels.backward_sums.window) << label;
+    EXPECT_EQ(e.inside || e.replay_proves ? 1 : 0, kernels.backward_sums.window) << label;
 }
 
 // An update whose weight W[1][edge_lane] = w changes by high x a (delta
@@ -454,6 +456,70 @@ TEST_P(WindowWidths, SumsAndUpdatesAtTheWindowsBottomInEveryLane) {
 
 namespace {
 
+// Steps above the window (k = 20 and 22) whose result crosses a power of two,
+// where the float step halves: the full proof of the step and the residual
+// bound of the updates must take the half step below the value after the
+// step, not before it. Downward: 1 + 2^-23 + h a = 0x1.ffffd2p-1 - 2^-49 or
+// so, short of the midpoint 0x1.ffffd1p-1 by less than half a 64-bit step:
+// the extended result rounds onto the midpoint and then to even,
+// 0x1.ffffdp-1, one rounding to float gives 0x1.ffffd2p-1, and the residual,
+// just below 2^-25, is outside the half step below the value after (2^-25)
+// but inside that below the value before (2^-24). Upward: 1 - 2^-24 + h a =
+// 1 + 2^-23 + 3 2^-26, a residual of 3 2^-26, inside the half step below the
+// value after (2^-24), outside that below the value before (2^-25): proved.
+// Each also with both signs turned.
+struct Crossing {
+    const char* label;
+    float before, high, a;
+    bool proved;
+};
+const Crossing crossings[] = {
+    {"1 + 2^-23 down across 1", 1.0f + 0x1p-23f, -9299029 * 0x1p-42f, 12060419 * 0x1p-24f, false},
+    {"1 - 2^-24 up across 1", 1.0f - 0x1p-24f, 15 * 0x1p-25f, 0.5f, true},
+};
+
+// A crossing as a sum: 1.5, then the rest of `before`, the crossing step and
+// six exact steps of -/+0.5; negated when `sign` is -1.
+EdgeSum crossing_sum(const Crossing& c, float sign) {
+    EdgeSum sum{std::string(c.label) + (sign < 0 ? ", negated" : ""), {}, false, c.proved};
+    sum.steps.w = {sign * 1.5f, sign * (c.before - 1.5f), sign * c.high};
+    sum.steps.x = {1.0f, 1.0f, c.a};
+    for (int i = 0; i < 6; ++i) {
+        sum.steps.w.push_back(sign * 0.5f);
+        sum.steps.x.push_back(i % 2 == 0 ? -1.0f : 1.0f);
+    }
+    return sum;
+}
+
+}  // namespace
+
+TEST_F(WindowTiers, TheCrossingsAreWhatTheyClaim) {
+    for (const Crossing& c : crossings) {
+        EXPECT_LE(17, k_of(c.before, c.high, c.a)) << c.label;
+        const float once = std::fma(c.high, c.a, c.before);
+        const float extended = sum_plus(c.before, c.high, c.a);
+        EXPECT_EQ(c.before > 1.0f, once < 1.0f) << c.label;
+        EXPECT_EQ(c.proved, once == extended) << c.label;
+    }
+    EXPECT_EQ(0x1.ffffd2p-1f, std::fma(crossings[0].high, crossings[0].a, crossings[0].before));
+    EXPECT_EQ(0x1.ffffdp-1f, sum_plus(crossings[0].before, crossings[0].high, crossings[0].a));
+}
+
+TEST_P(WindowWidths, StepsAcrossAPowerOfTwoInEveryLane) {
+    for (const Crossing& c : crossings) {
+        for (const float sign : {1.0f, -1.0f}) {
+            const EdgeSum sum = crossing_sum(c, sign);
+            in_every_lane([&](const Place& place) {
+                check_forward(sum, place);
+                check_backward(sum, place);
+                check_update(sum.label, sign * c.before, sign * c.high, c.a, c.proved, place);
+            });
+        }
+    }
+}
+
+namespace {
+
 // A doubtful weight to place many times over in one update: its value, the
 // change high of its column, the activation a of its row, and whether the
 // kernel must redo it.
@@ -605,22 +671,34 @@ TEST_P(WindowWidths, LeaveSumsThatAreNotFinite) {
     std::memcpy(&second_nan, &payloads[1], sizeof second_nan);
     const float huge = 0x1.8p127f;
     const float cases[][2] = {{huge, huge}, {first_nan, second_nan}};
+    // In every lane of layers of 1 to 40 sums, the others finite.
     for (const auto& c : cases) {
-        Table<float> W;  // forward: one column, rows bias and 1
-        W.resize(2, 2);
-        W[0][1] = -c[0];
-        W[1][1] = -c[1];
-        const float lower[2] = {1.0f, 1.0f};
-        float sums[2] = {};
-        long blocks = 0, replayed = 0;
-        EXPECT_FALSE(GetParam().forward(W, lower, sums, blocks, replayed)) << c[1];
-        EXPECT_EQ(0, replayed);
-        Table<float> V;  // backward: one row, columns 1 and 2
-        V.resize(2, 3);
-        V[1][1] = c[0];
-        V[1][2] = c[1];
-        const float upper_delta[3] = {0.0f, 1.0f, 1.0f};
-        EXPECT_FALSE(GetParam().backward(V, upper_delta, sums, blocks, replayed)) << c[1];
-        EXPECT_EQ(0, replayed);
+        for (long width = 1; width <= 40; ++width) {
+            for (long lane = 1; lane <= width; ++lane) {
+                const std::string label = std::to_string(c[1]) + ", sum " +
+                                          std::to_string(lane) + " of " + std::to_string(width);
+                Table<float> W;  // forward: columns 1..width, rows bias and 1
+                W.resize(2, width + 1);
+                Table<float> V;  // backward: rows 1..width, columns 1 and 2
+                V.resize(width + 1, 3);
+                for (long u = 1; u <= width; ++u) {
+                    const float first = u == lane ? c[0] : 0.25f * static_cast<float>(u);
+                    const float second = u == lane ? c[1] : 0.125f;
+                    W[0][u] = -first;
+                    W[1][u] = -second;
+                    V[u][1] = first;
+                    V[u][2] = second;
+                }
+                const float lower[2] = {1.0f, 1.0f};
+                std::vector<float> sums(width + 1);
+                long blocks = 0, replayed = 0;
+                EXPECT_FALSE(GetParam().forward(W, lower, sums.data(), blocks, replayed)) << label;
+                EXPECT_EQ(0, replayed) << label;
+                const float upper_delta[3] = {0.0f, 1.0f, 1.0f};
+                EXPECT_FALSE(GetParam().backward(V, upper_delta, sums.data(), blocks, replayed))
+                    << label;
+                EXPECT_EQ(0, replayed) << label;
+            }
+        }
     }
 }
