@@ -58,7 +58,7 @@ TEST(AnalyseInputs, ACaptureWithInfAndNanLinesIsReadWhole) {
         "0\t9.02\t0.639\t18\t0.178\t0.176\t-0.002\t0.008\t0.04\t0.499\n"
         "10\t8.5\t0.5\t17\t1000000000000000019884624838656\t0.176\t-0.002\t0.008\t0.04\t0.499\n"
         "20\tinf\tinf\t123456789\tinf\t0.176\t-0.002\t0.008\t0.04\t0.499\n"
-        "30\tnan\tnan\t123456789\tnan\t0.176\t-0.002\t0.008\t0.04\t0.499\n"
+        "30\t-nan\t-nan\t123456789\t-nan\t0.176\t-0.002\t0.008\t0.04\t0.499\n"
         "40\t7.25\t0.25\t3\t-inf\t0.176\t-0.002\t0.008\t0.04\t0.499\n",
         dir.read("uit-curve.tsv"));
     // The curves leave a gap at the epochs whose values are not finite.

@@ -50,7 +50,7 @@ def main():
         table = base + "-curve.tsv"
         expected = [[float(r[0]), r[1], r[2], float(r[3]), r[4]] for r in ROWS]
 
-        # pandas: every column of the curve table is a number; nan is read as
+        # pandas: every column of the curve table is a number; -nan is read as
         # one once the column is taken as numbers.
         frame = pandas.read_csv(table, sep="\t", keep_default_na=False, quoting=csv.QUOTE_NONE)
         frame = frame.astype(float)
@@ -58,7 +58,7 @@ def main():
         for want, row in zip(expected, got):
             assert all(same(a, b) for a, b in zip(want, row)), (want, row)
 
-        # R reads inf, -inf and nan as numbers by itself.
+        # R reads inf, -inf and -nan as numbers by itself.
         script = (
             'd <- read.delim(commandArgs(TRUE)[1], quote = "", na.strings = character(0));'
             "stopifnot(all(sapply(d, is.numeric)));"
@@ -67,7 +67,7 @@ def main():
             "stopifnot(!any(is.na(d$totaal[c(1, 2, 4)])));"
         )
         subprocess.run(["Rscript", "-e", script, table], check=True)
-    print("pandas and R read inf, -inf and nan as numbers")
+    print("pandas and R read inf, -inf and -nan as numbers")
     return 0
 
 

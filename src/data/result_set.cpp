@@ -16,6 +16,7 @@
 #include "base/extended.h"
 #include "base/interrupts.h"
 #include "base/name_kinds.h"
+#include "base/printed.h"
 #include "base/progress.h"
 #include "base/report.h"
 
@@ -235,8 +236,8 @@ void write_log(OutputFile& file, const RunResults& results) {
         "  Gemiddeld:                %g\n"
         "  Standaarddeviatie s(n-1): %g\n"
         "  Aantal groter dan %4.2f:   %li\n",
-        results.patterns.pattern_count, output_units, output_units > 1 ? "len" : "", total, mean, sqrt_of(variance), quit_error,
-        above);
+        results.patterns.pattern_count, output_units, output_units > 1 ? "len" : "", printed(total),
+        printed(mean), printed(sqrt_of(variance)), quit_error, above);
 }
 
 void save_results(const RunResults& given, FileCalls& calls) {

@@ -5,6 +5,7 @@
 #include "data/net_files.h"
 #include "base/cell_text.h"
 #include "base/numerals.h"
+#include "base/printed.h"
 #include "base/report.h"
 
 void write_vectors(OutputFile& file, const SymbolTable& symbols) {
@@ -13,7 +14,7 @@ void write_vectors(OutputFile& file, const SymbolTable& symbols) {
     for (long y = 0; y < symbol_count(symbols); ++y) {
         file.print("%s\n", symbols.names[y].c_str());
         for (long c = 0; c < vectors.columns; ++c)
-            file.print("%16f\n", vectors[y][c]);
+            file.print("%16f\n", printed(vectors[y][c]));
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "data/net_files.h"
 #include "base/numerals.h"
+#include "base/printed.h"
 #include "base/report.h"
 
 void write_weights(OutputFile& file, const Network& net) {
@@ -14,12 +15,12 @@ void write_weights(OutputFile& file, const Network& net) {
     for (long i = 0; i <= net.input_units; ++i) {
         file.print("# In [%li] -> Hidden [1, %li] :\n", i, net.hidden_units);
         for (long j = 1; j <= net.hidden_units; ++j)
-            file.print("%16f\n", net.W1[i][j]);
+            file.print("%16f\n", printed(net.W1[i][j]));
     }
     for (long j = 0; j <= net.hidden_units; ++j) {
         file.print("# Hidden [%li] -> Out [1, %li] :\n", j, net.output_units);
         for (long k = 1; k <= net.output_units; ++k)
-            file.print("%16f\n", net.W2[j][k]);
+            file.print("%16f\n", printed(net.W2[j][k]));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/extended.h"
+#include "base/printed.h"
 #include "data/symbols.h"
 #include "net/network.h"
 #include "net/stats_line.h"
@@ -81,9 +82,8 @@ void print_epoch_stats(long epoch, const Network& net, const SymbolTable& symbol
         }
     }
     const Spread vectors = vector_spread(symbols);
-    std::printf(stats_line_format.data(), epoch, static_cast<double>(total),
-                static_cast<double>(highest), above, sqrt_of(w1.variance), sqrt_of(w2.variance),
-                static_cast<double>(w1.mean), static_cast<double>(w2.mean),
-                sqrt_of(vectors.variance), static_cast<double>(vectors.mean));
+    std::printf(stats_line_format.data(), epoch, printed(total), printed(highest), above,
+                printed(sqrt_of(w1.variance)), printed(sqrt_of(w2.variance)), printed(w1.mean),
+                printed(w2.mean), printed(sqrt_of(vectors.variance)), printed(vectors.mean));
     std::fflush(stdout);
 }

@@ -15,6 +15,7 @@
 #include "analyse/measures/projection.h"
 #include "analyse/outputs/projection_picture.h"
 #include "analyse/outputs/tables.h"
+#include "base/printed.h"
 #include "base/report.h"
 
 namespace {
@@ -87,20 +88,21 @@ void print_run(const AnalyseSettings& settings, const ProjectedRun& run, std::si
     std::printf(settings.projection == ProjectionMethod::principal_components
                     ? " op de hoofdcomponenten:\n"
                     : " met klassieke schaling:\n");
-    std::printf("  as 1: %.2f%% van de variantie, as 2: %.2f%%\n", 100 * run.fit.shares[0],
-                100 * run.fit.shares[1]);
+    std::printf("  as 1: %.2f%% van de variantie, as 2: %.2f%%\n", printed(100 * run.fit.shares[0]),
+                printed(100 * run.fit.shares[1]));
     if (!run.epochs.empty())
         std::printf("  de assen van epoch %li, de eerdere tussenstanden erop geplaatst\n",
                     run.epochs.back());
     if (number > 0)
         std::printf("  gedraaid op run %s (Procrustes), rest %.6g\n", first.name.base.c_str(),
-                    run.residual);
+                    printed(run.residual));
     std::size_t width = 0;
     for (const std::string& name : names)
         width = std::max(width, name.size());
     for (std::size_t w = 0; w < names.size(); ++w) {
         const PlanePoint& p = run.places.back()[w];
-        std::printf("  %-*s %10.4f %10.4f", static_cast<int>(width), names[w].c_str(), p.x, p.y);
+        std::printf("  %-*s %10.4f %10.4f", static_cast<int>(width), names[w].c_str(), printed(p.x),
+                    printed(p.y));
         const std::string category = category_of(reference.words, w);
         if (!category.empty()) std::printf("  %s", category.c_str());
         std::printf("\n");

@@ -21,6 +21,7 @@
 #include "analyse/outputs/cluster_tables.h"
 #include "analyse/outputs/development_svg.h"
 #include "analyse/outputs/tables.h"
+#include "base/printed.h"
 #include "base/report.h"
 
 namespace {
@@ -84,8 +85,9 @@ void print_scores_line(double purity, double chance_purity, double rand_index,
                        double neighbour_share, double chance_share, double separation,
                        const ScoreSignificance& p, double cophenetic) {
     std::printf("  %.4f (%.4f)  %.4f  %7.4f (%.4f)  %.4f  %.4f (%.4f)  %.4f  %9s  %6s  %s\n",
-                purity, chance_purity, p.purity, rand_index, 0.0, p.rand_index, neighbour_share,
-                chance_share, p.neighbour_share, score_text(separation).c_str(),
+                printed(purity), printed(chance_purity), printed(p.purity), printed(rand_index),
+                0.0, printed(p.rand_index), printed(neighbour_share), printed(chance_share),
+                printed(p.neighbour_share), score_text(separation).c_str(),
                 score_text(p.separation).c_str(), score_text(cophenetic).c_str());
 }
 
@@ -178,8 +180,9 @@ void print_across_runs(const std::vector<ScoredRun>& runs,
                           chance_share[e].mean, separation[e].mean, combined[e].combined,
                           cophenetic[e].mean);
         // Each deviation under its mean.
-        std::printf("  %16s  %.4f%19s%7.4f%19s%.4f%19s%9s%10s%s\n", "", purity[e].deviation, "",
-                    rand_index[e].deviation, "", share[e].deviation, "",
+        std::printf("  %16s  %.4f%19s%7.4f%19s%.4f%19s%9s%10s%s\n", "",
+                    printed(purity[e].deviation), "", printed(rand_index[e].deviation), "",
+                    printed(share[e].deviation), "",
                     score_text(separation[e].deviation).c_str(), "",
                     score_text(cophenetic[e].deviation).c_str());
     }

@@ -16,6 +16,7 @@
 #include "analyse/outputs/decoding_tables.h"
 #include "analyse/outputs/development_svg.h"
 #include "analyse/outputs/tables.h"
+#include "base/printed.h"
 
 namespace {
 
@@ -48,7 +49,8 @@ void print_run(const TestedRun& run, bool categories) {
         std::printf("  %10li %7.1f%% %7.1f%%", run.epochs[e], words_share(summary),
                     patterns_share(summary));
         if (categories) std::printf(" %8.1f%%", category_share(summary));
-        std::printf(" %13.6f %13.6f\n", mean_error(summary), summary.largest_error);
+        std::printf(" %13.6f %13.6f\n", printed(mean_error(summary)),
+                    printed(summary.largest_error));
     }
 }
 
@@ -73,7 +75,8 @@ void print_across_runs(const std::vector<TestedRun>& runs) {
     std::printf("  %10s %5s %8s %8s %8s %8s\n", "epoch", "runs", "woorden", "sd", "patronen", "sd");
     for (std::size_t e = 0; e < words.size(); ++e) {
         std::printf("  %10li %5li %7.1f%% %8.1f %7.1f%% %8.1f\n", words[e].epoch, words[e].runs,
-                    words[e].mean, words[e].deviation, patterns[e].mean, patterns[e].deviation);
+                    printed(words[e].mean), printed(words[e].deviation), printed(patterns[e].mean),
+                    printed(patterns[e].deviation));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "analyse/measures/run_statistics.h"
+#include "base/printed.h"
 
 void print_neighbours(const Selection& words, const std::vector<std::vector<Neighbour>>& nearest) {
     std::size_t name_width = 0;
@@ -14,7 +15,8 @@ void print_neighbours(const Selection& words, const std::vector<std::vector<Neig
     for (std::size_t a = 0; a < words.names.size(); ++a) {
         std::printf("  %-*s", static_cast<int>(name_width), words.names[a].c_str());
         for (const Neighbour& other : nearest[a])
-            std::printf("  %s %.4f", words.names[other.word].c_str(), other.distance);
+            std::printf("  %s %.4f", words.names[other.word].c_str(),
+                        printed(other.distance));
         std::printf("\n");
     }
 }
@@ -42,12 +44,12 @@ void print_scores(const RunScores& score, const ScoreSignificance& significance,
                     score.scored, words);
     }
     std::printf("                      score  toeval  p (%li permutaties)\n", permutations);
-    std::printf("  zuiverheid         %.4f  %.4f  %.4f\n", score.purity, score.chance_purity,
-                significance.purity);
-    std::printf("  aangepaste Rand    %.4f  %.4f  %.4f\n", score.rand_index, 0.0,
-                significance.rand_index);
-    std::printf("  naaste buur        %.4f  %.4f  %.4f\n", score.neighbour_share,
-                score.chance_neighbour_share, significance.neighbour_share);
+    std::printf("  zuiverheid         %.4f  %.4f  %.4f\n", printed(score.purity),
+                printed(score.chance_purity), printed(significance.purity));
+    std::printf("  aangepaste Rand    %.4f  %.4f  %.4f\n", printed(score.rand_index), 0.0,
+                printed(significance.rand_index));
+    std::printf("  naaste buur        %.4f  %.4f  %.4f\n", printed(score.neighbour_share),
+                printed(score.chance_neighbour_share), printed(significance.neighbour_share));
     std::printf("  scheiding          %6s          %6s\n", score_text(score.separation).c_str(),
                 score_text(significance.separation).c_str());
 }
@@ -73,9 +75,10 @@ void print_score_spread(const std::vector<RunScores>& scores, const std::vector<
     for (std::size_t r = 0; r < scores.size(); ++r) {
         const RunScores& s = scores[r];
         std::printf("  %-*s  %-*s  %.4f (%.4f)    %.4f (%.4f)    %.4f (%.4f)    %s\n", name_width,
-                    names[r].base.c_str(), seed_width, names[r].seed_text.c_str(), s.purity,
-                    s.chance_purity, s.rand_index, 0.0, s.neighbour_share,
-                    s.chance_neighbour_share, score_text(s.separation).c_str());
+                    names[r].base.c_str(), seed_width, names[r].seed_text.c_str(),
+                    printed(s.purity), printed(s.chance_purity), printed(s.rand_index), 0.0,
+                    printed(s.neighbour_share), printed(s.chance_neighbour_share),
+                    score_text(s.separation).c_str());
         purity.push_back(s.purity);
         chance.push_back(s.chance_purity);
         rand_index.push_back(s.rand_index);
@@ -86,20 +89,22 @@ void print_score_spread(const std::vector<RunScores>& scores, const std::vector<
     const RunSpread p = spread_across_runs(purity), r = spread_across_runs(rand_index),
                     n = spread_across_runs(share), d = spread_across_runs(separation);
     std::printf("  %-*s  %-*s  %.4f (%.4f)    %.4f (%.4f)    %.4f (%.4f)    %s\n", name_width,
-                "gemiddelde", seed_width, "", p.mean, spread_across_runs(chance).mean, r.mean, 0.0,
-                n.mean, spread_across_runs(chance_share).mean, score_text(d.mean).c_str());
+                "gemiddelde", seed_width, "", printed(p.mean),
+                printed(spread_across_runs(chance).mean), printed(r.mean), 0.0, printed(n.mean),
+                printed(spread_across_runs(chance_share).mean), score_text(d.mean).c_str());
     std::printf("  %-*s  %-*s  %.4f             %.4f             %.4f             %s\n",
-                name_width, "standaardafwijking", seed_width, "", p.deviation, r.deviation,
-                n.deviation, score_text(d.deviation).c_str());
+                name_width, "standaardafwijking", seed_width, "", printed(p.deviation),
+                printed(r.deviation), printed(n.deviation), score_text(d.deviation).c_str());
     std::printf("  %-*s  %.4f             %.4f             %.4f             %s\n",
-                name_width + seed_width + 2, "p van het gemiddelde", combined.purity,
-                combined.rand_index, combined.neighbour_share,
+                name_width + seed_width + 2, "p van het gemiddelde", printed(combined.purity),
+                printed(combined.rand_index), printed(combined.neighbour_share),
                 score_text(combined.separation).c_str());
     std::printf("  (de categorieen van elke run apart geschud, %li permutaties)\n", permutations);
 }
 
 void print_cophenetic(double correlation) {
-    std::printf("\nCofenetische correlatie (afstanden tegen de boom): %.4f\n", correlation);
+    std::printf("\nCofenetische correlatie (afstanden tegen de boom): %.4f\n",
+                printed(correlation));
 }
 
 void print_run_agreement(const std::vector<RunName>& names, const std::vector<RunPair>& pairs,
@@ -121,7 +126,8 @@ void print_run_agreement(const std::vector<RunName>& names, const std::vector<Ru
         const RunAgreement& a = pair.agreement;
         std::printf("  %-*s  %-*s  %7li  %15.4f  %7.4f  %8.4f  %10.4f\n", width,
                     labels[pair.first].c_str(), width, labels[pair.second].c_str(), a.words,
-                    a.rand_index, a.pearson, a.spearman, a.mantel_p);
+                    printed(a.rand_index), printed(a.pearson), printed(a.spearman),
+                    printed(a.mantel_p));
         // A figure the shared words do not give is left out of the spread.
         if (!std::isnan(a.rand_index)) rand_index.push_back(a.rand_index);
         if (!std::isnan(a.pearson)) pearson.push_back(a.pearson);
@@ -130,8 +136,8 @@ void print_run_agreement(const std::vector<RunName>& names, const std::vector<Ru
     if (pairs.size() < 2) return;
     const RunSpread r = spread_across_runs(rand_index), p = spread_across_runs(pearson),
                     s = spread_across_runs(spearman);
-    std::printf("  %-*s  %15.4f  %7.4f  %8.4f\n", 2 * width + 11, "gemiddelde", r.mean, p.mean,
-                s.mean);
-    std::printf("  %-*s  %15.4f  %7.4f  %8.4f\n", 2 * width + 11, "standaardafwijking", r.deviation,
-                p.deviation, s.deviation);
+    std::printf("  %-*s  %15.4f  %7.4f  %8.4f\n", 2 * width + 11, "gemiddelde", printed(r.mean),
+                printed(p.mean), printed(s.mean));
+    std::printf("  %-*s  %15.4f  %7.4f  %8.4f\n", 2 * width + 11, "standaardafwijking",
+                printed(r.deviation), printed(p.deviation), printed(s.deviation));
 }

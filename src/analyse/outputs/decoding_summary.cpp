@@ -5,6 +5,7 @@
 #include <string>
 
 #include "analyse/measures/run_statistics.h"
+#include "base/printed.h"
 
 double percent(long part, long whole) {
     return whole == 0 ? 0.0 : 100.0 * part / whole;
@@ -43,7 +44,7 @@ void print_decoded_pattern(const DecodedPattern& pattern) {
     print_words("Invoer:", pattern.input);
     print_words("Doel:", pattern.target);
     print_words("Uitvoer:", pattern.decoded, &pattern.wrong);
-    std::printf("  Grootste fout: %.6f\n", pattern.largest_error);
+    std::printf("  Grootste fout: %.6f\n", printed(pattern.largest_error));
 }
 
 void print_test_summary(const TestSummary& summary, float quit_error, bool categories) {
@@ -65,8 +66,8 @@ void print_test_summary(const TestSummary& summary, float quit_error, bool categ
                     percent(summary.same_category, summary.categorised), summary.same_category,
                     summary.categorised);
     }
-    std::printf("  Gemiddelde fout:      %.6f\n", mean_error(summary));
-    std::printf("  Grootste fout:        %.6f\n", summary.largest_error);
+    std::printf("  Gemiddelde fout:      %.6f\n", printed(mean_error(summary)));
+    std::printf("  Grootste fout:        %.6f\n", printed(summary.largest_error));
     std::printf("  Aantal groter dan %4.2f: %li\n", quit_error, summary.above);
 }
 
@@ -104,9 +105,9 @@ void print_across_runs(const std::vector<TestSummary>& summaries, const std::vec
             if (!present[c]) {
                 std::printf(" %*s", width, "");
             } else if (c < shares) {
-                std::printf(" %*.1f%%", width - 1, values[c]);
+                std::printf(" %*.1f%%", width - 1, printed(values[c]));
             } else {
-                std::printf(" %*.6f", width, values[c]);
+                std::printf(" %*.6f", width, printed(values[c]));
             }
         }
         std::printf("\n");

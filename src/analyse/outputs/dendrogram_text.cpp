@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analyse/measures/dendrogram.h"
+#include "base/printed.h"
 
 namespace {
 
@@ -65,12 +66,13 @@ std::string dendrogram_text(const Dendrogram& tree) {
     }
     char scale[80];
     std::snprintf(scale, sizeof scale, "%*s0%*s%.4f\n", static_cast<int>(name_width + 1), "",
-                  static_cast<int>(columns - 1), "", top);
+                  static_cast<int>(columns - 1), "", printed(top));
     text += scale;
     text += "\nSamenvoegingen (afstand: groepen):\n";
     for (std::size_t m = 0; m < tree.merges.size(); ++m) {
         char distance_text[32];
-        std::snprintf(distance_text, sizeof distance_text, "%10.4f: ", tree.merges[m].distance);
+        std::snprintf(distance_text, sizeof distance_text,
+                      "%10.4f: ", printed(tree.merges[m].distance));
         text += distance_text + describe(tree, tree.merges[m].left) + " + " +
                 describe(tree, tree.merges[m].right) + "\n";
     }

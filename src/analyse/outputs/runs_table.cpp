@@ -5,6 +5,7 @@
 #include "analyse/outputs/tables.h"
 #include "base/cell_text.h"
 #include "base/name_kinds.h"
+#include "base/printed.h"
 #include "base/report.h"
 #include "data/net_files.h"
 #include "net/network.h"
@@ -59,7 +60,7 @@ std::string hidden_units_cell(const RunSettings& settings, const std::string& ba
 std::string figure_cell(const std::optional<double>& value) {
     if (!value) return "";
     std::string text;
-    append_to(text, "%g", *value);
+    append_to(text, "%g", printed(*value));
     return text;
 }
 

@@ -35,7 +35,7 @@ void append_to(std::string& text, const char* format, ...) {
 }
 
 std::string non_finite_cell(double value) {
-    if (std::isnan(value)) return "nan";
+    if (std::isnan(value)) return "-nan";
     if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
     return "";
 }
