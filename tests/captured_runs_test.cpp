@@ -32,6 +32,23 @@ TEST(CapturedRuns, GiveEachRunItsLogBellAndSignal) {
     EXPECT_TRUE(runs[2].bell);
 }
 
+TEST(CapturedRuns, TheBellAmongTheCountersOfVerboseOutputIsTheBell) {
+    // At -V the bell comes after the last epoch's progress counters and
+    // before the counters of the final evaluation, on one line (as symprop
+    // prints it): the run ended by itself, not by a signal.
+    TempDir dir;
+    dir.write("uitvoer.txt",
+              "  0\r  1\r Eta:           0.500000\n"
+              "    29   0\r    29   1\r\a  0\r  1\r    30     0.39    0.063     0\n"
+              "  0\r  1\r  0\r  1\rGewichten bewaard in p_txt000.wt\n"
+              "Resultaten bewaard in p_txt000.log\n");
+    const std::vector<CapturedRun> runs = read_captured_runs(dir.path("uitvoer.txt"));
+    ASSERT_EQ(1u, runs.size());
+    EXPECT_EQ("p_txt000.log", runs[0].log);
+    EXPECT_TRUE(runs[0].bell);
+    EXPECT_EQ(std::nullopt, runs[0].signal);
+}
+
 TEST(CapturedRuns, APrintedLogNameFitsTheGivenOneByItsLastComponents) {
     const struct {
         const char* printed;

@@ -178,10 +178,14 @@ TEST(KernelChoice, TheEnvironmentForcesASetOrStopsTheRun) {
             EXPECT_EQ(1, outcome.status);
         }
     }
-    const Outcome unknown = chosen("AVX512");
-    EXPECT_EQ(report("SYMPROP_KERNELS=AVX512: onbekende set rekenkernen (avx512, avx2 of plain)"),
-              unknown.err);
-    EXPECT_EQ(1, unknown.status);
+    // Only the exact names: no other case, and no prefix or longer name.
+    for (const char* name : {"AVX512", "avx2x", "avx", "avx5", "plainer", "avx2 "}) {
+        const Outcome unknown = chosen(name);
+        EXPECT_EQ(report(std::string("SYMPROP_KERNELS=") + name +
+                         ": onbekende set rekenkernen (avx512, avx2 of plain)"),
+                  unknown.err);
+        EXPECT_EQ(1, unknown.status);
+    }
 }
 
 TEST(KernelChoice, TheSixteenLaneFusedMultiplyAddsRoundOnce) {

@@ -235,6 +235,22 @@ TEST(Linkage, UnderExactTiesSingleLinkageJoinsAClosestPair) {
     EXPECT_NE(cut[0], cut[1]);
 }
 
+TEST(Linkage, OfEquallyNearPointsTheFirstJoinsFirst) {
+    // midden is 1 from rechts and from links, which are 2 apart: every
+    // method joins midden with rechts, the first of the two, then links, as
+    // scipy's linkage does on these points.
+    const std::vector<std::string> names = {"midden", "rechts", "links"};
+    const std::vector<std::vector<double>> points = {{0, 0}, {1, 0}, {-1, 0}};
+    expect_merges({{0, 1, 1, 2}, {2, 3, 1, 3}}, build_dendrogram(names, points, Linkage::single),
+                  "single");
+    expect_merges({{0, 1, 1, 2}, {2, 3, 2, 3}},
+                  build_dendrogram(names, points, Linkage::complete), "complete");
+    expect_merges({{0, 1, 1, 2}, {2, 3, 1.5, 3}},
+                  build_dendrogram(names, points, Linkage::average), "average");
+    expect_merges({{0, 1, 1, 2}, {2, 3, std::sqrt(3.0), 3}},
+                  build_dendrogram(names, points, Linkage::ward), "ward");
+}
+
 TEST(Linkage, OnALatticeWithDuplicatePointsEveryMethodGivesAValidTree) {
     // Points on a 4 x 4 grid, many of them twice or more: ties at every
     // height, between points and between clusters.

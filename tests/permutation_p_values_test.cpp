@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -49,6 +50,34 @@ TEST(PermutationTest, DrawsAreUniformAndTheShuffleIsFisherYates) {
     EXPECT_EQ(24u, orders.size());
     for (const auto& [order, count] : orders)
         EXPECT_NEAR(count, 1000, 160);
+}
+
+TEST(PermutationTest, ADrawAboveTheLastWholeMultipleIsDrawnAgain) {
+    // A state whose next two draws are 32767 and 32766, found by running the
+    // generator backwards: state = (next - 1) / 22695477 (mod 2^32), by the
+    // multiplier's inverse. Their number, 2^30 - 2, lies above the last whole
+    // multiple of 5 below 2^30 (2^30 - 4), so uniform_below draws two more.
+    constexpr std::uint32_t multiplier = 22695477u;
+    std::uint32_t inverse = multiplier;  // right in the low 3 bits; Newton doubles them
+    for (int k = 0; k < 5; ++k)
+        inverse *= 2u - multiplier * inverse;
+    ASSERT_EQ(1u, multiplier * inverse);
+    const long bound = 5;
+    bool found = false;
+    for (std::uint32_t low = 0; low < 0x20000u && !found; ++low) {
+        const std::uint32_t after_first = (low >> 16) << 31 | 32767u << 16 | (low & 0xFFFFu);
+        const std::uint32_t seed = (after_first - 1u) * inverse;
+        RandomSource draws{seed};
+        if (next_random(draws) != 32767 || next_random(draws) != 32766) continue;
+        const long third = next_random(draws);
+        const long redrawn = ((third << 15) | next_random(draws)) % bound;
+        if (redrawn == ((1L << 30) - 2) % bound) continue;  // a seed where the two differ
+        found = true;
+        RandomSource random{seed};
+        EXPECT_EQ(redrawn, uniform_below(random, bound)) << "seed " << seed;
+        EXPECT_EQ(draws.state, random.state) << "four draws taken";
+    }
+    EXPECT_TRUE(found);
 }
 
 TEST(PermutationTest, PValueEstimator) {

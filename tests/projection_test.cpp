@@ -94,6 +94,25 @@ TEST(Projection, KnownAnswers) {
     }
 }
 
+TEST(Projection, AWordOnTheMeanDoesNotTurnAnAxis) {
+    // Three points on a line, the first halfway between the others: its
+    // coordinate is 0 but for rounding, and of either sign; the sign rule
+    // passes over it (1e-6 of the largest) to the second point, which lies
+    // on the positive side, on 50 lines.
+    for (unsigned long seed = 1; seed <= 50; ++seed) {
+        const Points ends = random_points(2, 3, seed);
+        Points points = {{}, ends[0], ends[1]};
+        for (int k = 0; k < 3; ++k)
+            points[0].push_back((ends[0][k] + ends[1][k]) / 2);
+        for (const ProjectionMethod method : both) {
+            const Projection fit = fit_projection(points, method);
+            EXPECT_GT(fit.coordinates[1].x, 0) << "line " << seed;
+            EXPECT_LT(fit.coordinates[2].x, 0) << "line " << seed;
+            EXPECT_NEAR(0, fit.coordinates[0].x, 1e-12) << "line " << seed;
+        }
+    }
+}
+
 TEST(Projection, NewPointsOnTheRectangle) {
     const Points corners = {{2, 1}, {-2, 1}, {-2, -1}, {2, -1}};
     const Points later = {{1, 0.5}, {0, 0}, {3, -2}, {-1, 4}};
