@@ -8,7 +8,12 @@ one line per mutation:
 
     number|mutation|file:line|the tests that failed (NONE: a gap in the tests)
 
-    tests/kernel_mutations.py [NUMBER ...]
+    tests/kernel_mutations.py [--kernels SET] [--emulated] [NUMBER ...]
+
+With --kernels SET (avx512, avx2 or plain) the suite runs once, that set
+forced, without the slow, study and interoperability tests; with --emulated
+the copy is built with -DSYMPROP_EMULATED_AVX512=ON, so that the sixteen-lane
+set runs emulated (give MUTATIONS_DIR a folder of its own for it).
 
 A mutation whose text is no longer found in its file is reported as SKIPPED:
 update it with the code it mutates.
@@ -437,6 +442,58 @@ M += [
 ]
 
 
+# Slips at binade crossings and with negative values, in both widths: the
+# residual bound from the value before the step, not after it; a negative
+# delta taken as exact; the steps of the logit arguments rounded toward zero;
+# the sixteen-lane finiteness check blind in one lane.
+for f, old in [('src/net/fast/exact_change_updates.cpp', 'half_step_below(stored)'),
+               ('src/net/fast/exact_change_updates_avx512.cpp', 'half_step_below(stored)'),
+               ('src/net/fast/updates.cpp', 'half_step_below(stored)'),
+               ('src/net/fast/updates_avx512.cpp', 'half_step_below(stored)'),
+               ('src/net/fast/proved_steps.cpp', 'half_step_below(after)'),
+               ('src/net/fast/proved_steps_avx512.cpp', 'half_step_below(after)')]:
+    M.append((f'{os.path.basename(f)}: the half step below the value before the step', f, old,
+              'half_step_below(before)'))
+M += [
+    ('deltas four: a negative q taken as exact', 'src/net/fast/deltas.cpp',
+     '_mm256_cmp_pd(q, _mm256_setzero_pd(), _CMP_EQ_OQ)',
+     '_mm256_cmp_pd(q, _mm256_setzero_pd(), _CMP_LE_OQ)'),
+    ('deltas eight: a negative q taken as exact', 'src/net/fast/deltas_avx512.cpp',
+     '_mm512_cmp_pd_mask(q, _mm512_setzero_pd(), _CMP_EQ_OQ)',
+     '_mm512_cmp_pd_mask(q, _mm512_setzero_pd(), _CMP_LE_OQ)'),
+    ('logit arguments four: steps rounded toward zero', 'src/net/fast/logit_arguments.cpp',
+     '_MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC', '_MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC'),
+    ('logit arguments eight: steps rounded toward zero', 'src/net/fast/logit_arguments_avx512.cpp',
+     '_MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC', '_MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC'),
+    ('window sums16: the finiteness check blind in lane 15', 'src/net/fast/window_sums_avx512.cpp',
+     '_mm512_cmpeq_epi32_mask(field_of(v), _mm512_set1_epi32(float_exponent_bits)) == 0',
+     '(_mm512_cmpeq_epi32_mask(field_of(v), _mm512_set1_epi32(float_exponent_bits)) & 0x7FFF) == 0'),
+    ('window sums: the finiteness check blind in lane 7', 'src/net/fast/window_sums.cpp',
+     'return _mm256_testz_si256(top, top) != 0;',
+     'return _mm256_testz_si256(top, _mm256_setr_epi32(-1, -1, -1, -1, -1, -1, -1, 0)) != 0;'),
+]
+
+# The choices: SYMPROP_KERNELS by its first letters, single linkage taking
+# the last of equally near points, the sign rule without its tolerance, the
+# permutation draw without its rejection, the bell looked for only after the
+# last carriage return.
+M += [
+    ('SYMPROP_KERNELS matched by its first letters', 'src/net/fast_kernels.cpp',
+     'if (std::strcmp(forced, n.name) != 0) continue;',
+     'if (std::strncmp(forced, n.name, std::strlen(n.name)) != 0) continue;'),
+    ('single linkage: the last of equally near points', 'src/analyse/measures/linkage.cpp',
+     'if (y < 0 || reach[i] < least) {', 'if (y < 0 || reach[i] <= least) {'),
+    ('projection: the sign rule without its tolerance', 'src/analyse/measures/projection.cpp',
+     'if (std::fabs(c) > 1e-6 * largest)', 'if (std::fabs(c) > 0 * largest)'),
+    ('permutation draw: no rejection above the last whole multiple',
+     'src/analyse/measures/permutation_p_values.cpp',
+     'if (draw < limit) return draw % bound;', 'return draw % bound;'),
+    ('captures: the bell looked for in the shown part only', 'src/analyse/inputs/captured_runs.cpp',
+     "if (line.find('\\a') != std::string::npos) run.bell = true;",
+     "if (shown_part(line).find('\\a') != std::string::npos) run.bell = true;"),
+]
+
+
 def sync():
     parts = ["CMakeLists.txt", "CMakePresets.json", "src", "tests", "fuzz", "examples", "bench",
              "symprop.1", "symprop-analyse.1"]
@@ -466,20 +523,33 @@ def run_suite():
     if b.returncode != 0:
         errs = [l for l in b.stdout.splitlines() if "error" in l]
         return "build failed: " + (errs[0][-150:] if errs else "?")
+    environment = {k: v for k, v in os.environ.items() if k != "SYMPROP_KERNELS"}
+    if FORCED:
+        failed = failed_tests(dict(environment, SYMPROP_KERNELS=FORCED), "-LE",
+                              "slow|slurm|parallel|interop")
+        return ", ".join(f"{name} ({FORCED})" for name in failed) if failed else "NONE"
     # As CI runs it: the whole suite with the quickest set, then again (but
     # the slow tests, which take each width themselves) with the AVX2 set.
-    environment = {k: v for k, v in os.environ.items() if k != "SYMPROP_KERNELS"}
     failed = failed_tests(environment)
     failed += [f"{name} (avx2)" for name in
                failed_tests(dict(environment, SYMPROP_KERNELS="avx2"), "-LE", "slow")]
     return ", ".join(failed) if failed else "NONE"
 
+arguments = sys.argv[1:]
+FORCED = None
+EMULATED = "--emulated" in arguments
+if EMULATED: arguments.remove("--emulated")
+if "--kernels" in arguments:
+    at = arguments.index("--kernels")
+    FORCED = arguments[at + 1]
+    del arguments[at:at + 2]
 os.makedirs(WORK, exist_ok=True)
 sync()
-subprocess.run(["cmake", "-S", WORK, "-B", BUILD, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo"],
+subprocess.run(["cmake", "-S", WORK, "-B", BUILD, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
+                f"-DSYMPROP_EMULATED_AVX512={'ON' if EMULATED else 'OFF'}"],
                check=True, stdout=subprocess.DEVNULL)
 print("baseline:", run_suite(), flush=True)
-only = sys.argv[1:] or None
+only = arguments or None
 for i, (name, f, *change) in enumerate(M):
     if only and str(i) not in only: continue
     pairs = change[0] if len(change) == 1 else [tuple(change)]
