@@ -13,7 +13,9 @@
 # each log's starting state its task's seed, the cancelled run shorter and
 # its capture holding the interrupt notice, each run that was not stopped
 # repeated byte for byte by its logged seed, and the runs table listing all
-# eight with their seeds.
+# eight with their seeds; then the cancelled task resubmitted, and the runs
+# table and the cluster scores counting its seed once, with the notice
+# naming the set left out.
 #
 # parallel: the README's sweep with GNU parallel over two settings times
 # three seeds, checked the same way, with its --joblog.
@@ -200,7 +202,7 @@ run_slurm_study() {
     # Task 3 is cancelled once its capture shows it well into training.
     local cancelled=3 capture
     for _ in $(seq 2400); do
-        capture=$(ls "$scratch"/studie/uitvoer-"$job"-$cancelled.txt 2>/dev/null || true)
+        capture=$(ls "$scratch"/studie/uitvoer-rolle-"$job"-$cancelled.txt 2>/dev/null || true)
         if [ -n "$capture" ] && grep -Eq '^ +[1-9][0-9]{2,} ' "$capture"; then break; fi
         sleep 0.05
     done
@@ -222,7 +224,7 @@ run_slurm_study() {
         epochs=$(logged_epochs "$log")
         # The task whose capture names this log: its index is its seed.
         capture_of_task=$(grep -l "^Resultaten bewaard in studie/$(basename "$log")\$" \
-            "$scratch"/studie/uitvoer-"$job"-*.txt)
+            "$scratch"/studie/uitvoer-rolle-"$job"-*.txt)
         task=${capture_of_task##*-}
         task=${task%.txt}
         [ "$seed" = "$task" ] || fail "$log: starting state $seed, task $task"
@@ -244,7 +246,7 @@ run_slurm_study() {
     [ "$sets" -eq 8 ] || fail "$sets result sets instead of 8"
 
     local captures=()
-    for capture in "$scratch"/studie/uitvoer-"$job"-*.txt; do
+    for capture in "$scratch"/studie/uitvoer-rolle-"$job"-*.txt; do
         captures+=(-i "$capture")
     done
     (cd "$scratch" && "$analyse" -R -o studie/studie studie/rolle*.log "${captures[@]}") ||
@@ -257,6 +259,55 @@ run_slurm_study() {
         fail "the cancelled run's end in the table"
     [ "$(awk -F '\t' '$15 == "maximum"' "$table" | wc -l)" -eq 7 ] || fail "the other runs' ends"
     echo "Slurm study: 8 sets, seeds 1 to 8, task $cancelled cancelled, reruns identical"
+
+    # The cancelled task submitted again, as the README resubmits failed
+    # tasks: a second set of its seed, which trains to the end. The runs
+    # table and the cluster scores count the seed once, the finished set,
+    # and name the stopped one.
+    local stopped_set
+    stopped_set=$(awk -F '\t' '$2 == 3 { print $1 }' "$table")
+    local again
+    again=$(cd "$scratch" && SYMPROP=$symprop sbatch --parsable --array=$cancelled \
+        "$source_dir/examples/study.sbatch" studie/rollen.pat "${settings[@]}")
+    jobs_submitted+=("$again")
+    for _ in $(seq 1200); do
+        [ -z "$(squeue -h -j "$again" 2>/dev/null)" ] && break
+        sleep 0.25
+    done
+    [ -z "$(squeue -h -j "$again")" ] || fail "the resubmitted task did not finish"
+    local resubmitted
+    resubmitted=$(sed -n 's/^Resultaten bewaard in \(.*\)\.log$/\1/p' \
+        "$scratch"/studie/uitvoer-rolle-"$again"-$cancelled.txt)
+    [ -n "$resubmitted" ] || fail "the resubmitted task saved no set"
+    [ "$(logged_epochs "$scratch/$resubmitted.log")" = "$max_epochs" ] ||
+        fail "the resubmitted task did not train to -m"
+    local notice="$stopped_set weggelaten: dezelfde run (begintoestand 3) als $resubmitted"
+    captures=()
+    for capture in "$scratch"/studie/uitvoer-rolle-*.txt; do
+        captures+=(-i "$capture")
+    done
+    (cd "$scratch" && "$analyse" -R -f -o studie/studie studie/rolle*.log "${captures[@]}" \
+        2>"$scratch/notice-R.txt") || fail "the runs table after the resubmission"
+    [ "$(head -n 1 "$scratch/notice-R.txt")" = "$notice" ] ||
+        fail "-R's notice: $(head -n 1 "$scratch/notice-R.txt")"
+    [ "$(table_rows "$table" | wc -l)" -eq 8 ] || fail "the rewritten table has not 8 rows"
+    [ "$(awk -F '\t' '$2 == 3 { print $1 " " $15 }' "$table")" = "$resubmitted maximum" ] ||
+        fail "seed 3 in the rewritten table: $(awk -F '\t' '$2 == 3' "$table")"
+    local vectors=()
+    for log in "$scratch"/studie/rolle*.log; do
+        vectors+=(-l "studie/$(basename "${log%.log}").vec")
+    done
+    (cd "$scratch" && "$analyse" -c -K "$source_dir/examples/rollen.cat" -P 9 "${vectors[@]}" \
+        -o studie/scores >"$scratch/scores.txt" 2>"$scratch/notice-c.txt") ||
+        fail "the cluster scores after the resubmission"
+    [ "$(head -n 1 "$scratch/notice-c.txt")" = "$notice" ] ||
+        fail "-c's notice: $(head -n 1 "$scratch/notice-c.txt")"
+    local scored
+    scored=$(tail -n +2 "$scratch/studie/scores-scores.tsv" | cut -f 1,2 | grep -v -e '^gemiddelde' -e '^standaardafwijking')
+    [ "$(echo "$scored" | wc -l)" -eq 8 ] || fail "-c -K scored $(echo "$scored" | wc -l) runs"
+    [ "$(echo "$scored" | awk '$2 == 3' | cut -f 1)" = "$resubmitted" ] ||
+        fail "-c -K scored seed 3 as $(echo "$scored" | awk '$2 == 3')"
+    echo "resubmitted task $cancelled: seed 3 counted once, $resubmitted, without $stopped_set"
 
     # The grid of examples/sweep.sbatch, short runs: each of its 24 cells once.
     mkdir "$scratch/sweep"
