@@ -65,14 +65,33 @@ TEST(SnapshotTestProgram, EverySnapshotAsTestedAloneAndTheMeanOfEachEpoch) {
                                      "-K", "rollen.cat", "-o", "ontw", "-g", "ontw.svg"},
                                     dir.path());
     ASSERT_EQ(0, outcome.status) << outcome.err;
-    EXPECT_EQ("Tabel bewaard in ontw-tussenstanden.tsv\nFiguur bewaard in ontw.svg\n", outcome.err);
+    EXPECT_EQ(
+        "Tabel bewaard in ontw-tussenstanden.tsv\nTabel bewaard in ontw-categorieen.tsv\n"
+        "Figuur bewaard in ontw.svg\n",
+        outcome.err);
     EXPECT_EQ(0u, outcome.out.find("Run rolle000 (begintoestand 2): 4 tussenstanden in rolle000\n"))
         << outcome.out;
     EXPECT_NE(std::string::npos,
               outcome.out.find("\nRun rolle001 (begintoestand 3): 3 tussenstanden in rolle001/\n"));
     EXPECT_NE(
         std::string::npos,
-        outcome.out.find("\nOver 2 runs (per epoch over de runs met een tussenstand daar):\n"));
+        outcome.out.find("\nOver 2 runs (per epoch over de runs met een tussenstand daar):\n"
+                         "       epoch  runs  woorden       sd patronen       sd categorie       sd"
+                         "     gem. fout        sd grootste fout        sd\n"));
+    const Rows confusion = table_rows(dir.read("ontw-categorieen.tsv"));
+    ASSERT_FALSE(confusion.empty());
+    EXPECT_EQ((std::vector<std::string>{"run", "seed", "epoch", "target_category",
+                                        "decoded_category", "count", "share"}),
+              confusion[0]);
+    // The rows of a snapshot, or of the runs' sum at an epoch (run "samen").
+    const auto confusion_of = [&](const std::string& run, const std::string& epoch) {
+        Rows cells;
+        for (const std::vector<std::string>& row : confusion) {
+            if (row[0] == run && row[2] == epoch)
+                cells.push_back(std::vector<std::string>(row.begin() + 3, row.end()));
+        }
+        return cells;
+    };
 
     const Rows rows = table_rows(dir.read("ontw-tussenstanden.tsv"));
     ASSERT_FALSE(rows.empty());
@@ -111,7 +130,21 @@ TEST(SnapshotTestProgram, EverySnapshotAsTestedAloneAndTheMeanOfEachEpoch) {
             << s.run << " " << s.epoch;
         EXPECT_EQ(std::vector<std::string>(runs[0].begin() + 2, runs[0].end()),
                   std::vector<std::string>(header.begin() + 3, header.end()));
+        // And its confusion of categories that of the snapshot alone.
+        const Rows alone_confusion = table_rows(dir.read("alleen-categorieen.tsv"));
+        EXPECT_EQ(Rows(alone_confusion.begin() + 1, alone_confusion.end()),
+                  confusion_of(s.run, s.epoch))
+            << s.run << " " << s.epoch;
     }
+    // At epoch 60 both runs: their sum, cell by cell; at 20 rolle000's alone.
+    const Rows sum = confusion_of("samen", "60"), first = confusion_of("rolle000", "60"),
+               second = confusion_of("rolle001", "60");
+    ASSERT_FALSE(sum.empty());
+    ASSERT_EQ(first.size(), sum.size());
+    ASSERT_EQ(second.size(), sum.size());
+    for (std::size_t r = 0; r < sum.size(); ++r)
+        EXPECT_EQ(std::stol(first[r][2]) + std::stol(second[r][2]), std::stol(sum[r][2])) << r;
+    EXPECT_EQ(confusion_of("rolle000", "20"), confusion_of("samen", "20"));
 
     const long pct = std::find(header.begin(), header.end(), "words_right_pct") - header.begin();
     ASSERT_LT(static_cast<std::size_t>(pct), header.size());

@@ -337,6 +337,33 @@ TEST(TestTables, WithCategoriesTheDecodedWordsCategoryIsCountedPerRun) {
     EXPECT_EQ("8", runs[1][column("categorised")]);
     EXPECT_EQ(std::to_string(same), runs[1][column("same_category")]);
     EXPECT_DOUBLE_EQ(100.0 * same / 8, number(runs[1][column("same_category_pct")]));
+
+    // The confusion of categories, counted again from the slots table: a
+    // row per target category that was a target (c, a, b: the file's order)
+    // and decoded category (c, a, b, then none, empty), with its share of
+    // the target category's slots.
+    std::map<std::pair<std::string, std::string>, long> cells;
+    std::map<std::string, long> totals;
+    for (std::size_t r = 1; r < slots.size(); ++r) {
+        const auto target = category.find(slots[r][3]);
+        if (target == category.end()) continue;
+        const auto decoded = category.find(slots[r][4]);
+        ++cells[{target->second, decoded == category.end() ? "" : decoded->second}];
+        ++totals[target->second];
+    }
+    Rows expected = {{"target_category", "decoded_category", "count", "share"}};
+    for (const char* target : {"c", "a", "b"}) {
+        if (totals[target] == 0) continue;
+        for (const char* decoded : {"c", "a", "b", ""}) {
+            const long count = cells[{target, decoded}];
+            expected.push_back({target, decoded, std::to_string(count),
+                                exact_number(static_cast<double>(count) / totals[target])});
+        }
+    }
+    EXPECT_EQ(expected, table_rows(dir.read("uit-categorieen.tsv")));
+    EXPECT_NE(std::string::npos,
+              outcome.out.find("  Categorie van het doel (regels) tegen die van het "
+                               "gedecodeerde woord:\n    doel"));
 }
 
 TEST(TableNumbers, TheShortestNumeralThatReadsBackAndWholeNumbersWithoutExponent) {

@@ -75,6 +75,8 @@ COMMANDS = [
             "slots": {**RUN_CELLS, "input": "words", "target": "word", "decoded": "word"},
             "woorden": {**RUN_CELLS, "word": "word"},
             "runs": RUN_CELLS,
+            "categorieen": {**RUN_CELLS, "target_category": "category",
+                            "decoded_category": "category"},
         },
     },
     {
@@ -125,7 +127,9 @@ COMMANDS = [
         "name": "test job over the snapshots of two runs",
         "args": ["-t", "-p", "vreemd.pat", "-u", "vreem005", "-u", "vreem006", "-K", "vreemd.cat",
                  "-o", "{base}"],
-        "tables": {"tussenstanden": RUN_CELLS},
+        "tables": {"tussenstanden": RUN_CELLS,
+                   "categorieen": {**RUN_CELLS, "target_category": "category",
+                                   "decoded_category": "category"}},
     },
     {
         "name": "cluster job over the snapshots of two runs",
@@ -701,6 +705,38 @@ def check_runs_agree(work, analyse, label, vectors_files, permutations, categori
         check_means(os.path.join(work, base + "-scores.tsv"), ["run", "seed", "linkage"])
 
 
+def check_confusion(work, analyse):
+    """The test job's confusion of categories against a pandas crosstab of its
+    slots table: per run and summed over the runs ("samen")."""
+    import pandas
+    run([analyse, "-t", "-p", "vreemd.pat", "-w", "vreem000.wt", "-l", "vreem000.vec",
+         "-w", "vreem001.wt", "-l", "vreem001.vec", "-K", "vreemd.cat", "-o", "cf", "-f"], work)
+    text = ["run", "seed", "input", "target", "decoded"]
+    slots = read_table(os.path.join(work, "cf-slots.tsv"), text)
+    slots = slots[slots["target"].isin(CATEGORIES.keys())]
+    slots = slots.assign(target_category=slots["target"].map(CATEGORIES),
+                         decoded_category=slots["decoded"].map(CATEGORIES).fillna(""))
+    table = read_table(os.path.join(work, "cf-categorieen.tsv"),
+                       ["run", "seed", "target_category", "decoded_category"])
+    order = list(dict.fromkeys(CATEGORIES.values())) + [""]
+    check(any(slots["target_category"] != slots["decoded_category"]),
+          "confusion: every slot decoded into its own category; nothing to compare")
+    for run_name, rows in list(slots.groupby("run", sort=False)) + [("samen", slots)]:
+        counts = pandas.crosstab(rows["target_category"], rows["decoded_category"])
+        expected = []
+        for target in order[:-1]:
+            if target not in counts.index:
+                continue
+            total = counts.loc[target].sum()
+            for decoded in order:
+                n = int(counts.loc[target, decoded]) if decoded in counts.columns else 0
+                expected.append([target, decoded, n, n / total])
+        got = table[table["run"] == run_name][["target_category", "decoded_category", "count",
+                                               "share"]].values.tolist()
+        check(got == expected, "confusion of %s: %s, pandas %s" % (run_name, got, expected))
+        count("confusion cells against pandas", len(expected))
+
+
 def vectors_file_of(vectors_files, run_name):
     for f in vectors_files:
         if os.path.splitext(os.path.basename(f))[0] == os.path.basename(run_name):
@@ -712,6 +748,7 @@ def check_against_libraries(work, analyse):
     import numpy
     random = numpy.random.default_rng(18)
     notes = []
+    check_confusion(work, analyse)
     # Exact ties: 40 points on a 3 x 3 x 3 lattice, some of them twice.
     lattice = random.integers(0, 3, size=(40, 3)).astype(numpy.float32)
     write_vectors(os.path.join(work, "ties.vec"), ["t%d" % i for i in range(40)], lattice)

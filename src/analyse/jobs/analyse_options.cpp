@@ -298,6 +298,7 @@ std::vector<std::string> files_to_write(const AnalyseSettings& settings) {
         case Job::test:
             tables = {"slots", "woorden", "runs"};
             if (!settings.snapshot_directories.empty()) tables = {"tussenstanden"};
+            if (settings.categories_file) tables.push_back("categorieen");
             break;
         case Job::cluster:
             tables = {"linkage", "clusters", "neighbours", "scores"};

@@ -11,6 +11,27 @@
 #include "analyse/outputs/job_files.h"
 #include "analyse/outputs/tables.h"
 
+namespace {
+
+// The confusion of categories of every run, and with several runs their sum.
+std::string confusion_table(const std::vector<TestSummary>& summaries,
+                            const std::vector<RunName>& names) {
+    const bool several = summaries.size() > 1;
+    std::string table = confusion_header(several ? "run\tseed\t" : "");
+    std::vector<const TestSummary*> each;
+    for (std::size_t r = 0; r < summaries.size(); ++r) {
+        add_confusion_rows(table, several ? run_cells(names[r]) + "\t" : "",
+                           summaries[r].category_names, summaries[r].confusion);
+        each.push_back(&summaries[r]);
+    }
+    if (several)
+        add_confusion_rows(table, "samen\t\t", summaries.front().category_names,
+                           summed_confusion(each));
+    return table;
+}
+
+}  // namespace
+
 std::vector<TestSummary> run_test_job(const AnalyseSettings& settings) {
     const std::size_t runs = settings.weights_files.size();
     const bool several = runs > 1;
@@ -46,6 +67,7 @@ std::vector<TestSummary> run_test_job(const AnalyseSettings& settings) {
     put_table(files, "woorden", tables.words, false);
     put_table(files, "runs",
               runs_table(summaries, names, settings.quit_error, categories.has_value()), false);
+    if (categories) put_table(files, "categorieen", confusion_table(summaries, names), false);
     publish_job_files(files);
     return summaries;
 }

@@ -67,17 +67,53 @@ std::vector<RunCurve> curves_of(const std::vector<TestedRun>& runs,
     return curves;
 }
 
-void print_across_runs(const std::vector<TestedRun>& runs) {
+double largest_error(const TestSummary& summary) {
+    return summary.largest_error;
+}
+
+// Per epoch the mean and deviation of every figure the runs' lines show.
+void print_across_runs(const std::vector<TestedRun>& runs, bool categories) {
     const std::vector<EpochSpread> words = spread_by_epoch(curves_of(runs, words_share));
     const std::vector<EpochSpread> patterns = spread_by_epoch(curves_of(runs, patterns_share));
+    const std::vector<EpochSpread> same = spread_by_epoch(curves_of(runs, category_share));
+    const std::vector<EpochSpread> mean = spread_by_epoch(curves_of(runs, mean_error));
+    const std::vector<EpochSpread> largest = spread_by_epoch(curves_of(runs, largest_error));
     std::printf("\nOver %zu runs (per epoch over de runs met een tussenstand daar):\n",
                 runs.size());
-    std::printf("  %10s %5s %8s %8s %8s %8s\n", "epoch", "runs", "woorden", "sd", "patronen", "sd");
+    std::printf("  %10s %5s %8s %8s %8s %8s", "epoch", "runs", "woorden", "sd", "patronen", "sd");
+    if (categories) std::printf(" %9s %8s", "categorie", "sd");
+    std::printf(" %13s %9s %13s %9s\n", "gem. fout", "sd", "grootste fout", "sd");
     for (std::size_t e = 0; e < words.size(); ++e) {
-        std::printf("  %10li %5li %7.1f%% %8.1f %7.1f%% %8.1f\n", words[e].epoch, words[e].runs,
+        std::printf("  %10li %5li %7.1f%% %8.1f %7.1f%% %8.1f", words[e].epoch, words[e].runs,
                     printed(words[e].mean), printed(words[e].deviation), printed(patterns[e].mean),
                     printed(patterns[e].deviation));
+        if (categories)
+            std::printf(" %8.1f%% %8.1f", printed(same[e].mean), printed(same[e].deviation));
+        std::printf(" %13.6f %9.6f %13.6f %9.6f\n", printed(mean[e].mean),
+                    printed(mean[e].deviation), printed(largest[e].mean),
+                    printed(largest[e].deviation));
     }
+}
+
+// The confusion of categories of every run at every snapshot, and with
+// several runs their sum at every epoch (over the runs with a snapshot there).
+std::string confusion_table(const std::vector<TestedRun>& runs) {
+    std::string table = confusion_header("run\tseed\tepoch\t");
+    std::map<long, std::vector<const TestSummary*>> at_epoch;
+    for (const TestedRun& run : runs) {
+        for (std::size_t e = 0; e < run.epochs.size(); ++e) {
+            const TestSummary& summary = run.summaries[e];
+            add_confusion_rows(table,
+                               run_cells(run.name) + "\t" + std::to_string(run.epochs[e]) + "\t",
+                               summary.category_names, summary.confusion);
+            at_epoch[run.epochs[e]].push_back(&summary);
+        }
+    }
+    if (runs.size() < 2) return table;
+    for (const auto& [epoch, summaries] : at_epoch)
+        add_confusion_rows(table, "samen\t\t" + std::to_string(epoch) + "\t",
+                           summaries.front()->category_names, summed_confusion(summaries));
+    return table;
 }
 
 std::string snapshots_table(const std::vector<TestedRun>& runs, float tolerance, bool categories) {
@@ -139,10 +175,11 @@ void run_snapshot_test_job(const AnalyseSettings& settings) {
         print_run(run, categories.has_value());
         runs.push_back(run);
     }
-    if (runs.size() > 1) print_across_runs(runs);
+    if (runs.size() > 1) print_across_runs(runs, categories.has_value());
     JobFiles files(settings.replace, settings.table_base);
     put_table(files, "tussenstanden",
               snapshots_table(runs, settings.quit_error, categories.has_value()), false);
+    if (categories) put_table(files, "categorieen", confusion_table(runs), false);
     if (settings.picture_file) draw_shares(settings, runs, categories.has_value(), files);
     publish_job_files(files);
 }

@@ -41,18 +41,21 @@ float distance_to(const SymbolTable& symbols, long y, const float* units) {
 }
 
 // The category of every symbol of the vectors file, numbered by first
-// appearance in the -K file; -1 for a symbol it gives none (and for all
-// without -K). Lines for words the vectors file lacks are passed over.
+// appearance in the -K file (whose categories in that order go to `names`);
+// -1 for a symbol it gives none (and for all without -K). Lines for words
+// the vectors file lacks are passed over.
 std::vector<long> categories_in_table(const SymbolTable& table,
-                                      const std::optional<CategoryList>& categories) {
+                                      const std::optional<CategoryList>& categories,
+                                      std::vector<std::string>& names) {
     std::vector<long> category(symbol_count(table), -1);
     if (!categories) return category;
     std::map<std::string, long> number;
     for (std::size_t w = 0; w < categories->words.size(); ++w) {
-        const long c = number.emplace(categories->categories[w], static_cast<long>(number.size()))
-                           .first->second;
+        const auto [found, added] =
+            number.emplace(categories->categories[w], static_cast<long>(number.size()));
+        if (added) names.push_back(categories->categories[w]);
         const long y = find_symbol(table, categories->words[w]);
-        if (y >= 0) category[y] = c;
+        if (y >= 0) category[y] = found->second;
     }
     return category;
 }
@@ -77,7 +80,11 @@ TestSummary test_run(const std::string& pattern_file, float tolerance,
     std::vector<long> decoded(output_slots);
     std::vector<bool> wrong(output_slots);
     std::vector<long> target_count(symbol_count(table), 0), right_count(symbol_count(table), 0);
-    const std::vector<long> category = categories_in_table(table, categories);
+    const std::vector<long> category =
+        categories_in_table(table, categories, summary.category_names);
+    const long none = static_cast<long>(summary.category_names.size());
+    summary.confusion.assign(summary.category_names.size(),
+                             std::vector<long>(summary.category_names.size() + 1, 0));
     std::vector<long double> slot_error(output_slots);
     std::vector<double> slot_largest(output_slots);
     for (long p = 0; p < patterns.pattern_count; ++p) {
@@ -109,6 +116,8 @@ TestSummary test_run(const std::string& pattern_file, float tolerance,
             if (wanted >= 0) {
                 ++summary.categorised;
                 if (category[decoded[s]] == wanted) ++summary.same_category;
+                const long got = category[decoded[s]];
+                ++summary.confusion[wanted][got >= 0 ? got : none];
             }
             const long target = patterns.output_symbols[p][s];
             ++target_count[target];
@@ -141,4 +150,15 @@ TestSummary test_run(const std::string& pattern_file, float tolerance,
             summary.words.push_back({table.names[y], target_count[y], right_count[y]});
     }
     return summary;
+}
+
+std::vector<std::vector<long>> summed_confusion(const std::vector<const TestSummary*>& summaries) {
+    std::vector<std::vector<long>> sum = summaries.front()->confusion;
+    for (std::size_t r = 1; r < summaries.size(); ++r) {
+        for (std::size_t t = 0; t < sum.size(); ++t) {
+            for (std::size_t d = 0; d < sum[t].size(); ++d)
+                sum[t][d] += summaries[r]->confusion[t][d];
+        }
+    }
+    return sum;
 }

@@ -29,6 +29,13 @@ struct TestSummary {
     // those the slots whose decoded word has the same category.
     long categorised = 0;
     long same_category = 0;
+    // With -K: the categories of the file, in the order they first appear
+    // in it, and the confusion of categories: confusion[t][d] counts the
+    // output slots whose target word has category t and whose decoded word
+    // category d, or none for d = category_names.size() (a reserved symbol,
+    // a word the file gives no category).
+    std::vector<std::string> category_names;
+    std::vector<std::vector<long>> confusion;
     std::vector<WordCount> words;  // every word that was a target, in the order of the vectors file
 };
 
@@ -57,3 +64,6 @@ TestSummary test_run(const std::string& pattern_file, float tolerance,
                      const std::string& weights_file, const std::string& vectors_file,
                      const std::optional<CategoryList>& categories,
                      const std::function<void(const DecodedPattern&)>& each_pattern);
+
+// The confusion of categories of several summaries (of one -K file) added up.
+std::vector<std::vector<long>> summed_confusion(const std::vector<const TestSummary*>& summaries);

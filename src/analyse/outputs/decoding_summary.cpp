@@ -69,6 +69,53 @@ void print_test_summary(const TestSummary& summary, float quit_error, bool categ
     std::printf("  Gemiddelde fout:      %.6f\n", printed(mean_error(summary)));
     std::printf("  Grootste fout:        %.6f\n", printed(summary.largest_error));
     std::printf("  Aantal groter dan %4.2f: %li\n", quit_error, summary.above);
+    if (categories) print_category_confusion(summary.category_names, summary.confusion);
+}
+
+void print_category_confusion(const std::vector<std::string>& names,
+                              const std::vector<std::vector<long>>& confusion) {
+    std::vector<std::string> columns = names;
+    columns.push_back("(geen)");
+    // The cells first, so that every column is as wide as its widest cell.
+    std::vector<std::vector<std::string>> cells;
+    std::vector<std::string> rows;
+    std::size_t label_width = 4;  // "doel"
+    std::vector<std::size_t> widths;
+    widths.reserve(columns.size());
+    for (const std::string& column : columns)
+        widths.push_back(column.size());
+    for (std::size_t t = 0; t < confusion.size(); ++t) {
+        long total = 0;
+        for (long count : confusion[t])
+            total += count;
+        if (total == 0) continue;
+        rows.push_back(names[t]);
+        label_width = std::max(label_width, names[t].size());
+        cells.emplace_back();
+        for (std::size_t d = 0; d < columns.size(); ++d) {
+            // An empty cell reads "0", without a share, so that the others stand out.
+            char cell[64];
+            if (confusion[t][d] == 0) {
+                std::snprintf(cell, sizeof cell, "0");
+            } else {
+                std::snprintf(cell, sizeof cell, "%li (%.1f%%)", confusion[t][d],
+                              percent(confusion[t][d], total));
+            }
+            cells.back().push_back(cell);
+            widths[d] = std::max(widths[d], cells.back().back().size());
+        }
+    }
+    std::printf("  Categorie van het doel (regels) tegen die van het gedecodeerde woord:\n");
+    std::printf("    %-*s", static_cast<int>(label_width), "doel");
+    for (std::size_t d = 0; d < columns.size(); ++d)
+        std::printf("  %*s", static_cast<int>(widths[d]), columns[d].c_str());
+    std::printf("\n");
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        std::printf("    %-*s", static_cast<int>(label_width), rows[r].c_str());
+        for (std::size_t d = 0; d < columns.size(); ++d)
+            std::printf("  %*s", static_cast<int>(widths[d]), cells[r][d].c_str());
+        std::printf("\n");
+    }
 }
 
 void print_across_runs(const std::vector<TestSummary>& summaries, const std::vector<RunName>& names,
@@ -139,4 +186,11 @@ void print_across_runs(const std::vector<TestSummary>& summaries, const std::vec
     const std::vector<bool> all(columns, true);
     row("gemiddelde", "", means, all);
     row("standaardafwijking", "", deviations, all);
+    if (!categories) return;
+    std::vector<const TestSummary*> each;
+    each.reserve(summaries.size());
+    for (const TestSummary& summary : summaries)
+        each.push_back(&summary);
+    std::printf("De %zu runs samen:\n", summaries.size());
+    print_category_confusion(summaries.front().category_names, summed_confusion(each));
 }

@@ -30,3 +30,9 @@ void print_test_summary(const TestSummary& summary, float quit_error, bool categ
 // standard deviation.
 void print_across_runs(const std::vector<TestSummary>& summaries, const std::vector<RunName>& names,
                        bool categories);
+
+// The confusion of categories (decoding.h): a line per target category
+// that was a target, a column per category and one for none, "(geen)";
+// each cell the count and its share of the line.
+void print_category_confusion(const std::vector<std::string>& names,
+                              const std::vector<std::vector<long>>& confusion);

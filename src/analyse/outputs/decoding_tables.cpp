@@ -107,3 +107,26 @@ std::string runs_table(const std::vector<TestSummary>& summaries, const std::vec
     table.deviation_leading = "standaardafwijking\t";
     return figure_table_text(table);
 }
+
+std::string confusion_header(const std::string& leading_header) {
+    return leading_header + "target_category\tdecoded_category\tcount\tshare\n";
+}
+
+void add_confusion_rows(std::string& table, const std::string& row_start,
+                        const std::vector<std::string>& names,
+                        const std::vector<std::vector<long>>& confusion) {
+    for (std::size_t t = 0; t < confusion.size(); ++t) {
+        long total = 0;
+        for (long count : confusion[t])
+            total += count;
+        if (total == 0) continue;
+        for (std::size_t d = 0; d < confusion[t].size(); ++d) {
+            const long count = confusion[t][d];
+            const std::string decoded = d < names.size() ? names[d] : "";
+            append_to(table, "%s%s\t%s\t%li\t%s\n", row_start.c_str(), names[t].c_str(),
+                      decoded.c_str(), count,
+                      exact_number(static_cast<double>(static_cast<long double>(count) / total))
+                          .c_str());
+        }
+    }
+}

@@ -7,6 +7,12 @@
 //                       words words_right words_right_pct patterns_right
 //                       patterns_right_pct [categorised same_category
 //                       same_category_pct] mean_error largest_error tolerance above
+//   <base>-categorieen.tsv  [run seed] target_category decoded_category count share
+//       with -K: the confusion of categories (decoding.h), a row per target
+//       category that was a target and decoded category, the decoded
+//       category empty for none; share = count over the target category's
+//       slots. With several runs each run's rows, then the rows of their sum,
+//       whose run cell is "samen" and seed cell empty.
 //
 // The run and seed columns of the first two come with several runs; the runs
 // table has them always, and with several runs its rows "gemiddelde" and
@@ -50,3 +56,11 @@ FigureTable summary_figures(const std::vector<TestSummary>& summaries,
 // The runs table: a row per run with every figure of its summary.
 std::string runs_table(const std::vector<TestSummary>& summaries, const std::vector<RunName>& names,
                        float tolerance, bool categories);
+
+// The confusion table's header after `leading_header` (empty, or the run's
+// columns and a tab), and the rows of one run or one sum, each starting with
+// `row_start`.
+std::string confusion_header(const std::string& leading_header);
+void add_confusion_rows(std::string& table, const std::string& row_start,
+                        const std::vector<std::string>& names,
+                        const std::vector<std::vector<long>>& confusion);
