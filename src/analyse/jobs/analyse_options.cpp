@@ -1,6 +1,8 @@
+// Reading the analyser's command line by its option table (option_table.h),
+// refusing what the chosen job cannot do with it; the files the job will
+// write, tested before any work; and the usage text.
 #include "analyse/jobs/analyse_options.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -9,7 +11,7 @@
 
 #include "analyse/inputs/run_log.h"
 #include "analyse/jobs/hidden_job.h"
-#include "analyse/measures/linkage.h"
+#include "analyse/jobs/option_table.h"
 #include "analyse/outputs/tables.h"
 #include "base/cell_text.h"
 #include "base/file_batch.h"
@@ -20,97 +22,131 @@
 
 namespace {
 
-void choose(AnalyseSettings& settings, Job job) {
-    if (settings.job != Job::none && settings.job != job)
-        fatal("Kies een van -t, -c, -k, -d, -j, -R en -H");
-    settings.job = job;
+// Whether the option of `letter` is among those given.
+bool given(const std::string& letters, char letter) {
+    return letters.find(letter) != std::string::npos;
 }
 
-void require(const std::optional<std::string>& file, const char* option) {
-    if (!file) fatal("Optie %s ontbreekt", option);
-}
-void require(const std::vector<std::string>& files, const char* option) {
-    if (files.empty()) fatal("Optie %s ontbreekt", option);
+// The value of the option at argv[position] as its row's kind checks it.
+OptionValue value_of(const AnalyseOption& option, int argc, char** argv, int& position) {
+    OptionValue value;
+    if (option.kind == ValueKind::job || option.kind == ValueKind::flag) return value;
+    value.text = option_argument(argc, argv, position);
+    const char letter = option.letter;
+    const std::string name = std::string("-") + letter;
+    switch (option.kind) {
+        case ValueKind::job:
+        case ValueKind::flag:
+        case ValueKind::text:
+            break;
+        case ValueKind::run_file:
+            // The tables name runs by their files, so a name a cell cannot
+            // hold is refused (base/cell_text.h).
+            if (!fits_in_cell(value.text))
+                fatal("Ongeldig teken in de bestandsnaam bij -%c", letter);
+            break;
+        case ValueKind::count:
+            value.count = integer_value(value.text, name.c_str());
+            if (value.count < option.least) fatal("Ongeldige waarde voor -%c", letter);
+            break;
+        case ValueKind::fraction:
+            value.fraction = real_value(value.text, name.c_str());
+            if (!(value.fraction >= 0.0f && value.fraction < 1.0f))
+                fatal("Ongeldige waarde voor -%c", letter);
+            break;
+        case ValueKind::seed: {
+            const auto seed = digits_value(value.text, UINT32_MAX);
+            if (!seed) fatal("Ongeldige waarde voor -%c", letter);
+            value.seed = static_cast<std::uint32_t>(*seed);
+            break;
+        }
+        case ValueKind::keyword: {
+            const std::string keywords = std::string("|") + option.keywords + "|";
+            if (std::strchr(value.text, '|') != nullptr ||
+                keywords.find(std::string("|") + value.text + "|") == std::string::npos)
+                fatal("Ongeldige waarde voor -%c", letter);
+            break;
+        }
+    }
+    return value;
 }
 
-// The jobs each option serves, by the job's letter.
-struct OptionUse {
-    char option;
-    const char* jobs;
+// The refusals of the form's line in the synopsis: runs given two ways
+// (`both`), an option the form cannot do without (`missing`, with the
+// letter), and an option of the job that the form does nothing with
+// (`outside`, with the letter).
+struct FormRefusals {
+    const char* both;
+    const char* missing;
+    const char* outside;
 };
-constexpr OptionUse option_uses[] = {
-    {'p', "tH"},     {'w', "tH"},      {'l', "tcdjH"}, {'i', "kR"}, {'g', "tckj"}, {'T', "tckj"},
-    {'o', "tckdjRH"}, {'f', "tckdjRH"}, {'q', "t"},     {'b', "c"},  {'a', "cj"},   {'L', "k"},
-    {'M', "c"},      {'W', "cj"},      {'K', "tcj"},   {'C', "c"},  {'u', "tcj"},  {'Y', "j"},
-    {'U', "H"},      {'Q', "H"},       {'P', "c"},     {'S', "c"},
-};
-
-char job_letter(Job job) {
-    switch (job) {
-        case Job::test:
-            return 't';
-        case Job::cluster:
-            return 'c';
-        case Job::curve:
-            return 'k';
-        case Job::vectors:
-            return 'd';
-        case Job::projection:
-            return 'j';
-        case Job::runs:
-            return 'R';
-        case Job::hidden:
-            return 'H';
-        case Job::none:
+FormRefusals refusals_of(Form form) {
+    switch (form) {
+        case Form::test:
+            return {"", "Optie -%c ontbreekt", "Optie -%c vraagt bij -t om -u"};
+        case Form::test_snapshots:
+            return {"Geef bij -t runs met -w en -l of met -u, niet beide", "Optie -%c ontbreekt",
+                    ""};
+        case Form::cluster_snapshots:
+            return {"Geef bij -c runs met -l of met -u, niet beide",
+                    "Optie -u vraagt bij -c om -%c", "Optie -%c hoort niet bij -c met -u"};
+        case Form::projection:
+            return {"Geef bij -j runs met -l of met -u, niet beide", "Optie -%c ontbreekt", ""};
+        case Form::cluster:
+        case Form::curve:
+        case Form::vectors:
+        case Form::runs:
+        case Form::hidden:
             break;
     }
-    return ' ';
+    return {"", "Optie -%c ontbreekt", ""};
 }
 
-// Refuses an option given for a job it does nothing for, and a title without
-// a picture.
-void check_options_apply(const AnalyseSettings& settings, const std::string& given) {
+// Refuses what the options given (`letters`) cannot do in the chosen job:
+// an option of another job, a title without a picture, then within the
+// job's form runs given two ways, a missing option and an option of the job
+// the form does nothing with.
+void check_options_apply(const AnalyseSettings& settings, const std::string& letters) {
     const char job = job_letter(settings.job);
-    for (const OptionUse& use : option_uses) {
-        if (given.find(use.option) != std::string::npos && std::strchr(use.jobs, job) == nullptr)
-            fatal("Optie -%c hoort niet bij -%c", use.option, job);
+    unsigned job_forms = 0;
+    for (const FormLine& line : form_lines()) {
+        if (line.job == settings.job) job_forms |= form_bit(line.form);
+    }
+    for (const AnalyseOption& option : analyse_options()) {
+        if (option.kind != ValueKind::job && given(letters, option.letter) &&
+            (option.forms & job_forms) == 0)
+            fatal("Optie -%c hoort niet bij -%c", option.letter, job);
     }
     if (settings.title && !settings.picture_file) fatal("Optie -T vraagt om -g");
-}
 
-// The file name of a run (-w, -l, -i): the tables name runs by their files,
-// so a name a cell cannot hold is refused (base/cell_text.h).
-std::string cell_name(int argc, char** argv, int& position) {
-    const char letter = argv[position][1];
-    std::string name = option_argument(argc, argv, position);
-    if (!fits_in_cell(name)) fatal("Ongeldig teken in de bestandsnaam bij -%c", letter);
-    return name;
-}
-
-Linkage linkage_named(const std::string& name) {
-    for (Linkage method : {Linkage::average, Linkage::complete, Linkage::single, Linkage::ward}) {
-        if (name == linkage_keyword(method)) return method;
+    const Form form = form_of(settings.job, !settings.snapshot_directories.empty());
+    const unsigned bit = form_bit(form);
+    const FormRefusals refusals = refusals_of(form);
+    long either = 0;
+    bool has_either = false;
+    for (const AnalyseOption& option : analyse_options()) {
+        if (!given(letters, option.letter)) continue;
+        if (option.gives_runs && (option.forms & bit) == 0) fatal("%s", refusals.both);
+        if ((option.either & bit) != 0) ++either;
     }
-    fatal("Ongeldige waarde voor -M");
-}
-
-ProjectionMethod projection_named(const std::string& name) {
-    if (name == "pca") return ProjectionMethod::principal_components;
-    if (name == "mds") return ProjectionMethod::classical_scaling;
-    fatal("Ongeldige waarde voor -Y");
-}
-
-// -S: a state of the random source, digits only, 0 to 4294967295.
-std::uint32_t seed_digits(const char* text) {
-    const auto value = digits_value(text, UINT32_MAX);
-    if (!value) fatal("Ongeldige waarde voor -S");
-    return static_cast<std::uint32_t>(*value);
+    for (const AnalyseOption& option : analyse_options()) {
+        has_either = has_either || (option.either & bit) != 0;
+        if ((option.required & bit) != 0 && !given(letters, option.letter))
+            fatal(refusals.missing, option.letter);
+    }
+    if (has_either && either == 0) fatal("Optie -l of -u ontbreekt");
+    if (either > 1) fatal("%s", refusals.both);
+    for (const AnalyseOption& option : analyse_options()) {
+        if (option.kind != ValueKind::job && given(letters, option.letter) &&
+            (option.forms & bit) == 0)
+            fatal(refusals.outside, option.letter);
+    }
 }
 
 }  // namespace
 
 void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
-    std::string given;  // the letters of the options given, jobs aside
+    std::string letters;  // of the options given, jobs aside
     for (int position = 1; position < argc; ++position) {
         const char* argument = argv[position];
         // Words without a dash name result sets, which only -R takes.
@@ -119,164 +155,31 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
             settings.result_sets.emplace_back(argument);
             continue;
         }
-        if (std::strchr("tckdjRH", argument[1]) == nullptr) given += argument[1];
-        switch (argument[1]) {
-            case 't':
-                choose(settings, Job::test);
-                break;
-            case 'c':
-                choose(settings, Job::cluster);
-                break;
-            case 'k':
-                choose(settings, Job::curve);
-                break;
-            case 'p':
-                settings.pattern_file = option_argument(argc, argv, position);
-                break;
-            case 'd':
-                choose(settings, Job::vectors);
-                break;
-            case 'j':
-                choose(settings, Job::projection);
-                break;
-            case 'R':
-                choose(settings, Job::runs);
-                break;
-            case 'H':
-                choose(settings, Job::hidden);
-                break;
-            case 'U':
-                settings.hidden_slot = integer_value(option_argument(argc, argv, position), "-U");
-                if (settings.hidden_slot < 1) fatal("Ongeldige waarde voor -U");
-                break;
-            case 'Q':
-                settings.pattern_names = option_argument(argc, argv, position);
-                break;
-            case 'u':
-                settings.snapshot_directories.push_back(cell_name(argc, argv, position));
-                break;
-            case 'Y':
-                settings.projection = projection_named(option_argument(argc, argv, position));
-                break;
-            case 'w':
-                settings.weights_files.push_back(cell_name(argc, argv, position));
-                break;
-            case 'l':
-                settings.vectors_files.push_back(cell_name(argc, argv, position));
-                break;
-            case 'i':
-                settings.run_outputs.push_back(cell_name(argc, argv, position));
-                break;
-            case 'T':
-                settings.title = option_argument(argc, argv, position);
-                break;
-            case 'o':
-                settings.table_base = option_argument(argc, argv, position);
-                break;
-            case 'M':
-                settings.linkage = linkage_named(option_argument(argc, argv, position));
-                break;
-            case 'W':
-                settings.word_list = option_argument(argc, argv, position);
-                break;
-            case 'K':
-                settings.categories_file = option_argument(argc, argv, position);
-                break;
-            case 'C':
-                settings.clusters = integer_value(option_argument(argc, argv, position), "-C");
-                if (settings.clusters < 1) fatal("Ongeldige waarde voor -C");
-                break;
-            case 'P':
-                settings.permutations = integer_value(option_argument(argc, argv, position), "-P");
-                if (settings.permutations < 0) fatal("Ongeldige waarde voor -P");
-                break;
-            case 'S':
-                settings.permutation_seed = seed_digits(option_argument(argc, argv, position));
-                break;
-            case 'g':
-                settings.picture_file = option_argument(argc, argv, position);
-                break;
-            case 'q':
-                settings.quit_error = real_value(option_argument(argc, argv, position), "-q");
-                if (!(settings.quit_error >= 0.0f && settings.quit_error < 1.0f))
-                    fatal("Ongeldige waarde voor -q");
-                break;
-            case 'b':
-                settings.neighbours = integer_value(option_argument(argc, argv, position), "-b");
-                if (settings.neighbours < 1) fatal("Ongeldige waarde voor -b");
-                break;
-            case 'a':
-                settings.reserved_too = true;
-                break;
-            case 'L':
-                settings.log_scale = true;
-                break;
-            case 'f':
-                settings.replace = true;
-                break;
-            case 'n':
-                fatal("Optie -n heet nu -b (naaste buren)");
-            default:
-                fatal("Illegal option '%s'", argument);
+        if (argument[1] == 'n') fatal("Optie -n heet nu -b (naaste buren)");
+        const AnalyseOption* option =
+            argument[1] == '\0' ? nullptr : find_analyse_option(argument[1]);
+        if (option == nullptr) fatal("Illegal option '%s'", argument);
+        if (option->kind == ValueKind::job) {
+            if (settings.job != Job::none && settings.job != option->job)
+                fatal("Kies een van -t, -c, -k, -d, -j, -R en -H");
+            settings.job = option->job;
+            continue;
         }
+        letters += option->letter;
+        option->store(settings, value_of(*option, argc, argv, position));
     }
     if (settings.job == Job::none) fatal("Kies een van -t, -c, -k, -d, -j, -R en -H");
     if (settings.job != Job::runs && !settings.result_sets.empty()) fatal("Illegal argument");
-    check_options_apply(settings, given);
-    switch (settings.job) {
-        case Job::none:
-            break;
-        case Job::test:
-            require(settings.pattern_file, "-p");
-            if (!settings.snapshot_directories.empty()) {
-                if (!settings.weights_files.empty() || !settings.vectors_files.empty())
-                    fatal("Geef bij -t runs met -w en -l of met -u, niet beide");
-                break;
-            }
-            if (settings.picture_file) fatal("Optie -g vraagt bij -t om -u");
-            require(settings.weights_files, "-w");
-            require(settings.vectors_files, "-l");
-            if (settings.weights_files.size() != settings.vectors_files.size())
-                fatal("Geef bij elke -w een -l");
-            break;
-        case Job::cluster:
-            if (!settings.snapshot_directories.empty()) {
-                if (!settings.vectors_files.empty())
-                    fatal("Geef bij -c runs met -l of met -u, niet beide");
-                if (!settings.categories_file) fatal("Optie -u vraagt bij -c om -K");
-                // The snapshots' scores list no neighbours and cut by the categories.
-                for (const char option : {'b', 'C'}) {
-                    if (given.find(option) != std::string::npos)
-                        fatal("Optie -%c hoort niet bij -c met -u", option);
-                }
-                break;
-            }
-            require(settings.vectors_files, "-l");
-            break;
-        case Job::vectors:
-            require(settings.vectors_files, "-l");
-            break;
-        case Job::curve:
-            require(settings.run_outputs, "-i");
-            break;
-        case Job::projection:
-            if (settings.vectors_files.empty() && settings.snapshot_directories.empty())
-                fatal("Optie -l of -u ontbreekt");
-            if (!settings.vectors_files.empty() && !settings.snapshot_directories.empty())
-                fatal("Geef bij -j runs met -l of met -u, niet beide");
-            break;
-        case Job::runs:
-            if (settings.result_sets.empty()) fatal("Geef de resultaten van de runs");
-            break;
-        case Job::hidden:
-            require(settings.pattern_file, "-p");
-            require(settings.weights_files, "-w");
-            require(settings.vectors_files, "-l");
-            require(settings.table_base, "-o");
-            if (settings.weights_files.size() > 1 || settings.vectors_files.size() > 1)
-                fatal("Geef bij -H een -w en een -l");
-            break;
-    }
+    check_options_apply(settings, letters);
+    // What the table cannot say: how many runs a job takes.
+    if (settings.job == Job::test && settings.snapshot_directories.empty() &&
+        settings.weights_files.size() != settings.vectors_files.size())
+        fatal("Geef bij elke -w een -l");
+    if (settings.job == Job::runs && settings.result_sets.empty())
+        fatal("Geef de resultaten van de runs");
+    if (settings.job == Job::hidden &&
+        (settings.weights_files.size() > 1 || settings.vectors_files.size() > 1))
+        fatal("Geef bij -H een -w en een -l");
 }
 
 std::vector<std::string> files_to_write(const AnalyseSettings& settings) {
@@ -367,62 +270,84 @@ void check_files_free(const AnalyseSettings& settings) {
     }
 }
 
+namespace {
+
+// The name of a value in the usage text.
+const char* usage_value(ValueKind kind) {
+    switch (kind) {
+        case ValueKind::job:
+        case ValueKind::flag:
+            return "";
+        case ValueKind::count:
+        case ValueKind::seed:
+            return "int";
+        case ValueKind::fraction:
+            return "float";
+        case ValueKind::text:
+        case ValueKind::run_file:
+        case ValueKind::keyword:
+            break;
+    }
+    return "string";
+}
+
+// A form's line of the synopsis without the program name: the job, its
+// options and its operand, going on after two tabs on the next line where
+// it would grow past `width` characters.
+std::string usage_line(const FormLine& line) {
+    constexpr std::size_t width = 71;
+    std::vector<std::string> words = {std::string("-") + job_letter(line.job)};
+    bool in_choice = false;
+    for (const SynopsisEntry& entry : synopsis_of(line.form)) {
+        const bool optional = entry.use == SynopsisEntry::optional;
+        std::string word = optional                                          ? "["
+                           : entry.use == SynopsisEntry::either && in_choice ? "| "
+                                                                             : "";
+        word += '-';
+        word += entry.option->letter;
+        const char* value = usage_value(entry.option->kind);
+        if (*value != '\0') word.append(" ").append(value);
+        if (optional) word += ']';
+        in_choice = entry.use == SynopsisEntry::either;
+        words.push_back(word);
+    }
+    if (*line.operand != '\0') words.emplace_back(line.operand);
+    std::string text = words.front();
+    std::size_t line_start = 0;
+    for (std::size_t w = 1; w < words.size(); ++w) {
+        if (text.size() - line_start + 1 + words[w].size() > width) {
+            text += "\n\t\t";
+            line_start = text.size();
+        } else {
+            text += " ";
+        }
+        text += words[w];
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string analyse_usage(const std::string& program) {
+    std::string text =
+        "\n"
+        "symprop-analyse: wat een netwerk van symprop geleerd heeft\n"
+        "\n"
+        "Test een getraind netwerk, clustert de geleerde vectoren, tekent de leercurve,\n"
+        "zet de vectoren of de runs van een studie in een tabel of projecteert de\n"
+        "vectoren op twee dimensies\n"
+        "\n";
+    const char* lead = "Syntax:\t";
+    for (const FormLine& line : form_lines()) {
+        text += lead + program + " " + usage_line(line) + "\n";
+        lead = "\t";
+    }
+    text += "\n";
+    for (const AnalyseOption& option : analyse_options())
+        text += std::string("-") + option.letter + " : " + option.usage + "\n";
+    return text;
+}
+
 void print_analyse_usage() {
-    const char* name = program_name().c_str();
-    std::fprintf(stderr,
-                 "\n"
-                 "symprop-analyse: wat een netwerk van symprop geleerd heeft\n"
-                 "\n"
-                 "Test een getraind netwerk, clustert de geleerde vectoren, tekent de leercurve,\n"
-                 "zet de vectoren of de runs van een studie in een tabel of projecteert de\n"
-                 "vectoren op twee dimensies\n"
-                 "\n");
-    std::fprintf(stderr,
-                 "Syntax:\t%s -t -p string -w string -l string [-q float] [-K string] [-o string]\n"
-                 "\t\t[-f]\n"
-                 "\t%s -t -p string -u string [-q float] [-K string] [-g string] [-T string]\n"
-                 "\t\t[-o string] [-f]\n"
-                 "\t%s -c -l string [-a] [-b int] [-M string] [-W string] [-K string] [-C int]\n"
-                 "\t\t[-P int] [-S int] [-g string] [-T string] [-o string] [-f]\n"
-                 "\t%s -c -u string -K string [-a] [-M string] [-W string] [-g string]\n"
-                 "\t\t[-T string] [-o string] [-f]\n"
-                 "\t%s -k -i string [-g string] [-T string] [-L] [-o string] [-f]\n"
-                 "\t%s -d -l string [-o string] [-f]\n"
-                 "\t%s -j -l string | -u string [-Y string] [-a] [-W string] [-K string]\n"
-                 "\t\t[-g string] [-T string] [-o string] [-f]\n"
-                 "\t%s -R [-i string] [-o string] [-f] resultaat ...\n"
-                 "\t%s -H -p string -w string -l string -o string [-U int] [-Q string] [-f]\n"
-                 "\n"
-                 "-t : netwerk testen op een bestand met patronen\n"
-                 "-c : clusteranalyse van de vectoren\n"
-                 "-k : leercurve uit de uitvoer van een training\n"
-                 "-d : de vectoren als tabel\n"
-                 "-j : projectie van de vectoren op twee dimensies\n"
-                 "-R : een tabel van runs uit hun logs (resultaat: .log, .wt, .vec of de basisnaam)\n"
-                 "-H : activaties van de verborgen eenheden per patroon\n"
-                 "-p : naam bestand met patronen\n"
-                 "-w : naam bestand met gewichten, zoals bewaard door symprop\n"
-                 "-l : naam bestand met waarden van vectoren, zoals bewaard door symprop\n"
-                 "     (meer -l, bij -t elk met zijn -w: meer runs)\n"
-                 "-q : tolerantie van de fouten (standaard 0.05)\n"
-                 "-a : ook !NILL en !ANY clusteren\n"
-                 "-b : aantal naaste buren per symbool (standaard 3)\n"
-                 "-M : koppeling: average (standaard), complete, single of ward\n"
-                 "-W : naam bestand met de te clusteren woorden, een per regel\n"
-                 "-K : naam bestand met regels woord<TAB>categorie\n"
-                 "     (bij -t: hoe vaak het gevonden woord de categorie van het doel heeft)\n"
-                 "-C : aantal clusters (standaard het aantal categorieen)\n"
-                 "-u : naam map met tussenstanden van een run (meer -u: meer runs)\n"
-                 "-Y : projectie: pca (hoofdcomponenten, standaard) of mds (klassieke schaling)\n"
-                 "-P : aantal permutaties per toets (standaard 999; 0: geen)\n"
-                 "-S : beginstand van de toevalsgenerator van de toetsen (standaard 1)\n"
-                 "-U : invoerslot (vanaf 1) voor de gemiddelde activaties per woord\n"
-                 "-Q : naam bestand met een naam per patroon, een per regel\n"
-                 "-i : naam bestand met de uitvoer van symprop (meer -i: meer runs)\n"
-                 "-g : naam van het SVG-bestand voor de figuur\n"
-                 "-T : titel van de figuur\n"
-                 "-L : logaritmische schaal voor de fouten\n"
-                 "-o : begin van de namen van de tabellen (<begin>-<tabel>.tsv)\n"
-                 "-f : een bestaand SVG-bestand of een bestaande tabel vervangen\n",
-                 name, name, name, name, name, name, name, name, name);
+    std::fputs(analyse_usage(program_name()).c_str(), stderr);
 }

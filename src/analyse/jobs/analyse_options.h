@@ -63,5 +63,8 @@ std::string run_picture_name(const std::string& picture_file, const std::string&
 // "Bestand %s bestaat al (-f vervangt het)" for the first of them that exists.
 void check_files_free(const AnalyseSettings& settings);
 
+// The usage text, the synopsis made from the option table (option_table.h).
+std::string analyse_usage(const std::string& program);
+
 // Writes the usage text to standard error.
 void print_analyse_usage();
