@@ -461,8 +461,8 @@ TEST(DevelopmentUsage, TheUsageTextNamesTheNewForms) {
         const char* line :
         {"\tsymprop-analyse -t -p string -u string [-q float] [-K string] [-g string] [-T string]\n"
          "\t\t[-o string] [-f]\n",
-         "\tsymprop-analyse -c -u string -K string [-a] [-M string] [-W string] [-g string]\n"
-         "\t\t[-T string] [-o string] [-f]\n",
+         "\tsymprop-analyse -c -u string -K string [-a] [-M string] [-W string] [-P int] [-S int]\n"
+         "\t\t[-g string] [-T string] [-o string] [-f]\n",
          "\tsymprop-analyse -H -p string -w string -l string -o string [-U int] [-Q string] [-f]\n",
          "-H : activaties van de verborgen eenheden per patroon\n",
          "-U : invoerslot (vanaf 1) voor de gemiddelde activaties per woord\n",
