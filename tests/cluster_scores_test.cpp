@@ -137,10 +137,11 @@ TEST(ClusterScores, ChancePurityOfLargeClustersStaysExact) {
 TEST(ClusterScores, MeanAndSampleDeviationOverRuns) {
     const RunSpread three = spread_across_runs({0.5, 0.7, 0.9});
     EXPECT_DOUBLE_EQ(0.7, three.mean);
-    EXPECT_DOUBLE_EQ(0.2, three.deviation);  // sqrt((0.04 + 0 + 0.04) / 2)
+    ASSERT_TRUE(three.deviation);
+    EXPECT_DOUBLE_EQ(0.2, *three.deviation);  // sqrt((0.04 + 0 + 0.04) / 2)
     const RunSpread one = spread_across_runs({0.25});
     EXPECT_EQ(0.25, one.mean);
-    EXPECT_EQ(0.0, one.deviation);
+    EXPECT_FALSE(one.deviation);
 }
 
 TEST(ClusterScores, ReadsWordAndCategoryFiles) {

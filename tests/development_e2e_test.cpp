@@ -92,6 +92,14 @@ TEST(SnapshotTestProgram, EverySnapshotAsTestedAloneAndTheMeanOfEachEpoch) {
         }
         return cells;
     };
+    // An epoch one run alone reaches has no spread: "—", not 0.
+    const std::size_t at_20 = outcome.out.find("\n          20     1 ");
+    ASSERT_NE(std::string::npos, at_20) << outcome.out;
+    const std::string line_20 =
+        outcome.out.substr(at_20, outcome.out.find('\n', at_20 + 1) - at_20);
+    EXPECT_EQ(3u, std::count(line_20.begin(), line_20.end(), '%')) << line_20;
+    EXPECT_NE(std::string::npos, line_20.find("%        \xe2\x80\x94 ")) << line_20;
+    EXPECT_EQ(line_20.size() - 3, line_20.rfind("\xe2\x80\x94")) << line_20;
 
     const Rows rows = table_rows(dir.read("ontw-tussenstanden.tsv"));
     ASSERT_FALSE(rows.empty());
@@ -154,7 +162,8 @@ TEST(SnapshotTestProgram, EverySnapshotAsTestedAloneAndTheMeanOfEachEpoch) {
     EXPECT_NE((*row_of(rows, "rolle000", "0"))[pct], (*row_of(rows, "rolle000", "60"))[pct]);
 
     // The mean of an epoch is over the runs that have it: both at 0 and 60,
-    // one at 20, 30 and 40 (its deviation then 0).
+    // one at 20, 30 and 40 (its deviation then an empty cell: one value has
+    // no spread).
     for (const char* epoch : {"0", "20", "30", "40", "60"}) {
         const std::vector<std::string>* mean = nullptr;
         const std::vector<std::string>* deviation = nullptr;
@@ -174,15 +183,19 @@ TEST(SnapshotTestProgram, EverySnapshotAsTestedAloneAndTheMeanOfEachEpoch) {
         double expected_mean = 0;
         for (double v : values)
             expected_mean += v / values.size();
-        double expected_deviation = 0;
-        if (values.size() == 2)
-            expected_deviation = std::fabs(values[0] - values[1]) / std::sqrt(2.0);
         EXPECT_NEAR(expected_mean, std::stod((*mean)[pct]), 1e-9) << epoch;
-        EXPECT_NEAR(expected_deviation, std::stod((*deviation)[pct]), 1e-9) << epoch;
+        if (values.size() == 1) {
+            EXPECT_EQ("", (*deviation)[pct]) << epoch;
+            continue;
+        }
+        EXPECT_NEAR(std::fabs(values[0] - values[1]) / std::sqrt(2.0), std::stod((*deviation)[pct]),
+                    1e-9)
+            << epoch;
     }
 
-    // The picture: a line per run in each of its three panels, the mean and
-    // its band in each.
+    // The picture: a line per run in each of its three panels, the mean in
+    // each, and the band only where both runs give the figure: at epochs 0
+    // and 60 alone, a bar at each.
     const std::string svg = dir.read("ontw.svg");
     const auto count = [&](const std::string& piece) {
         long n = 0;
@@ -193,7 +206,8 @@ TEST(SnapshotTestProgram, EverySnapshotAsTestedAloneAndTheMeanOfEachEpoch) {
     };
     EXPECT_EQ(2 * 3, count("<polyline class=\"run\""));
     EXPECT_EQ(3, count("<polyline class=\"gemiddelde\""));
-    EXPECT_EQ(3, count("<polygon "));
+    EXPECT_EQ(0, count("<polygon "));
+    EXPECT_EQ(2 * 3, count("stroke-width=\"6\" stroke-opacity=\"0.15\""));
     for (const char* label : {"Woorden goed (%)", "Patronen goed (%)", "Zelfde categorie (%)"})
         EXPECT_NE(std::string::npos, svg.find(label)) << label;
 }

@@ -111,4 +111,27 @@ TEST(DevelopmentSvg, SignificantPointsAreMarkedFilled) {
     EXPECT_EQ(2, count(two, "fill=\"#ffffff\" stroke=\"#000000\""));
     EXPECT_EQ(2, count(two, "fill=\"#000000\" stroke=\"#000000\""));
     EXPECT_NE(std::string::npos, two.find("cy=\"77.0\""));  // 0.85: 230 - 0.85 x 180
+
+// Where one run alone reaches an epoch there is no spread to draw: the band
+// covers each stretch of epochs both runs give (0 and 10), and a stretch of
+// one epoch (30) is a bar; epoch 20 has none.
+TEST(DevelopmentSvg, NoBandWhereOneRunAloneGivesTheFigure) {
+    TempDir dir;
+    const std::string svg =
+        drawn(dir, {{"Woorden goed (%)",
+                     0,
+                     100,
+                     {{"a", {0, 10, 20, 30}, {10, 20, 30, 40}}, {"b", {0, 10, 30}, {30, 40, 60}}},
+                     {}}});
+    EXPECT_EQ(1, count(svg, "<polygon")) << svg;
+    EXPECT_EQ(4, count(svg.substr(svg.find("<polygon"),
+                                  svg.find("/>", svg.find("<polygon")) - svg.find("<polygon")),
+                       ","));
+    EXPECT_EQ(1, count(svg, "stroke-width=\"6\" stroke-opacity=\"0.15\"")) << svg;
+    // The bar at epoch 30 (x 580): 40 and 60, mean 50 and deviation 14.14,
+    // from 64.14 (y 114.5) to 35.86 (y 165.5).
+    EXPECT_NE(std::string::npos,
+              svg.find("<line x1=\"580.0\" y1=\"114.5\" x2=\"580.0\" y2=\"165.5\" "
+                       "stroke=\"#000000\" stroke-width=\"6\" stroke-opacity=\"0.15\"/>"))
+        << svg;
 }

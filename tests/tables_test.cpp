@@ -385,10 +385,16 @@ TEST(TableNumbers, TheShortestNumeralThatReadsBackAndWholeNumbersWithoutExponent
 TEST(RunSpread, MeanAndSampleDeviation) {
     const RunSpread three = spread_across_runs({2, 4, 9});
     EXPECT_DOUBLE_EQ(5, three.mean);
-    EXPECT_DOUBLE_EQ(std::sqrt(13.0), three.deviation);  // (9 + 1 + 16) / (3 - 1)
+    ASSERT_TRUE(three.deviation);
+    EXPECT_DOUBLE_EQ(std::sqrt(13.0), *three.deviation);  // (9 + 1 + 16) / (3 - 1)
+    // Two equal values have a spread of 0; one value has none at all, and no
+    // value not even a mean.
+    EXPECT_EQ(0.0, spread_across_runs({7, 7}).deviation);
     const RunSpread one = spread_across_runs({7});
     EXPECT_DOUBLE_EQ(7, one.mean);
-    EXPECT_DOUBLE_EQ(0, one.deviation);
+    EXPECT_FALSE(one.deviation);
+    EXPECT_TRUE(std::isnan(spread_across_runs({}).mean));
+    EXPECT_FALSE(spread_across_runs({}).deviation);
 }
 
 TEST(VectorsTable, EveryComponentReadsBackAsTheFileHoldsIt) {

@@ -1,6 +1,7 @@
 #include "analyse/jobs/snapshot_cluster_job.h"
 #include "analyse/outputs/job_files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "analyse/outputs/cluster_report.h"
 #include "analyse/outputs/cluster_tables.h"
 #include "analyse/outputs/development_svg.h"
+#include "analyse/outputs/printed_spread.h"
 #include "analyse/outputs/tables.h"
 #include "base/printed.h"
 #include "base/report.h"
@@ -167,6 +169,14 @@ void print_across_runs(const std::vector<ScoredRun>& runs,
                                    separation = spread(&RunScores::separation);
     const std::vector<EpochSpread> cophenetic = spread_by_epoch(
         curves_of(runs, [](const ScoredSnapshot& s) { return s.cophenetic; }));
+    // A deviation of a figure that may not be a number ("-"), right-aligned
+    // in `width` columns; "—" where one run alone gives it.
+    const auto deviation_text = [](const std::optional<double>& deviation, int width) {
+        if (!deviation) return printed_deviation(std::nullopt, width, 4);
+        const std::string text = score_text(*deviation);
+        const int pad = std::max(0, width - static_cast<int>(text.size()));
+        return std::string(static_cast<std::size_t>(pad), ' ') + text;
+    };
     std::printf(
         "\nOver %zu runs, per epoch over de runs met een tussenstand daar: hun gemiddelde (toeval "
         "tussen haakjes)\nmet de p van het gemiddelde (de categorieen van elke run apart geschud, "
@@ -180,11 +190,12 @@ void print_across_runs(const std::vector<ScoredRun>& runs,
                           chance_share[e].mean, separation[e].mean, combined[e].combined,
                           cophenetic[e].mean);
         // Each deviation under its mean.
-        std::printf("  %16s  %.4f%19s%7.4f%19s%.4f%19s%9s%10s%s\n", "",
-                    printed(purity[e].deviation), "", printed(rand_index[e].deviation), "",
-                    printed(share[e].deviation), "",
-                    score_text(separation[e].deviation).c_str(), "",
-                    score_text(cophenetic[e].deviation).c_str());
+        std::printf("  %16s  %s%19s%s%19s%s%19s%s%10s%s\n", "",
+                    printed_deviation(purity[e].deviation, 6, 4).c_str(), "",
+                    printed_deviation(rand_index[e].deviation, 7, 4).c_str(), "",
+                    printed_deviation(share[e].deviation, 6, 4).c_str(), "",
+                    deviation_text(separation[e].deviation, 9).c_str(), "",
+                    deviation_text(cophenetic[e].deviation, 1).c_str());
     }
 }
 

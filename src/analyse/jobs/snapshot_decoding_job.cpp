@@ -15,6 +15,7 @@
 #include "analyse/outputs/decoding_summary.h"
 #include "analyse/outputs/decoding_tables.h"
 #include "analyse/outputs/development_svg.h"
+#include "analyse/outputs/printed_spread.h"
 #include "analyse/outputs/tables.h"
 #include "base/printed.h"
 
@@ -84,14 +85,16 @@ void print_across_runs(const std::vector<TestedRun>& runs, bool categories) {
     if (categories) std::printf(" %9s %8s", "categorie", "sd");
     std::printf(" %13s %9s %13s %9s\n", "gem. fout", "sd", "grootste fout", "sd");
     for (std::size_t e = 0; e < words.size(); ++e) {
-        std::printf("  %10li %5li %7.1f%% %8.1f %7.1f%% %8.1f", words[e].epoch, words[e].runs,
-                    printed(words[e].mean), printed(words[e].deviation), printed(patterns[e].mean),
-                    printed(patterns[e].deviation));
+        std::printf("  %10li %5li %7.1f%% %s %7.1f%% %s", words[e].epoch, words[e].runs,
+                    printed(words[e].mean), printed_deviation(words[e].deviation, 8, 1).c_str(),
+                    printed(patterns[e].mean),
+                    printed_deviation(patterns[e].deviation, 8, 1).c_str());
         if (categories)
-            std::printf(" %8.1f%% %8.1f", printed(same[e].mean), printed(same[e].deviation));
-        std::printf(" %13.6f %9.6f %13.6f %9.6f\n", printed(mean[e].mean),
-                    printed(mean[e].deviation), printed(largest[e].mean),
-                    printed(largest[e].deviation));
+            std::printf(" %8.1f%% %s", printed(same[e].mean),
+                        printed_deviation(same[e].deviation, 8, 1).c_str());
+        std::printf(" %13.6f %s %13.6f %s\n", printed(mean[e].mean),
+                    printed_deviation(mean[e].deviation, 9, 6).c_str(), printed(largest[e].mean),
+                    printed_deviation(largest[e].deviation, 9, 6).c_str());
     }
 }
 

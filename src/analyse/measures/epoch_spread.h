@@ -4,6 +4,7 @@
 // runs that have a snapshot there.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,11 +16,11 @@ struct RunCurve {
 };
 
 // The figure at one epoch across the runs that have it: their mean, sample
-// standard deviation (0 for one run) and number.
+// standard deviation (nothing for one run) and number.
 struct EpochSpread {
     long epoch = 0;
     double mean = 0;
-    double deviation = 0;
+    std::optional<double> deviation;
     long runs = 0;
 };
 

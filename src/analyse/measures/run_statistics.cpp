@@ -1,10 +1,14 @@
 #include "analyse/measures/run_statistics.h"
 
 #include <cmath>
+#include <limits>
 
 RunSpread spread_across_runs(const std::vector<double>& values) {
     RunSpread spread;
-    if (values.empty()) return spread;
+    if (values.empty()) {
+        spread.mean = std::numeric_limits<double>::quiet_NaN();
+        return spread;
+    }
     long double sum = 0;
     for (double value : values)
         sum += value;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "analyse/measures/run_statistics.h"
+#include "analyse/outputs/printed_spread.h"
 #include "base/printed.h"
 
 void print_neighbours(const Selection& words, const std::vector<std::vector<Neighbour>>& nearest) {
@@ -92,9 +93,13 @@ void print_score_spread(const std::vector<RunScores>& scores, const std::vector<
                 "gemiddelde", seed_width, "", printed(p.mean),
                 printed(spread_across_runs(chance).mean), printed(r.mean), 0.0, printed(n.mean),
                 printed(spread_across_runs(chance_share).mean), score_text(d.mean).c_str());
-    std::printf("  %-*s  %-*s  %.4f             %.4f             %.4f             %s\n",
-                name_width, "standaardafwijking", seed_width, "", printed(p.deviation),
-                printed(r.deviation), printed(n.deviation), score_text(d.deviation).c_str());
+    std::printf("  %-*s  %-*s  %s             %s             %s             %s\n",
+                name_width, "standaardafwijking", seed_width, "",
+                printed_deviation(p.deviation, 6, 4).c_str(),
+                printed_deviation(r.deviation, 6, 4).c_str(),
+                printed_deviation(n.deviation, 6, 4).c_str(),
+                d.deviation ? score_text(*d.deviation).c_str()
+                            : printed_deviation(std::nullopt, 1, 4).c_str());
     std::printf("  %-*s  %.4f             %.4f             %.4f             %s\n",
                 name_width + seed_width + 2, "p van het gemiddelde", printed(combined.purity),
                 printed(combined.rand_index), printed(combined.neighbour_share),
@@ -138,6 +143,8 @@ void print_run_agreement(const std::vector<RunName>& names, const std::vector<Ru
                     s = spread_across_runs(spearman);
     std::printf("  %-*s  %15.4f  %7.4f  %8.4f\n", 2 * width + 11, "gemiddelde", printed(r.mean),
                 printed(p.mean), printed(s.mean));
-    std::printf("  %-*s  %15.4f  %7.4f  %8.4f\n", 2 * width + 11, "standaardafwijking",
-                printed(r.deviation), printed(p.deviation), printed(s.deviation));
+    std::printf("  %-*s  %s  %s  %s\n", 2 * width + 11, "standaardafwijking",
+                printed_deviation(r.deviation, 15, 4).c_str(),
+                printed_deviation(p.deviation, 7, 4).c_str(),
+                printed_deviation(s.deviation, 8, 4).c_str());
 }

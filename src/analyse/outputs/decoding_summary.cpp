@@ -5,6 +5,7 @@
 #include <string>
 
 #include "analyse/measures/run_statistics.h"
+#include "analyse/outputs/printed_spread.h"
 #include "base/printed.h"
 
 double percent(long part, long whole) {
@@ -144,13 +145,17 @@ void print_across_runs(const std::vector<TestSummary>& summaries, const std::vec
     // share with categories, the mean and the largest error.
     const long shares = slots + 2 + (categories ? 1 : 0), columns = shares + 2;
     std::vector<std::vector<double>> figures(columns);
+    // A figure a run does not have is blank; a deviation of one run's
+    // figure (`one_run`) is "—".
     const auto row = [&](const std::string& label, const std::string& seed,
-                         const std::vector<double>& values, const std::vector<bool>& present) {
+                         const std::vector<double>& values, const std::vector<bool>& present,
+                         bool one_run = false) {
         std::printf("  %-*s  %-*s", name_width, label.c_str(), seed_width, seed.c_str());
         for (long c = 0; c < columns; ++c) {
             const int width = c < shares ? (categories && c == shares - 1 ? 9 : 8) : 13;
             if (!present[c]) {
-                std::printf(" %*s", width, "");
+                std::printf(" %s", one_run ? printed_deviation(std::nullopt, width, 0).c_str()
+                                           : std::string(width, ' ').c_str());
             } else if (c < shares) {
                 std::printf(" %*.1f%%", width - 1, printed(values[c]));
             } else {
@@ -178,14 +183,16 @@ void print_across_runs(const std::vector<TestSummary>& summaries, const std::vec
         row(names[r].base, names[r].seed_text, values, present);
     }
     std::vector<double> means(columns), deviations(columns);
+    std::vector<bool> spread(columns);
     for (long c = 0; c < columns; ++c) {
-        const RunSpread spread = spread_across_runs(figures[c]);
-        means[c] = spread.mean;
-        deviations[c] = spread.deviation;
+        const RunSpread across = spread_across_runs(figures[c]);
+        means[c] = across.mean;
+        spread[c] = across.deviation.has_value();
+        deviations[c] = across.deviation.value_or(0);
     }
     const std::vector<bool> all(columns, true);
     row("gemiddelde", "", means, all);
-    row("standaardafwijking", "", deviations, all);
+    row("standaardafwijking", "", deviations, spread, true);
     if (!categories) return;
     std::vector<const TestSummary*> each;
     each.reserve(summaries.size());

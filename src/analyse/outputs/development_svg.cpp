@@ -106,16 +106,37 @@ void write_development_svg(const std::vector<DevelopmentPanel>& panels, OutputFi
         draw_value_axis(file, left, width, panel_top, bottom, nice_ticks(low, high, 5), y);
         draw_epoch_axis(file, first, last, left, width, panel_top, bottom, panel.label);
 
-        // The band first, so that the lines lie on it.
+        // The band first, so that the lines lie on it: over each stretch of
+        // epochs that two runs or more reach, never where one run alone
+        // gives the figure (or a run gives no number); a stretch of one
+        // epoch is a bar.
         const std::vector<EpochSpread> spread = spread_by_epoch(panel.runs);
+        const auto banded = [&](std::size_t e) {
+            return spread[e].deviation && std::isfinite(*spread[e].deviation) &&
+                   std::isfinite(spread[e].mean);
+        };
         if (several) {
-            std::vector<Point> band;
-            band.reserve(2 * spread.size());
-            for (const EpochSpread& at : spread)
-                band.push_back({x(at.epoch), y(at.mean + at.deviation)});
-            for (auto at = spread.rbegin(); at != spread.rend(); ++at)
-                band.push_back({x(at->epoch), y(at->mean - at->deviation)});
-            draw_polygon(file, band, mean_colour, 0.15);
+            for (std::size_t start = 0; start < spread.size();) {
+                std::size_t end = start;
+                while (end < spread.size() && banded(end))
+                    ++end;
+                if (end == start) {
+                    ++start;
+                    continue;
+                }
+                std::vector<Point> band;
+                for (std::size_t e = start; e < end; ++e)
+                    band.push_back({x(spread[e].epoch), y(spread[e].mean + *spread[e].deviation)});
+                for (std::size_t e = end; e-- > start;)
+                    band.push_back({x(spread[e].epoch), y(spread[e].mean - *spread[e].deviation)});
+                if (end - start == 1) {
+                    draw_line(file, band[0].x, band[0].y, band[1].x, band[1].y, mean_colour, 6, "",
+                              0.15);
+                } else {
+                    draw_polygon(file, band, mean_colour, 0.15);
+                }
+                start = end;
+            }
         }
         if (!chance_points.empty()) {
             std::vector<Point> line;

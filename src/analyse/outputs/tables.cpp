@@ -151,7 +151,7 @@ std::string spread_rows(const FigureTable& table, const std::vector<std::size_t>
         if (values.empty()) continue;
         const RunSpread spread = spread_across_runs(values);
         mean += exact_number(spread.mean);
-        deviation += exact_number(spread.deviation);
+        if (spread.deviation) deviation += exact_number(*spread.deviation);
     }
     return mean + "\n" + deviation + "\n";
 }
