@@ -111,6 +111,7 @@ TEST(DevelopmentSvg, SignificantPointsAreMarkedFilled) {
     EXPECT_EQ(2, count(two, "fill=\"#ffffff\" stroke=\"#000000\""));
     EXPECT_EQ(2, count(two, "fill=\"#000000\" stroke=\"#000000\""));
     EXPECT_NE(std::string::npos, two.find("cy=\"77.0\""));  // 0.85: 230 - 0.85 x 180
+}
 
 // Where one run alone reaches an epoch there is no spread to draw: the band
 // covers each stretch of epochs both runs give (0 and 10), and a stretch of
@@ -122,6 +123,8 @@ TEST(DevelopmentSvg, NoBandWhereOneRunAloneGivesTheFigure) {
                      0,
                      100,
                      {{"a", {0, 10, 20, 30}, {10, 20, 30, 40}}, {"b", {0, 10, 30}, {30, 40, 60}}},
+                     {},
+                     {},
                      {}}});
     EXPECT_EQ(1, count(svg, "<polygon")) << svg;
     EXPECT_EQ(4, count(svg.substr(svg.find("<polygon"),

@@ -195,7 +195,7 @@ void print_across_runs(const std::vector<ScoredRun>& runs,
                     printed_deviation(rand_index[e].deviation, 7, 4).c_str(), "",
                     printed_deviation(share[e].deviation, 6, 4).c_str(), "",
                     deviation_text(separation[e].deviation, 9).c_str(), "",
-                    deviation_text(cophenetic[e].deviation, 1).c_str());
+                    deviation_text(cophenetic[e].deviation, 6).c_str());
     }
 }
 
