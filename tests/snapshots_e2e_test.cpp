@@ -305,3 +305,30 @@ TEST(Snapshots, AnotherWriterTakingTheBaseDuringTrainingMovesTheDirectoryWithThe
                                   " tussenstanden in lang_000\n"))
         << tested.out;
 }
+
+TEST(Snapshots, ARunNamedTwiceIsRefusedByEveryJobOverSeveralRuns) {
+    TempDir dir;
+    dir.write("zinnen.txt", corpus);
+    ASSERT_EQ(
+        0, symprop({"-p", "zinnen.txt", "-m", "2", "-u", "1", "-S", "4", "-z"}, dir.path()).status);
+    const struct {
+        std::vector<std::string> arguments;
+        const char* named;
+    } cases[] = {
+        {{"-c", "-l", "zinne000.vec", "-l", "./zinne000.vec"}, "zinne000.vec en ./zinne000.vec"},
+        {{"-j", "-l", "zinne000.vec", "-l", "./zinne000.vec"}, "zinne000.vec en ./zinne000.vec"},
+        {{"-t", "-p", "zinnen.txt", "-w", "zinne000.wt", "-l", "zinne000.vec", "-w", "zinne000.wt",
+          "-l", "zinne000.vec"},
+         "-w zinne000.wt -l zinne000.vec en -w zinne000.wt -l zinne000.vec"},
+        {{"-t", "-p", "zinnen.txt", "-u", "zinne000", "-u", "zinne000/"}, "zinne000 en zinne000/"},
+        {{"-j", "-u", "zinne000", "-u", "zinne000/"}, "zinne000 en zinne000/"},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = analyse(c.arguments, dir.path());
+        EXPECT_EQ(1, outcome.status) << c.named;
+        EXPECT_EQ("", outcome.out) << c.named;
+        EXPECT_EQ(std::string("\nError symprop-analyse: Dezelfde run twee keer opgegeven: ") +
+                      c.named + "\n\n",
+                  outcome.err);
+    }
+}

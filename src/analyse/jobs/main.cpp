@@ -11,6 +11,7 @@
 #include "analyse/jobs/one_set_per_seed.h"
 #include "analyse/jobs/projection_job.h"
 #include "analyse/jobs/runs_job.h"
+#include "analyse/jobs/runs_named_once.h"
 #include "analyse/jobs/snapshot_cluster_job.h"
 #include "analyse/jobs/snapshot_decoding_job.h"
 #include "analyse/jobs/vectors_job.h"
@@ -27,6 +28,9 @@ int main(int argc, char** argv) {
     }
     AnalyseSettings settings;
     parse_analyse_options(settings, argc, argv);
+    // A run named twice is refused; different sets of one seed are counted
+    // once.
+    refuse_runs_named_twice(settings);
     // Each seed's run once, before the names of the files to write follow
     // from the runs.
     count_each_seed_once(settings);
