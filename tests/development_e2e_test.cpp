@@ -347,6 +347,40 @@ TEST(SnapshotClusterProgram, RefusalsOfSnapshotsWithTheClusterJob) {
     }
 }
 
+// A snapshot cut at an entry boundary (a copy broken off, a disk that filled)
+// holds fewer words than the run's last: scored over those, its figures would
+// stand beside the run's line naming all of them. It is refused, as -j -u
+// refuses it, naming the snapshot, and as -t -u refuses the patterns' words
+// it lacks.
+TEST(SnapshotClusterProgram, ASnapshotOverOtherWordsThanTheRunsLastIsRefused) {
+    TempDir dir;
+    train_two_runs(dir);
+    dir.write("rollen.cat", categories);
+    const std::string cut = snapshot_file("rolle000", "20", ".vec");
+    const std::string whole = dir.read(cut);
+    // The length line, then !NILL, !ANY and four words of six lines each.
+    std::size_t end = 0;
+    for (int line = 0; line < 1 + 6 * 7; ++line)
+        end = whole.find('\n', end) + 1;
+    dir.write(cut, whole.substr(0, end));
+    for (const std::vector<std::string>& job :
+         {std::vector<std::string>{"-c", "-K", "rollen.cat"},
+          std::vector<std::string>{"-t", "-p", "rollen.pat"}, std::vector<std::string>{"-j"}}) {
+        std::vector<std::string> arguments = job;
+        arguments.insert(arguments.end(), {"-u", "rolle000", "-u", "rolle001"});
+        const Outcome outcome = analyse(arguments, dir.path());
+        EXPECT_EQ(1, outcome.status) << job[0] << outcome.out;
+        EXPECT_NE(std::string::npos,
+                  outcome.err.find(job[0] == "-t" ? "Onbekend woord in rollen.pat: " : cut))
+            << job[0] << outcome.err;
+    }
+    const Outcome scored =
+        analyse({"-c", "-K", "rollen.cat", "-u", "rolle000", "-u", "rolle001"}, dir.path());
+    EXPECT_EQ("\nError symprop-analyse: Woorden van " + cut + " verschillen van die van " +
+                  snapshot_file("rolle000", "60", ".vec") + "\n\n",
+              scored.err);
+}
+
 TEST(HiddenProgram, ActivationsOfASnapshotAsTablesAndVectorsFilesTheOtherJobsRead) {
     TempDir dir;
     train_two_runs(dir);

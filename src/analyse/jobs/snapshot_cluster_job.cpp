@@ -43,7 +43,15 @@ struct ScoredRun {
     std::vector<Snapshot> listed;
     std::vector<long> epochs;
     std::vector<ScoredSnapshot> snapshots;
+    std::vector<std::string> words;  // of its last snapshot, sorted: every snapshot's
 };
+
+// The words a snapshot's scores are over, sorted.
+std::vector<std::string> sorted_words(const Selection& words) {
+    std::vector<std::string> names = words.names;
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 // The p-values of the runs' mean scores at one epoch, over the runs that have
 // a snapshot there (score_significance.h).
@@ -55,10 +63,16 @@ struct EpochSignificance {
 // The arrangement of one snapshot's scored words, with the cluster job's
 // checks of its words; its scores, their p-values and its tree's cophenetic
 // correlation into `scored`.
-ScoredArrangement score_snapshot(const AnalyseSettings& settings, const Snapshot& snapshot,
-                                 const WordChoice& word_choice, const CategoryList& categories,
-                                 ScoredSnapshot& scored) {
+ScoredArrangement score_snapshot(const AnalyseSettings& settings, const ScoredRun& run,
+                                 const Snapshot& snapshot, const WordChoice& word_choice,
+                                 const CategoryList& categories, ScoredSnapshot& scored) {
     const Selection words = select_words(word_choice, snapshot.vectors_file, categories);
+    // Every snapshot of a run over the same words, as its last: one cut short
+    // (or of another run) would be scored over fewer while the run's line
+    // names the last one's.
+    if (sorted_words(words) != run.words)
+        fatal("Woorden van %s verschillen van die van %s", snapshot.vectors_file.c_str(),
+              run.listed.back().vectors_file.c_str());
     const long n = static_cast<long>(words.names.size());
     if (n < 2) fatal("Te weinig symbolen om te clusteren in %s", snapshot.vectors_file.c_str());
     if (scored_words(words).size() < 2)
@@ -260,8 +274,12 @@ void run_snapshot_cluster_job(const AnalyseSettings& settings) {
     std::vector<ScoredRun> runs;
     std::map<long, long> runs_at;  // epoch -> the runs with a snapshot there
     for (const std::string& directory : settings.snapshot_directories) {
-        runs.push_back({name_snapshot_run(directory), directory, list_snapshots(directory), {}, {}});
-        for (const Snapshot& snapshot : runs.back().listed)
+        runs.push_back(
+            {name_snapshot_run(directory), directory, list_snapshots(directory), {}, {}, {}});
+        ScoredRun& run = runs.back();
+        run.words =
+            sorted_words(select_words(word_choice, run.listed.back().vectors_file, categories));
+        for (const Snapshot& snapshot : run.listed)
             ++runs_at[snapshot.epoch];
     }
     // Epoch by epoch, so that only one epoch's arrangements (their distances)
@@ -274,7 +292,7 @@ void run_snapshot_cluster_job(const AnalyseSettings& settings) {
             ScoredRun& run = runs[r];
             if (next[r] == run.listed.size() || run.listed[next[r]].epoch != epoch) continue;
             run.snapshots.emplace_back();
-            arrangements.push_back(score_snapshot(settings, run.listed[next[r]++], word_choice,
+            arrangements.push_back(score_snapshot(settings, run, run.listed[next[r]++], word_choice,
                                                   categories, run.snapshots.back()));
             run.epochs.push_back(epoch);
         }
