@@ -83,7 +83,8 @@ def signed_like_the_analyser(places):
 
 
 def close(a, b, scale):
-    return a.shape == b.shape and numpy.abs(a - b).max() <= 2e-6 * max(scale, 1e-3)
+    # The tables hold the doubles computed: agreement far beyond a float.
+    return a.shape == b.shape and numpy.abs(a - b).max() <= 1e-9 * max(scale, 1e-3)
 
 
 def principal_components(points):
@@ -122,8 +123,8 @@ with tempfile.TemporaryDirectory() as work:
         check([r[0] for r in rows] == names, "pca word order %d x %d" % (n, d))
         check(close(coordinates(rows, header), places, scale), "pca against svd %d x %d" % (n, d))
         header, rows = read_table(os.path.join(work, "pca-assen.tsv"))
-        check(abs(float(rows[0][header.index("share_x")]) - shares[0]) < 1e-6
-              and abs(float(rows[0][header.index("share_y")]) - shares[1]) < 1e-6,
+        check(abs(float(rows[0][header.index("share_x")]) - shares[0]) < 1e-12
+              and abs(float(rows[0][header.index("share_y")]) - shares[1]) < 1e-12,
               "pca shares %d x %d" % (n, d))
         header, rows = read_table(os.path.join(work, "mds-projectie.tsv"))
         check(close(coordinates(rows, header), classical_scaling(points), scale),
@@ -167,7 +168,7 @@ with tempfile.TemporaryDirectory() as work:
               method + " procrustes on the earlier snapshot")
         header, rows = read_table(os.path.join(work, "p%s-assen.tsv" % method))
         got = float(rows[1][header.index("procrustes_residual")])
-        check(abs(got - residual) <= 1e-5 * residual, method + " procrustes residual")
+        check(abs(got - residual) <= 1e-9 * residual, method + " procrustes residual")
 
 if failures:
     sys.exit(1)

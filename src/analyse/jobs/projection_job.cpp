@@ -67,9 +67,10 @@ std::string category_of(const Selection& words, std::size_t w) {
     return category >= 0 ? words.category_names[static_cast<std::size_t>(category)] : "";
 }
 
-// A coordinate as a table holds it: the float, without a sign on zero.
+// A figure of the projection as a table holds it: the double computed, to
+// the last digit, without a sign on zero.
 std::string coordinate_cell(double value) {
-    return table_number(static_cast<float>(value) + 0.0f);
+    return exact_number(value + 0.0);
 }
 
 const char* method_name(ProjectionMethod method) {
@@ -143,9 +144,8 @@ std::string axes_table(const AnalyseSettings& settings, const std::vector<Projec
         if (several) text += run_cells(run.name) + "\t";
         text += run.source + "\t" + method_name(settings.projection);
         if (snapshots) append_to(text, "\t%li", run.epochs.back());
-        text += "\t" + table_number(static_cast<float>(run.fit.shares[0])) + "\t" +
-                table_number(static_cast<float>(run.fit.shares[1]));
-        if (several) text += "\t" + table_number(static_cast<float>(run.residual));
+        text += "\t" + coordinate_cell(run.fit.shares[0]) + "\t" + coordinate_cell(run.fit.shares[1]);
+        if (several) text += "\t" + coordinate_cell(run.residual);
         text += "\n";
     }
     return text;
