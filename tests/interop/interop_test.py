@@ -32,10 +32,13 @@ SKIPPED = 77
 # ---------------------------------------------------------------------------
 # The commands and the tables they write
 #
-# One row per analyser command: its arguments ("{base}" becomes the table
-# base), and for every table it writes, the columns read as text with their
-# kind. Every other column must read as numbers. A table the command writes
-# but the row does not name fails the test, so a new table is one entry here.
+# One row per analyser command: its job as the README's table of text
+# columns names it, its arguments ("{base}" becomes the table base), and for
+# every table it writes, the columns read as text with their kind; these must
+# be the README's text columns of that table (those the table has), which the
+# tables are read with. Every other column must read as numbers. A table the
+# command writes but the row does not name fails the test, so a new table is
+# one entry here.
 #
 # Kinds: "word" a corpus word (reserved ones included), "words" corpus words
 # separated by blanks, "category" a category of the category file or empty,
@@ -46,6 +49,7 @@ RUN_CELLS = {"run": "text", "seed": "text"}
 COMMANDS = [
     {
         "name": "cluster job, three runs with categories",
+        "job": "-c",
         "args": ["-c", "-K", "vreemd.cat", "-l", "vreem000.vec", "-l", "vreem001.vec",
                  "-l", "vreem002.vec", "-P", "199", "-o", "{base}"],
         "tables": {
@@ -59,6 +63,7 @@ COMMANDS = [
     },
     {
         "name": "cluster job, one run",
+        "job": "-c",
         "args": ["-c", "-l", "vreem000.vec", "-M", "ward", "-C", "4", "-o", "{base}"],
         "tables": {
             "linkage": {},
@@ -69,6 +74,7 @@ COMMANDS = [
     },
     {
         "name": "test job, two runs with categories",
+        "job": "-t",
         "args": ["-t", "-p", "vreemd.pat", "-w", "vreem000.wt", "-l", "vreem000.vec",
                  "-w", "vreem001.wt", "-l", "vreem001.vec", "-K", "vreemd.cat", "-o", "{base}"],
         "tables": {
@@ -81,6 +87,7 @@ COMMANDS = [
     },
     {
         "name": "test job, one run",
+        "job": "-t",
         "args": ["-t", "-p", "vreemd.pat", "-w", "vreem002.wt", "-l", "vreem002.vec",
                  "-o", "{base}"],
         "tables": {
@@ -91,26 +98,31 @@ COMMANDS = [
     },
     {
         "name": "curve job",
+        "job": "-k",
         "args": ["-k", "-i", "run.txt", "-o", "{base}"],
         "tables": {"curve": {}},
     },
     {
         "name": "curve job, two captures",
+        "job": "-k",
         "args": ["-k", "-i", "run.txt", "-i", "run2.txt", "-o", "{base}"],
         "tables": {"curve": {"capture": "text"}},
     },
     {
         "name": "vectors job, two runs",
+        "job": "-d",
         "args": ["-d", "-l", "vreem000.vec", "-l", "vreem001.vec", "-o", "{base}"],
         "tables": {"vectoren": {**RUN_CELLS, "word": "word"}},
     },
     {
         "name": "vectors job",
+        "job": "-d",
         "args": ["-d", "-l", "vreem000.vec", "-o", "{base}"],
         "tables": {"vectoren": {"word": "word"}},
     },
     {
         "name": "projection job, two runs with categories",
+        "job": "-j",
         "args": ["-j", "-K", "vreemd.cat", "-l", "vreem000.vec", "-l", "vreem001.vec",
                  "-o", "{base}"],
         "tables": {
@@ -120,11 +132,13 @@ COMMANDS = [
     },
     {
         "name": "projection job by classical scaling",
+        "job": "-j",
         "args": ["-j", "-Y", "mds", "-l", "vreem002.vec", "-o", "{base}"],
         "tables": {"projectie": {"word": "word"}, "assen": {"source": "text", "method": "text"}},
     },
     {
         "name": "test job over the snapshots of two runs",
+        "job": "-t -u",
         "args": ["-t", "-p", "vreemd.pat", "-u", "vreem005", "-u", "vreem006", "-K", "vreemd.cat",
                  "-o", "{base}"],
         "tables": {"tussenstanden": RUN_CELLS,
@@ -133,11 +147,13 @@ COMMANDS = [
     },
     {
         "name": "cluster job over the snapshots of two runs",
+        "job": "-c -K -u",
         "args": ["-c", "-K", "vreemd.cat", "-u", "vreem005", "-u", "vreem006", "-o", "{base}"],
         "tables": {"tussenstanden": {**RUN_CELLS, "linkage": "text"}},
     },
     {
         "name": "hidden activations with the mean per word of slot 1",
+        "job": "-H",
         "args": ["-H", "-p", "vreemd.pat", "-w", "vreem000.wt", "-l", "vreem000.vec", "-U", "1",
                  "-o", "{base}"],
         "tables": {"verborgen": {"name": "text", "input": "words"},
@@ -145,6 +161,7 @@ COMMANDS = [
     },
     {
         "name": "runs table of three runs",
+        "job": "-R",
         "args": ["-R", "vreem000.log", "vreem001.log", "vreem002.log", "-o", "{base}"],
         "tables": {"runs": {**RUN_CELLS, "p": "text", "w": "text", "l": "text",
                             "einde": "text"}},
@@ -240,12 +257,43 @@ def raw_table(path):
 NUMERAL = re.compile(r"^-?[0-9]+(\.[0-9]+)?([eE][-+]?[0-9]+)?$")
 
 
+README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
+
+# The lines of the README's recipes that the readers below repeat, exactly.
+README_RECIPE = [
+    'keep_default_na=False, na_values=[""], quoting=csv.QUOTE_NONE,',
+    'float_precision="round_trip", dtype={c: str for c in text})',
+    'slots[text] = slots[text].fillna("")',
+    'slots <- read.delim("build/voorbeeld/test-slots.tsv", quote = "",',
+    'na.strings = character(0), encoding = "UTF-8",',
+    'colClasses = c(input = "character", target = "character",',
+]
+
+
+def readme_text_columns():
+    """The README's table of text columns: {(job, table): [columns]}; and
+    a check that its recipes are the ones read with here."""
+    with open(README, encoding="utf-8") as f:
+        text = f.read()
+    for line in README_RECIPE:
+        check(line in text, "README: the recipe has no line %r" % line)
+    columns = {}
+    for job, table, cells in re.findall(r"^\| `([^`]+)`: `BASE-([a-z-]+)\.tsv` \| (.*) \|$", text,
+                                        re.M):
+        columns[(job, table)] = re.findall(r"`([^`]+)`", cells)
+    check(len(columns) > 10, "README: no table of text columns")
+    return columns
+
+
 def read_with_pandas(path, text_columns):
     # The README's settings, exactly.
     import pandas
-    return pandas.read_csv(path, sep="\t", keep_default_na=False, quoting=csv.QUOTE_NONE,
-                           float_precision="round_trip",
-                           dtype={column: str for column in text_columns}, encoding="utf-8")
+    text = list(text_columns)
+    frame = pandas.read_csv(path, sep="\t",
+                            keep_default_na=False, na_values=[""], quoting=csv.QUOTE_NONE,
+                            float_precision="round_trip", dtype={c: str for c in text})
+    frame[text] = frame[text].fillna("")
+    return frame
 
 
 R_READER = r"""
@@ -307,10 +355,33 @@ def meant(kind, cell, vocabulary, categories):
     return True
 
 
+def check_number_parsers(work, rscript):
+    """What the README says of the parsers: pandas with its settings reads
+    every number exactly, R's parser at most one unit in the last place off,
+    a few in 100,000 (of doubles written to 17 significant digits, as the
+    tables write the figures computed in double)."""
+    import random
+    generator = random.Random(29)
+    values = [generator.random() * 10.0 ** generator.randint(-6, 6) for _ in range(50000)]
+    path = os.path.join(work, "getallen.tsv")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("x\n" + "".join(repr(v) + "\n" for v in values))
+    pandas_values = list(read_table(path)["x"])
+    check(pandas_values == values, "pandas misreads %d of %d numbers"
+          % (sum(a != b for a, b in zip(pandas_values, values)), len(values)))
+    r_values = [float(v) for v in read_with_r(rscript, work, [(path, [])])[path][0][2]]
+    off = [(a, b) for a, b in zip(values, r_values) if a != b]
+    check(all(abs(a - b) <= math.ulp(a) for a, b in off), "R misreads beyond one unit: %s"
+          % [(a, b) for a, b in off if abs(a - b) > math.ulp(a)][:3])
+    check(len(off) <= len(values) / 1000, "R misreads %d of %d numbers" % (len(off), len(values)))
+    print("R read %d of %d numbers one unit in the last place off, pandas none"
+          % (len(off), len(values)))
+
+
 def check_tables_read_back(work, analyse, rscript):
-    import pandas
     vocabulary = set(ODD_WORDS) | {"eet", "ziet"} | set(RESERVED)
     categories = set(CATEGORIES.values())
+    listed = readme_text_columns()
     to_read = []  # (path, text columns, kinds, raw rows)
     for number, command in enumerate(COMMANDS):
         base = "t%d" % number
@@ -325,7 +396,14 @@ def check_tables_read_back(work, analyse, rscript):
             if not os.path.exists(path):
                 continue
             rows = raw_table(path)
-            text_columns = [c for c in rows[0] if c in kinds]
+            readme = listed.get((command["job"], table))
+            if not check(readme is not None, "README: no text columns of %s BASE-%s.tsv"
+                         % (command["job"], table)):
+                readme = []
+            text_columns = [c for c in rows[0] if c in readme]
+            check(sorted(text_columns) == sorted(kinds),
+                  "%s (%s): the README's text columns %s, the table's %s"
+                  % (table, command["name"], text_columns, sorted(kinds)))
             for column in kinds:
                 check(column in rows[0], "%s: no column %s" % (path, column))
             to_read.append((path, text_columns, kinds, rows, command["name"]))
@@ -333,6 +411,7 @@ def check_tables_read_back(work, analyse, rscript):
     r_tables = read_with_r(rscript, work, [(t[0], t[1]) for t in to_read])
     cells = 0
     odd_seen = set()
+    r_misreads = []
     for path, text_columns, kinds, rows, name in to_read:
         where = "%s (%s)" % (os.path.basename(path), name)
         header, body = rows[0], rows[1:]
@@ -370,13 +449,9 @@ def check_tables_read_back(work, analyse, rscript):
                 check(r_class == "character", "%s: R reads %s as %s" % (where, column, r_class))
                 continue
             # A column of numbers: every cell a numeral, read as that number,
-            # or empty (a figure a row does not have): then pandas reads the
-            # column as text, which the README's pandas.to_numeric turns into
-            # numbers with the empty cells missing; R reads them as NA.
+            # or empty (a figure a row does not have), read as missing.
             gaps = "" in raw
-            if gaps and frame[column].dtype.kind == "O":
-                pandas_values = list(pandas.to_numeric(frame[column], errors="coerce"))
-            numeric = check(gaps or frame[column].dtype.kind in "iuf",
+            numeric = check(frame[column].dtype.kind in "iuf",
                             "%s: pandas reads %s as %s, not numbers"
                             % (where, column, frame[column].dtype))
             numeric &= check(r_class in ("numeric", "integer") or gaps and r_class == "logical",
@@ -400,12 +475,21 @@ def check_tables_read_back(work, analyse, rscript):
                           "%s row %d: pandas reads %s %s as %r"
                           % (where, row + 1, column, cell, pandas_values[row]))
                 if numeric and row < len(r_values):
-                    check(float(r_values[row]) == float(cell), "%s row %d: R reads %s %s as %s"
+                    # R's parser is not exact (README): one unit in the last
+                    # place at most, and counted.
+                    r_value, value = float(r_values[row]), float(cell)
+                    if r_value != value:
+                        r_misreads.append((cell, r_values[row]))
+                    check(abs(r_value - value) <= math.ulp(value),
+                          "%s row %d: R reads %s %s as %s"
                           % (where, row + 1, column, cell, r_values[row]))
     check(odd_seen == set(ODD_WORDS), "words never seen in a table: %s"
           % sorted(set(ODD_WORDS) - odd_seen))
     print("read back %d tables of %d commands, %d cells, in pandas and R"
           % (len(to_read), len(COMMANDS), cells))
+    print("R read %d numbers one unit in the last place off%s"
+          % (len(r_misreads), (": " + ", ".join("%s as %s" % m for m in r_misreads[:5]))
+             if r_misreads else ""))
 
 
 # ---------------------------------------------------------------------------
@@ -415,7 +499,10 @@ METHODS = ["average", "complete", "single", "ward"]
 
 
 def read_table(path, text_columns=()):
-    return read_with_pandas(path, text_columns)
+    """The table by the README's recipe, with those of `text_columns` it has."""
+    with open(path, encoding="utf-8", newline="") as f:
+        header = f.readline().rstrip("\n").split("\t")
+    return read_with_pandas(path, [c for c in text_columns if c in header])
 
 
 def write_vectors(path, names, points):
@@ -581,17 +668,16 @@ def check_means(path, text_columns):
             if column.endswith("_p"):
                 # A p-value has no mean or spread: the mean row holds the
                 # p-value of the runs' mean score (or nothing), the other none.
-                combined = mean_row[column]
-                check(combined == "" or 0 < float(combined) <= 1,
+                combined = float(mean_row[column])
+                check(combined != combined or 0 < combined <= 1,
                       "%s: %s of %s is %r" % (os.path.basename(path), mean_row[first], column,
                                               combined))
-                check(deviation_row[column] == "", "%s: %s of %s is %r"
+                check(numpy.isnan(float(deviation_row[column])), "%s: %s of %s is %r"
                       % (os.path.basename(path), deviation_row[first], column,
                          deviation_row[column]))
                 checked += 1
                 continue
-            cells = [c for c in runs[column] if c != ""]
-            values = numpy.array(cells, dtype=float)
+            values = numpy.array([c for c in runs[column] if c == c], dtype=float)
             expected_mean = numpy.mean(values) if len(values) else None
             expected_deviation = numpy.std(values, ddof=1) if len(values) > 1 else None
             for row, expected in ((mean_row, expected_mean), (deviation_row, expected_deviation)):
@@ -813,6 +899,7 @@ def main():
     try:
         make_corpus(work, symprop)
         check_tables_read_back(work, analyse, options.rscript)
+        check_number_parsers(work, options.rscript)
         check_against_libraries(work, analyse)
     finally:
         if not options.keep:
