@@ -131,7 +131,9 @@ TEST(LargestEigenpairs, BeyondTheJacobiLimitIterates) {
     values[100] = 2;
     values[150] = 1;
     const SymmetricMatrix a = with_spectrum(values);
-    const std::vector<EigenPair> pairs = largest_eigenpairs(a, 2);
+    bool converged = false;
+    const std::vector<EigenPair> pairs = largest_eigenpairs(a, 2, converged);
+    EXPECT_TRUE(converged);
     ASSERT_EQ(2u, pairs.size());
     EXPECT_NEAR(3, pairs[0].value, 1e-9);
     EXPECT_NEAR(2, pairs[1].value, 1e-9);

@@ -222,6 +222,11 @@ void run_projection_job(const AnalyseSettings& settings) {
         }
         run.fit = fit_projection(in_reference_order(reference, fitted, last.vectors_file),
                                  settings.projection);
+        if (run.fit.unsettled_size > 0)
+            std::fprintf(stderr,
+                         "Let op: de eigenvectoren van een matrix van %li bij %li zijn na 5000 "
+                         "stappen niet tot op 1e-10 bepaald\n",
+                         run.fit.unsettled_size, run.fit.unsettled_size);
         for (const Snapshot& snapshot : source.snapshots) {
             if (snapshot.epoch >= 0) run.epochs.push_back(snapshot.epoch);
             if (&snapshot == &last) {

@@ -18,8 +18,11 @@ double squared_distance(const std::vector<double>& a, const std::vector<double>&
 // The two largest eigenpairs of `a`; a 1 x 1 matrix has a second pair of
 // value 0 and a zero vector. Values below 1e-12 of the first (rounding left
 // by a matrix of rank one or zero) become 0, their vectors zero.
-std::vector<EigenPair> two_largest(const SymmetricMatrix& a) {
-    std::vector<EigenPair> pairs = largest_eigenpairs(a, std::min<long>(2, a.size));
+// A matrix whose eigenvectors were not settled goes to `fit`.
+std::vector<EigenPair> two_largest(const SymmetricMatrix& a, Projection& fit) {
+    bool converged = true;
+    std::vector<EigenPair> pairs = largest_eigenpairs(a, std::min<long>(2, a.size), converged);
+    if (!converged) fit.unsettled_size = a.size;
     pairs.resize(2);
     for (EigenPair& pair : pairs) {
         if (pair.vector.empty()) pair.vector.assign(a.size, 0.0);
@@ -75,7 +78,7 @@ void fit_principal_components(Projection& fit, const std::vector<std::vector<dou
             scatter.at(a, b) = scatter.at(b, a) = sum;
         }
     }
-    const std::vector<EigenPair> pairs = two_largest(scatter);
+    const std::vector<EigenPair> pairs = two_largest(scatter, fit);
     for (int k = 0; k < 2; ++k) {
         fit.values[k] = pairs[k].value;
         if (!by_gram) {
@@ -140,7 +143,7 @@ void fit_classical_scaling(Projection& fit, const std::vector<std::vector<double
         fit.centred_squares[i] = b.at(i, i);
         total += b.at(i, i);
     }
-    const std::vector<EigenPair> pairs = two_largest(b);
+    const std::vector<EigenPair> pairs = two_largest(b, fit);
     fit.coordinates.assign(n, PlanePoint{});
     for (int k = 0; k < 2; ++k) {
         fit.values[k] = pairs[k].value;

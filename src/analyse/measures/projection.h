@@ -54,6 +54,9 @@ struct Projection {
     std::vector<std::vector<double>> fitted;
     std::vector<double> centred_squares;
     std::array<std::vector<double>, 2> units;
+    // The size of the matrix whose eigenvectors the iteration did not settle
+    // to 1e-10 within its steps; 0 when they were.
+    long unsettled_size = 0;
 };
 
 // Classical scaling holds the n x n matrix B, 8 bytes a cell: "Te veel

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 
 namespace {
 
@@ -187,18 +186,12 @@ std::vector<EigenPair> iterated_eigenpairs(const SymmetricMatrix& a, long count,
     return pairs;
 }
 
-std::vector<EigenPair> largest_eigenpairs(const SymmetricMatrix& a, long count) {
+std::vector<EigenPair> largest_eigenpairs(const SymmetricMatrix& a, long count, bool& converged) {
+    converged = true;
     if (a.size <= jacobi_size_limit) {
         std::vector<EigenPair> pairs = jacobi_eigenpairs(a);
         pairs.resize(count);
         return pairs;
     }
-    bool converged = false;
-    std::vector<EigenPair> pairs = iterated_eigenpairs(a, count, converged);
-    if (!converged)
-        std::fprintf(stderr,
-                     "Let op: de eigenvectoren van een matrix van %li bij %li zijn na 5000 "
-                     "stappen niet tot op 1e-10 bepaald\n",
-                     a.size, a.size);
-    return pairs;
+    return iterated_eigenpairs(a, count, converged);
 }

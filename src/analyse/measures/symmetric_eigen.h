@@ -38,6 +38,6 @@ std::vector<EigenPair> jacobi_eigenpairs(SymmetricMatrix a);
 std::vector<EigenPair> iterated_eigenpairs(const SymmetricMatrix& a, long count, bool& converged);
 
 // The `count` largest eigenpairs (count <= size): Jacobi up to
-// jacobi_size_limit, orthogonal iteration beyond, with a warning on standard
-// error when it did not converge.
-std::vector<EigenPair> largest_eigenpairs(const SymmetricMatrix& a, long count);
+// jacobi_size_limit, orthogonal iteration beyond; `converged` is false when
+// the iteration did not converge (the job warns of it).
+std::vector<EigenPair> largest_eigenpairs(const SymmetricMatrix& a, long count, bool& converged);
