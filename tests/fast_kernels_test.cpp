@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+// The fast kernel sets, and the exp and log in their lanes, are built for
+// x86-64 only; elsewhere the plain set runs alone.
+#if defined(__x86_64__)
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -495,3 +499,30 @@ TEST_F(FastArithmetic, OutputErrorsAndDeltasEqualThePlainOnes) {
         }
     }
 }
+
+#else
+
+#include <cstdlib>
+
+#include "support/capture.h"
+
+TEST(FastArithmetic, BuiltForX86Only) {
+    GTEST_SKIP() << "the fast kernel sets are built for x86-64 only";
+}
+
+TEST(KernelChoice, OnlyThePlainSetOffX86) {
+    EXPECT_TRUE(kernel_set_available(KernelSet::plain));
+    EXPECT_FALSE(kernel_set_available(KernelSet::avx2));
+    EXPECT_FALSE(kernel_set_available(KernelSet::avx512));
+    EXPECT_FALSE(fast_kernels_available());
+    const Outcome forced = run_captured([] {
+        setenv("SYMPROP_KERNELS", "avx2", 1);
+        chosen_kernel_set();
+    });
+    EXPECT_EQ(report("SYMPROP_KERNELS=avx2: deze set rekenkernen draait niet op deze processor of "
+                     "in deze build"),
+              forced.err);
+    EXPECT_EQ(1, forced.status);
+}
+
+#endif  // __x86_64__

@@ -5,6 +5,10 @@
 // holds; the numbers are worked out beside it.
 #include <gtest/gtest.h>
 
+// The fast kernel sets, and the exp and log in their lanes, are built for
+// x86-64 only; elsewhere the plain set runs alone.
+#if defined(__x86_64__)
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -874,3 +878,11 @@ TEST_F(KernelBounds, LongTrainingRunsMostlyInTheQuickestLanes) {
     mostly_window("backward sums", fast.backward_sums, presentations);
     mostly_window("updates", fast.updates, presentations);
 }
+
+#else
+
+TEST(KernelBounds, BuiltForX86Only) {
+    GTEST_SKIP() << "the fast kernel sets are built for x86-64 only";
+}
+
+#endif  // __x86_64__

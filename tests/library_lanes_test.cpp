@@ -4,6 +4,10 @@
 // every magnitude, and groups shorter than a whole one.
 #include <gtest/gtest.h>
 
+// The fast kernel sets, and the exp and log in their lanes, are built for
+// x86-64 only; elsewhere the plain set runs alone.
+#if defined(__x86_64__)
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -175,3 +179,11 @@ TEST_P(LibraryLaneWidths, ShortGroupsWriteOnlyTheirValues) {
         }
     }
 }
+
+#else
+
+TEST(LibraryLanes, BuiltForX86Only) {
+    GTEST_SKIP() << "the fast kernel sets are built for x86-64 only";
+}
+
+#endif  // __x86_64__

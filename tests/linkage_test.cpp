@@ -17,6 +17,7 @@
 #include "analyse/jobs/cluster_job.h"
 #include "analyse/measures/dendrogram.h"
 #include "analyse/outputs/dendrogram_text.h"
+#include "support/address_limit.h"
 #include "support/capture.h"
 #include "support/temp_dir.h"
 
@@ -297,6 +298,7 @@ TEST(ClusterJob, RefusesTooManyWordsForTheMemoryBeforeAllocating) {
 #ifdef SYMPROP_ADDRESS_SANITIZER
     GTEST_SKIP() << "the sanitizer's allocator does not run under an address-space limit";
 #else
+    if (!address_limit_enforced()) GTEST_SKIP() << address_limit_ignored;
     // 6000 words need 144 MB of distances; the address space is held to 64 MB
     // more than the process has. Allocating first would end in "Out of memory".
     TempDir dir;

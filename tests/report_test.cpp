@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <new>
 
+#include "support/address_limit.h"
 #include "support/capture.h"
 
 TEST(ProgramName, TakesTheFileNamePartOfTheInvocationPath) {
@@ -47,6 +48,7 @@ TEST(Fatal, KeepsAMessageThatEndsInANewline) {
 
 #ifndef __SANITIZE_ADDRESS__
 TEST(OutOfMemory, AFailedAllocationIsReportedThroughFatal) {
+    if (!address_limit_enforced()) GTEST_SKIP() << address_limit_ignored;
     const Outcome outcome = run_captured([] {
         set_aside_reserve();
         const rlimit limit{256L << 20, 256L << 20};

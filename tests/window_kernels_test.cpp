@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+// The fast kernel sets, and the exp and log in their lanes, are built for
+// x86-64 only; elsewhere the plain set runs alone.
+#if defined(__x86_64__)
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -702,3 +706,11 @@ TEST_P(WindowWidths, LeaveSumsThatAreNotFinite) {
         }
     }
 }
+
+#else
+
+TEST(WindowTiers, BuiltForX86Only) {
+    GTEST_SKIP() << "the fast kernel sets are built for x86-64 only";
+}
+
+#endif  // __x86_64__

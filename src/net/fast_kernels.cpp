@@ -1,16 +1,19 @@
 // The fast set: the tiers of each kernel and their counts, and the choice of
 // a set at start. Compiled like the rest of the program; only the kernels it
 // calls (net/fast/) use AVX2 and FMA, or AVX-512 (the *_avx512.cpp files), and
-// they run only where the processor and its operating system have them.
+// they run only where the processor and its operating system have them. On
+// other processors only the choice is built, and it names the plain set.
 #include "net/fast_kernels.h"
 
-#include <cpuid.h>
-
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/report.h"
+
+#if defined(__x86_64__)
+#include <cpuid.h>
+
+#include <cmath>
 
 #include "net/fast/lane_kernels.h"
 #include "net/fast/window_kernels.h"
@@ -138,6 +141,7 @@ bool os_saves_avx512_state() {
 
 }  // namespace
 #endif
+#endif  // __x86_64__
 
 bool kernel_set_available(KernelSet set) {
 #if defined(SYMPROP_PLAIN_ARITHMETIC) || !defined(__x86_64__)
@@ -184,11 +188,15 @@ bool fast_kernels_available() {
     return kernel_set_available(KernelSet::avx2);
 }
 
-std::unique_ptr<Kernels> chosen_kernels(long widest) {
-    // The exp and log in lanes only where the processor runs them and they
-    // pass their self-check; asked once per network (it takes microseconds).
+std::unique_ptr<Kernels> chosen_kernels([[maybe_unused]] long widest) {
     const KernelSet set = chosen_kernel_set();
     if (set == KernelSet::plain) return plain_kernels();
+#if defined(__x86_64__)
+    // The exp and log in lanes only where the processor runs them and they
+    // pass their self-check; asked once per network (it takes microseconds).
     return std::make_unique<FastKernels>(widest, library_lanes_available(),
                                          set == KernelSet::avx512);
+#else
+    return plain_kernels();
+#endif
 }

@@ -4,6 +4,10 @@
 #include "net/kernels.h"
 
 bool library_lanes_available() {
+#if defined(__x86_64__)
     // The self-check runs AVX2 and FMA instructions: only where they are.
     return fast_kernels_available() && library_lanes_self_check();
+#else
+    return false;  // the lanes are built for x86-64 only
+#endif
 }

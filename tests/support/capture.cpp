@@ -58,18 +58,36 @@ Started fork_started(const std::function<void()>& child) {
     return started;
 }
 
+// The words of the command that runs the built programs when they are built
+// for another processor (qemu-aarch64 -L ..., from the build's emulator),
+// none when they run here.
+std::vector<std::string> emulator_words() {
+    std::vector<std::string> words;
+#ifdef PROGRAM_EMULATOR
+    std::istringstream command(PROGRAM_EMULATOR);
+    for (std::string word; command >> word;) words.push_back(word);
+#endif
+    return words;
+}
+
 // In the child: the program with its arguments, in `cwd`.
 [[noreturn]] void exec_program(const std::string& binary, const std::vector<std::string>& arguments,
                                const std::string& cwd, const std::vector<std::string>& env,
                                const std::function<void()>& setup) {
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
     for (const std::string& entry : env) putenv(const_cast<char*>(entry.c_str()));
+    std::vector<std::string> emulator = emulator_words();
     std::vector<char*> argv;
+    for (std::string& word : emulator) argv.push_back(word.data());
     argv.push_back(const_cast<char*>(binary.c_str()));
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     if (setup) setup();
-    execv(binary.c_str(), argv.data());
+    if (emulator.empty()) {
+        execv(binary.c_str(), argv.data());
+    } else {
+        execvp(argv[0], argv.data());
+    }
     _exit(127);
 }
 
