@@ -15,7 +15,10 @@ in directories of their own. Every fifth case trains on from the files the
 first run saved (-w, -l), as a resumed run would. The first difference stops
 the script with the case that shows it. With --kernels the fast binary runs
 with SYMPROP_KERNELS=SET (avx512, avx2), so that each fast set is compared;
-the plain binary never sees it.
+the plain binary never sees it. Any two builds that must give the same bytes
+compare this way: the build with extended precision in software
+(-DSYMPROP_SOFT_EXTENDED=ON), with each set forced (plain too), against the
+x87's.
 """
 import argparse
 import os
@@ -110,7 +113,7 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--minutes", type=float, default=0,
                         help="stop after this long (0: no limit)")
-    parser.add_argument("--kernels", choices=["avx512", "avx2"],
+    parser.add_argument("--kernels", choices=["avx512", "avx2", "plain"],
                         help="the fast set the fast binary runs (default: the quickest it has)")
     args = parser.parse_args()
     rng = random.Random(args.seed)

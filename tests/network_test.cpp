@@ -49,13 +49,13 @@ TEST(RandomWeights, OneDrawPerWeightW1RowByRowThenW2) {
     for (long i = 0; i <= 3; ++i) {
         EXPECT_EQ(0.0f, net.W1[i][0]);
         for (long j = 1; j <= 2; ++j) {
-            EXPECT_EQ(static_cast<float>(unit_random(next_random(replay)) * range), net.W1[i][j]);
+            EXPECT_EQ(store(unit_random(next_random(replay)) * range), net.W1[i][j]);
         }
     }
     for (long j = 0; j <= 2; ++j) {
         EXPECT_EQ(0.0f, net.W2[j][0]);
         for (long k = 1; k <= 3; ++k) {
-            EXPECT_EQ(static_cast<float>(unit_random(next_random(replay)) * range), net.W2[j][k]);
+            EXPECT_EQ(store(unit_random(next_random(replay)) * range), net.W2[j][k]);
         }
     }
     // (3 + 1) x 2 + (2 + 1) x 3 draws in all.

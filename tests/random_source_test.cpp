@@ -35,10 +35,10 @@ TEST(RandomSource, DrawsStayWithinFifteenBits) {
 }
 
 TEST(UnitRandom, MapsTheDrawsOntoMinusOneToJustAboveOne) {
-    EXPECT_EQ(-1.0L, unit_random(0));
-    EXPECT_EQ(0.0L, unit_random(16383));
-    EXPECT_EQ(1.0L, unit_random(32766));
-    EXPECT_EQ(16384.0L / 16383.0L, unit_random(32767));
+    EXPECT_TRUE(extended(-1) == unit_random(0));
+    EXPECT_TRUE(extended(0) == unit_random(16383));
+    EXPECT_TRUE(extended(1) == unit_random(32766));
+    EXPECT_TRUE(extended(16384) / extended(16383) == unit_random(32767));
     // The quotient is not rounded to float before it is scaled.
-    EXPECT_NE(static_cast<long double>(static_cast<float>(unit_random(1))), unit_random(1));
+    EXPECT_FALSE(extended(store(unit_random(1))) == unit_random(1));
 }

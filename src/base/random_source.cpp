@@ -9,6 +9,6 @@ int next_random(RandomSource& random) {
     return static_cast<int>((random.state >> 16) & 0x7FFFu);
 }
 
-long double unit_random(int d) {
-    return (d - 16383) / 16383.0L;
+extended unit_random(int d) {
+    return extended(d - 16383) / 16383;
 }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <ctime>
 
+#include "base/extended.h"
+
 struct RandomSource {
     std::uint32_t state = 0;
 };
@@ -21,4 +23,4 @@ int next_random(RandomSource& random);
 // Maps a draw d to (d - 16383) / 16383, from -1 to 16384/16383. The quotient is
 // kept in extended precision: callers multiply it by the range it scales and
 // round only that product to float.
-long double unit_random(int d);
+extended unit_random(int d);

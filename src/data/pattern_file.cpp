@@ -52,7 +52,7 @@ void draw_random_vectors(SymbolTable& symbols, long vector_length, float vector_
     for (long i = 0; i < symbol_count(symbols); ++i) {
         for (long c = 0; c < vector_length; ++c) {
             const float x = store(unit_random(next_random(random)) * vector_range);
-            symbols.vectors[i][c] = store(1.0L / (1.0L + exp_of(-x)));
+            symbols.vectors[i][c] = store(1 / (1 + extended(exp_of(-x))));
         }
     }
 }

@@ -29,13 +29,13 @@ WordActivations mean_by_word(const NetworkPatterns& run, const PatternActivation
     // sums[y][j - 1]: the activations of hidden unit j summed over the
     // patterns with symbol y in the slot.
     std::vector<long> count(symbols, 0);
-    std::vector<extended> sums(static_cast<std::size_t>(symbols * hidden_units), 0.0L);
+    std::vector<extended> sums(static_cast<std::size_t>(symbols * hidden_units), extended(0));
     for (long p = 0; p < run.patterns.pattern_count; ++p) {
         const long y = run.patterns.input_symbols[p][slot - 1];
         if (y == reserved[0] || y == reserved[1]) continue;
         ++count[y];
         for (long j = 0; j < hidden_units; ++j)
-            sums[y * hidden_units + j] += activations.hidden[p][j];
+            sums[y * hidden_units + j] = sums[y * hidden_units + j] + activations.hidden[p][j];
     }
     WordActivations words;
     std::vector<long> shown;
