@@ -140,8 +140,24 @@ Rounded rounded(Wide m, int exponent, const Format& format) {
     return {false, true, leading, static_cast<std::uint64_t>(q)};
 }
 
-// (-1)^negative x m x 2^exponent as the nearest extended number.
+// (-1)^negative x m x 2^exponent as the nearest extended number. In the
+// normal range (always, in practice) m is shifted up to fill 128 bits: the
+// high 64 are the significand, the low 64 what rounding looks at.
 SoftExtended extended_of(bool negative, Wide m, int exponent) {
+    const int length = bit_length(m);
+    int leading = exponent + length - 1;
+    if (leading >= extended_format.least_exponent && leading <= extended_format.greatest_exponent) {
+        const Wide filled = m << (128 - length);
+        auto significand = static_cast<std::uint64_t>(filled >> 64);
+        const auto rest = static_cast<std::uint64_t>(filled);
+        if (rest > integer_bit || (rest == integer_bit && (significand & 1) != 0)) {
+            if (++significand == 0) {  // rounded up to the next power of two
+                significand = integer_bit;
+                if (++leading > extended_format.greatest_exponent) return infinity(negative);
+            }
+        }
+        return made(negative, static_cast<std::uint16_t>(leading + exponent_bias), significand);
+    }
     const Rounded r = rounded(m, exponent, extended_format);
     if (r.infinite) return infinity(negative);
     if (!r.normal) {
@@ -152,13 +168,38 @@ SoftExtended extended_of(bool negative, Wide m, int exponent) {
                 r.significand);
 }
 
-// The bits of (-1)^negative x m x 2^exponent rounded to an IEEE format
-// whose significand field has precision - 1 bits and whose exponent field
-// follows it.
-std::uint64_t ieee_bits(Wide m, int exponent, const Format& format) {
-    const Rounded r = rounded(m, exponent, format);
+// A number of at most 64 significant bits, (-1)^negative x m x 2^exponent
+// (m > 0), as the extended number it is exactly.
+SoftExtended exactly(bool negative, std::uint64_t m, int exponent) {
+    const int shift = leading_zeros(m);
+    return made(negative, static_cast<std::uint16_t>(exponent + 63 - shift + exponent_bias),
+                m << shift);
+}
+
+// The bits of a finite nonzero number, significand x 2^exponent with bit 63
+// of the significand set, rounded to an IEEE format whose significand field
+// has precision - 1 bits and whose exponent field follows it (the sign left
+// out). In the normal range the 64 - precision bits below the kept ones
+// decide the rounding.
+std::uint64_t ieee_bits(std::uint64_t significand, int exponent, const Format& format) {
     const int fraction_bits = format.precision - 1;
+    const int dropped = 64 - format.precision;
     const auto all_ones = static_cast<std::uint64_t>(2 * format.greatest_exponent + 1);
+    int leading = exponent + 63;
+    if (leading >= format.least_exponent && leading <= format.greatest_exponent) {
+        std::uint64_t q = significand >> dropped;
+        const std::uint64_t rest = significand << (64 - dropped);
+        if (rest > integer_bit || (rest == integer_bit && (q & 1) != 0)) {
+            if (++q >> format.precision != 0) {
+                q >>= 1;
+                ++leading;
+            }
+        }
+        if (leading > format.greatest_exponent) return all_ones << fraction_bits;
+        const auto biased = static_cast<std::uint64_t>(leading - format.least_exponent + 1);
+        return (biased << fraction_bits) | (q & ((std::uint64_t{1} << fraction_bits) - 1));
+    }
+    const Rounded r = rounded(significand, exponent, format);
     if (r.infinite) return all_ones << fraction_bits;
     if (!r.normal) return r.significand;  // the least normal's exponent field comes with it
     const auto biased = static_cast<std::uint64_t>(r.leading_exponent - format.least_exponent + 1);
@@ -176,10 +217,10 @@ SoftExtended from_ieee(bool negative, int biased, std::uint64_t fraction, int fr
     const int bias = all_ones / 2;
     if (biased == 0) {
         if (fraction == 0) return zero(negative);
-        return extended_of(negative, fraction, 1 - bias - fraction_bits);
+        return exactly(negative, fraction, 1 - bias - fraction_bits);
     }
-    return extended_of(negative, fraction | (std::uint64_t{1} << fraction_bits),
-                       biased - bias - fraction_bits);
+    return made(negative, static_cast<std::uint16_t>(biased - bias + exponent_bias),
+                integer_bit | (fraction << (63 - fraction_bits)));
 }
 
 SoftExtended sum(SoftExtended a, SoftExtended b, bool subtract) {
@@ -231,7 +272,7 @@ SoftExtended::SoftExtended(double x) {
 
 SoftExtended SoftExtended::from_magnitude(bool negative, std::uint64_t magnitude) {
     if (magnitude == 0) return zero(false);
-    return extended_of(negative, magnitude, 0);
+    return exactly(negative, magnitude, 0);
 }
 
 SoftExtended operator+(SoftExtended a, SoftExtended b) {

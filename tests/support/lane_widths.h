@@ -8,6 +8,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "net/fast/library_lanes.h"
 #include "net/kernels.h"
@@ -20,10 +21,14 @@ struct LaneWidth {
     void (*log_array)(const double*, double*, long);
 };
 
+#if defined(__x86_64__)
 inline const LaneWidth lane_widths[] = {
     {"four", KernelSet::avx2, library_exp_array, library_log_array},
     {"eight", KernelSet::avx512, library_exp_array_avx512, library_log_array_avx512},
 };
+#else
+inline const std::vector<LaneWidth> lane_widths;  // the lanes are built for x86-64 only
+#endif
 
 inline void PrintTo(const LaneWidth& width, std::ostream* out) {
     *out << width.name;
