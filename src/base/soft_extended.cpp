@@ -184,7 +184,8 @@ SoftExtended exactly(bool negative, std::uint64_t m, int exponent) {
 std::uint64_t ieee_bits(std::uint64_t significand, int exponent, const Format& format) {
     const int fraction_bits = format.precision - 1;
     const int dropped = 64 - format.precision;
-    const auto all_ones = static_cast<std::uint64_t>(2 * format.greatest_exponent + 1);
+    const int all_ones_field = 2 * format.greatest_exponent + 1;
+    const auto all_ones = static_cast<std::uint64_t>(all_ones_field);
     int leading = exponent + 63;
     if (leading >= format.least_exponent && leading <= format.greatest_exponent) {
         std::uint64_t q = significand >> dropped;
@@ -196,13 +197,15 @@ std::uint64_t ieee_bits(std::uint64_t significand, int exponent, const Format& f
             }
         }
         if (leading > format.greatest_exponent) return all_ones << fraction_bits;
-        const auto biased = static_cast<std::uint64_t>(leading - format.least_exponent + 1);
+        const int biased_field = leading - format.least_exponent + 1;
+        const auto biased = static_cast<std::uint64_t>(biased_field);
         return (biased << fraction_bits) | (q & ((std::uint64_t{1} << fraction_bits) - 1));
     }
     const Rounded r = rounded(significand, exponent, format);
     if (r.infinite) return all_ones << fraction_bits;
     if (!r.normal) return r.significand;  // the least normal's exponent field comes with it
-    const auto biased = static_cast<std::uint64_t>(r.leading_exponent - format.least_exponent + 1);
+    const int biased_field = r.leading_exponent - format.least_exponent + 1;
+    const auto biased = static_cast<std::uint64_t>(biased_field);
     return (biased << fraction_bits) | (r.significand & ((std::uint64_t{1} << fraction_bits) - 1));
 }
 
