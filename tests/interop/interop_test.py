@@ -592,7 +592,7 @@ def check_linkage(work, analyse, label, vectors_file, wanted):
         clusters = untied_cut(theirs, wanted)
         base = "lk-%s-%s" % (label, method)
         run([analyse, "-c", "-l", vectors_file, "-M", method, "-C", str(clusters), "-b", "1",
-             "-P", "0", "-o", base, "-f"], work)
+             "-o", base, "-f"], work)
         ours = read_table(os.path.join(work, base + "-linkage.tsv")).to_numpy(dtype=float)
         cut = read_table(os.path.join(work, base + "-clusters.tsv"), ["word"])
         check(list(cut["word"]) == words, "%s, %s: other words clustered" % (label, method))

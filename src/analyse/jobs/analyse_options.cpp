@@ -180,6 +180,15 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
     if (settings.job == Job::hidden &&
         (settings.weights_files.size() > 1 || settings.vectors_files.size() > 1))
         fatal("Geef bij -H een -w en een -l");
+    // -P and -S set the permutation tests, which -c runs on the category
+    // scores (-K) and on the agreement of runs (more than one -l) only.
+    if (settings.job == Job::cluster && settings.snapshot_directories.empty() &&
+        !settings.categories_file && settings.vectors_files.size() < 2) {
+        for (const char letter : {'P', 'S'}) {
+            if (given(letters, letter))
+                fatal("Optie -%c vraagt bij -c om -K of meer runs", letter);
+        }
+    }
 }
 
 std::vector<std::string> files_to_write(const AnalyseSettings& settings) {
