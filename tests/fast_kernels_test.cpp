@@ -27,6 +27,7 @@
 #include "run/epoch_loop.h"
 #include "support/capture.h"
 #include "support/fused_lanes_avx512.h"
+#include "support/lane_widths.h"
 #include "support/small_run.h"
 
 namespace {
@@ -44,12 +45,6 @@ std::vector<bool> library_lane_choices() {
     return {false};
 }
 
-// The widths of the window tiers and the lanes behind them this processor
-// runs: sixteen (the AVX-512 set) where it can, eight always.
-std::vector<bool> sixteen_lane_choices() {
-    if (kernel_set_available(KernelSet::avx512)) return {false, true};
-    return {false};
-}
 
 bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
@@ -199,7 +194,8 @@ TEST(KernelChoice, TheSixteenLaneFusedMultiplyAddsRoundOnce) {
     // separate multiply rounds away; lane t is scaled by 2^t, so that each
     // lane shows its own result.
     if (!kernel_set_available(KernelSet::avx512))
-        GTEST_SKIP() << "no sixteen lanes here: the processor or its operating system lacks AVX-512";
+        GTEST_SKIP()
+            << "no sixteen lanes here: the processor or its operating system lacks AVX-512";
     float af[16], bf[16], cf[16], minus_cf[16], fused_f[16], negated_f[16];
     for (int t = 0; t < 16; ++t) {
         af[t] = std::ldexp(1.0f + 0x1p-23f, t);
@@ -259,13 +255,15 @@ TEST_F(FastArithmetic, BackwardSumsRedoAStepThatLandsOnAMidpoint) {
     W[3][2] = 0.125f;
     const float upper_delta[3] = {0.0f, 1.0f, factor};
     const float lower[4] = {1.0f, 0.5f, 0.5f, 0.5f};
-    float plain[4] = {}, fast[4] = {};
-    FastKernels kernels(8, library_lanes_available());
-    back_sums_plain(W, upper_delta, lower, plain);
-    kernels.back_sums(W, upper_delta, lower, fast);
-    EXPECT_EQ(0.25f * odd, plain[2]);  // the extended sum stays at 1 + 2^-23
-    EXPECT_EQ(0, std::memcmp(plain, fast, sizeof plain));
-    EXPECT_EQ(1, kernels.fallbacks);
+    for (const bool sixteen : sixteen_lane_choices()) {
+        float plain[4] = {}, fast[4] = {};
+        FastKernels kernels(8, library_lanes_available(), sixteen);
+        back_sums_plain(W, upper_delta, lower, plain);
+        kernels.back_sums(W, upper_delta, lower, fast);
+        EXPECT_EQ(0.25f * odd, plain[2]);  // the extended sum stays at 1 + 2^-23
+        EXPECT_EQ(0, std::memcmp(plain, fast, sizeof plain));
+        EXPECT_EQ(1, kernels.fallbacks);
+    }
     const double naive = static_cast<double>(odd) + static_cast<double>(just_short) * factor;
     EXPECT_EQ(1.0f + 0x1p-22f, static_cast<float>(naive));  // what double alone would give
 }
@@ -282,12 +280,15 @@ TEST_F(FastArithmetic, ForwardSumsRedoAStepThatLandsOnAMidpoint) {
     W[0][3] = -64 * odd;
     W[1][3] = -64 * just_short;
     const float lower[2] = {1.0f, factor};
-    float plain[6] = {}, fast[6] = {};
-    FastKernels kernels(8, library_lanes_available());
+    float plain[6] = {};
     layer_plain(W, lower, plain);
-    kernels.layer(W, lower, fast);
-    EXPECT_EQ(0, std::memcmp(plain + 1, fast + 1, 5 * sizeof(float)));
-    EXPECT_EQ(1, kernels.fallbacks);
+    for (const bool sixteen : sixteen_lane_choices()) {
+        float fast[6] = {};
+        FastKernels kernels(8, library_lanes_available(), sixteen);
+        kernels.layer(W, lower, fast);
+        EXPECT_EQ(0, std::memcmp(plain + 1, fast + 1, 5 * sizeof(float)));
+        EXPECT_EQ(1, kernels.fallbacks);
+    }
     EXPECT_EQ(sigmoid_of_negated(64 * odd), plain[3]);
     EXPECT_NE(sigmoid_of_negated(64 * (1.0f + 0x1p-22f)), plain[3]);
 }
@@ -304,13 +305,16 @@ TEST_F(FastArithmetic, UpdatesRedoAWeightThatLandsOnAMidpoint) {
         upper_delta[c] = -0.02f * c;
     upper_delta[2] = just_short;
     const float lower[2] = {1.0f, factor};
-    Table<float> fast = W;
-    FastKernels kernels(9, library_lanes_available());
+    const Table<float> before = W;
     update_plain(W, upper_delta, 1.0f, lower);
-    kernels.update(fast, upper_delta, 1.0f, lower);
-    EXPECT_EQ(odd, W[1][2]);
-    EXPECT_TRUE(same_bits(W.cells, fast.cells));
-    EXPECT_GE(kernels.fallbacks, 1);
+    for (const bool sixteen : sixteen_lane_choices()) {
+        Table<float> fast = before;
+        FastKernels kernels(9, library_lanes_available(), sixteen);
+        kernels.update(fast, upper_delta, 1.0f, lower);
+        EXPECT_EQ(odd, W[1][2]);
+        EXPECT_TRUE(same_bits(W.cells, fast.cells));
+        EXPECT_GE(kernels.fallbacks, 1);
+    }
 }
 
 TEST_F(FastArithmetic, SigmoidsRedoAResultNearAMidpoint) {
@@ -340,13 +344,15 @@ TEST_F(FastArithmetic, StepsThatExtendedPrecisionRoundsOntoAMidpointAreRedone) {
         W[1][2] = nearer;
         const float upper_delta[3] = {0.0f, 1.0f, nearer_factor};
         const float lower[2] = {1.0f, 0.5f};
-        float plain[2] = {}, fast[2] = {};
-        FastKernels kernels(3, library_lanes_available());
-        back_sums_plain(W, upper_delta, lower, plain);
-        kernels.back_sums(W, upper_delta, lower, fast);
-        EXPECT_EQ(0.25f * (1.0f + 0x1p-22f), plain[1]);
-        EXPECT_EQ(0, std::memcmp(plain, fast, sizeof plain));
-        EXPECT_GE(kernels.fallbacks, 1);
+        for (const bool sixteen : sixteen_lane_choices()) {
+            float plain[2] = {}, fast[2] = {};
+            FastKernels kernels(3, library_lanes_available(), sixteen);
+            back_sums_plain(W, upper_delta, lower, plain);
+            kernels.back_sums(W, upper_delta, lower, fast);
+            EXPECT_EQ(0.25f * (1.0f + 0x1p-22f), plain[1]);
+            EXPECT_EQ(0, std::memcmp(plain, fast, sizeof plain));
+            EXPECT_GE(kernels.fallbacks, 1);
+        }
         EXPECT_EQ(odd, std::fma(nearer, nearer_factor, odd));  // what one float rounding gives
     }
     // The update of W[1][1]: odd + nearer x nearer_factor x 1.
@@ -357,13 +363,16 @@ TEST_F(FastArithmetic, StepsThatExtendedPrecisionRoundsOntoAMidpointAreRedone) {
         W[1][1] = odd;
         const float upper_delta[2] = {0.0f, nearer};
         const float lower[2] = {1.0f, 1.0f};
-        Table<float> fast = W;
-        FastKernels kernels(2, library_lanes_available());
+        const Table<float> before = W;
         update_plain(W, upper_delta, nearer_factor, lower);
-        kernels.update(fast, upper_delta, nearer_factor, lower);
-        EXPECT_EQ(1.0f + 0x1p-22f, W[1][1]);
-        EXPECT_TRUE(same_bits(W.cells, fast.cells));
-        EXPECT_GE(kernels.fallbacks, 1);
+        for (const bool sixteen : sixteen_lane_choices()) {
+            Table<float> fast = before;
+            FastKernels kernels(2, library_lanes_available(), sixteen);
+            kernels.update(fast, upper_delta, nearer_factor, lower);
+            EXPECT_EQ(1.0f + 0x1p-22f, W[1][1]);
+            EXPECT_TRUE(same_bits(W.cells, fast.cells));
+            EXPECT_GE(kernels.fallbacks, 1);
+        }
     }
 }
 

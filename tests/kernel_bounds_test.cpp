@@ -23,6 +23,7 @@
 #include "net/fast/library_lanes.h"
 #include "net/fast_kernels.h"
 #include "run/epoch_loop.h"
+#include "support/lane_widths.h"
 #include "support/small_run.h"
 
 #ifndef EXAMPLES_DIR
@@ -66,9 +67,10 @@ struct Sums {
     std::vector<float> deltas;
 };
 
-// What a sum case came to in both directions: the backward sums as given (with
-// activations of 1/2, so that each delta is the sum / 4), and the forward sums
-// of the transposed, negated matrix, whose negated sums are the same sums.
+// What a sum case came to in both directions, in eight or sixteen lanes: the
+// backward sums as given (with activations of 1/2, so that each delta is the
+// sum / 4), and the forward sums of the transposed, negated matrix, whose
+// negated sums are the same sums.
 struct SumOutcome {
     Tier backward, forward;
     bool backward_equal, forward_equal;
@@ -77,7 +79,7 @@ struct SumOutcome {
     long backward_replayed, forward_replayed;  // blocks the window replayed
 };
 
-SumOutcome both_ways(const Sums& s) {
+SumOutcome both_ways(const Sums& s, bool sixteen_lanes) {
     const long n = static_cast<long>(s.deltas.size());
     const long k = static_cast<long>(s.rows.size());
     SumOutcome out{};
@@ -91,7 +93,7 @@ SumOutcome both_ways(const Sums& s) {
         for (long c = 1; c <= n; ++c)
             upper_delta[c] = s.deltas[c - 1];
         std::vector<float> plain(k + 1, 0.0f), fast(k + 1, 0.0f);
-        FastKernels kernels(n + k + 2, library_lanes_available());
+        FastKernels kernels(n + k + 2, library_lanes_available(), sixteen_lanes);
         back_sums_plain(W, upper_delta.data(), lower.data(), plain.data());
         kernels.back_sums(W, upper_delta.data(), lower.data(), fast.data());
         out.backward = tier_of(kernels.backward_sums);
@@ -107,7 +109,7 @@ SumOutcome both_ways(const Sums& s) {
             for (long c = 1; c <= k; ++c)
                 W[r][c] = -s.rows[c - 1][r];
         std::vector<float> plain(k + 1, 0.0f), fast(k + 1, 0.0f);
-        FastKernels kernels(n + k + 2, library_lanes_available());
+        FastKernels kernels(n + k + 2, library_lanes_available(), sixteen_lanes);
         layer_plain(W, s.deltas.data(), plain.data());
         kernels.layer(W, s.deltas.data(), fast.data());
         out.forward = tier_of(kernels.forward_sums);
@@ -255,20 +257,23 @@ TEST_F(KernelBounds, SumStepsEachSideOfEveryBound) {
     };
     for (const auto& c : cases) {
         for (const bool outside : {false, true}) {
-            const SumOutcome out =
-                both_ways(outside ? with_a_step_outside_the_window(c.sums) : c.sums);
-            const Tier tier = outside ? c.replayed : c.tier;
-            const std::string what =
-                std::string(c.what) + (outside ? ", beside a step outside the window" : "");
-            EXPECT_TRUE(out.backward_equal)
-                << what << ": plain " << out.backward_plain << " (" << std::hexfloat
-                << out.backward_plain << "), fast " << out.backward_fast << std::defaultfloat;
-            EXPECT_TRUE(out.forward_equal) << what << " (forward)";
-            EXPECT_STREQ(tier_name(tier), tier_name(out.backward)) << what;
-            EXPECT_STREQ(tier_name(tier), tier_name(out.forward)) << what << " (forward)";
-            if (outside) {
-                EXPECT_GE(out.backward_replayed, 1) << what;
-                EXPECT_GE(out.forward_replayed, 1) << what << " (forward)";
+            for (const bool sixteen : sixteen_lane_choices()) {
+                const SumOutcome out =
+                    both_ways(outside ? with_a_step_outside_the_window(c.sums) : c.sums, sixteen);
+                const Tier tier = outside ? c.replayed : c.tier;
+                const std::string what =
+                    std::string(c.what) + (outside ? ", beside a step outside the window" : "") +
+                    (sixteen ? ", sixteen lanes" : ", eight lanes");
+                EXPECT_TRUE(out.backward_equal)
+                    << what << ": plain " << out.backward_plain << " (" << std::hexfloat
+                    << out.backward_plain << "), fast " << out.backward_fast << std::defaultfloat;
+                EXPECT_TRUE(out.forward_equal) << what << " (forward)";
+                EXPECT_STREQ(tier_name(tier), tier_name(out.backward)) << what;
+                EXPECT_STREQ(tier_name(tier), tier_name(out.forward)) << what << " (forward)";
+                if (outside) {
+                    EXPECT_GE(out.backward_replayed, 1) << what;
+                    EXPECT_GE(out.forward_replayed, 1) << what << " (forward)";
+                }
             }
         }
     }
@@ -422,29 +427,34 @@ TEST_F(KernelBounds, UpdatesEachSideOfEveryBound) {
     // held by calling them directly; the fast set must agree with the plain
     // kernel on each case too.
     for (const auto& c : update_cases) {
-        Table<float> plain;
-        plain.resize(1, 2);
-        plain[0][1] = c.w;
-        Table<float> fast = plain;
-        const float upper_delta[2] = {0.0f, c.delta};
-        const float lower[1] = {c.a};
-        Table<float> lanes = plain;
-        float scaled[4] = {};
-        long redone = 0;
-        const bool done = update_lanes(lanes, upper_delta, c.eta, lower, scaled, redone);
-        FastKernels kernels(4, library_lanes_available());
-        update_plain(plain, upper_delta, c.eta, lower);
-        kernels.update(fast, upper_delta, c.eta, lower);
-        EXPECT_EQ(0, std::memcmp(&plain[0][1], &fast[0][1], sizeof(float)))
-            << c.what << ": plain " << std::hexfloat << plain[0][1] << ", fast " << fast[0][1]
-            << std::defaultfloat;
-        EXPECT_STREQ(tier_name(c.tier), tier_name(done ? Tier::single_lanes : Tier::plain))
-            << c.what;
-        EXPECT_EQ(c.redone, redone) << c.what;
-        if (done) {
-            EXPECT_EQ(0, std::memcmp(&plain[0][1], &lanes[0][1], sizeof(float)))
-                << c.what << ": plain " << std::hexfloat << plain[0][1] << ", lanes "
-                << lanes[0][1] << std::defaultfloat;
+        for (const bool sixteen : sixteen_lane_choices()) {
+            const std::string what =
+                std::string(c.what) + (sixteen ? ", sixteen lanes" : ", eight lanes");
+            Table<float> plain;
+            plain.resize(1, 2);
+            plain[0][1] = c.w;
+            Table<float> fast = plain;
+            const float upper_delta[2] = {0.0f, c.delta};
+            const float lower[1] = {c.a};
+            Table<float> lanes = plain;
+            float scaled[4] = {};
+            long redone = 0;
+            const bool done = (sixteen ? update_lanes_avx512 : update_lanes)(
+                lanes, upper_delta, c.eta, lower, scaled, redone);
+            FastKernels kernels(4, library_lanes_available(), sixteen);
+            update_plain(plain, upper_delta, c.eta, lower);
+            kernels.update(fast, upper_delta, c.eta, lower);
+            EXPECT_EQ(0, std::memcmp(&plain[0][1], &fast[0][1], sizeof(float)))
+                << what << ": plain " << std::hexfloat << plain[0][1] << ", fast " << fast[0][1]
+                << std::defaultfloat;
+            EXPECT_STREQ(tier_name(c.tier), tier_name(done ? Tier::single_lanes : Tier::plain))
+                << what;
+            EXPECT_EQ(c.redone, redone) << what;
+            if (done) {
+                EXPECT_EQ(0, std::memcmp(&plain[0][1], &lanes[0][1], sizeof(float)))
+                    << what << ": plain " << std::hexfloat << plain[0][1] << ", lanes "
+                    << lanes[0][1] << std::defaultfloat;
+            }
         }
     }
     // The tie of the last case, in numbers.
@@ -708,15 +718,25 @@ TEST_P(DoubleLaneWidths, DoubtfulResultsInEveryLane) {
         float negated;
         long redone;
     } sigmoids_in_lanes[] = {
-        {0x1.32c9ap-1f, 1}, {-0x1.e2p-16f, 0}, {0x1.4cb5eep+6f, 1}, {std::nanf(""), 1}};
-    // With eta = 673 x 2^-9 and an input of 1/2 (t = 0), a delta of
-    // 24929 x 2^-15 moves by 1 + 2^-24, a float midpoint; deltas u 2^-7 move
-    // by floats of at most 15 bits.
-    const float eta = 673 * 0x1p-9f;
+        {0x1.32c9ap-1f, 1}, {-0x1.e2p-16f, 0}, {0x1.4cb5eep+6f, 1}, {std::nanf(""), 1},
+        // Beside a power of two: 1 / (1 + e^(2^-24)) lies 2^-77.6 above
+        // 1/2 - 2^-26, the midpoint below 1/2, and 1 / (1 + e^(-2^-23))
+        // 2^-74.6 below 1/2 + 2^-25, the midpoint above it: in double each
+        // is its midpoint.
+        {0x1p-24f, 1}, {-0x1p-23f, 1}};
+    // With an input of 1/2 (t = 0) the move is delta x eta: 24929 x 2^-15 x
+    // 673 x 2^-9 = 1 + 2^-24, the float midpoint above 1, and 18631 x 2^-15 x
+    // 1801 x 2^-10 = 1 - 2^-25 (2^25 - 1 = 31 x 601 x 1801), the one below it;
+    // with both signs. The other deltas, u 2^-7, move by floats of at most 16
+    // bits.
     const struct {
-        float delta;
+        float delta, eta;
         long redone;
-    } moves_in_lanes[] = {{24929 * 0x1p-15f, 1}, {0.0f, 0}};
+    } moves_in_lanes[] = {{24929 * 0x1p-15f, 673 * 0x1p-9f, 1},
+                          {-24929 * 0x1p-15f, 673 * 0x1p-9f, 1},
+                          {18631 * 0x1p-15f, 1801 * 0x1p-10f, 1},
+                          {-18631 * 0x1p-15f, 1801 * 0x1p-10f, 1},
+                          {0.0f, 673 * 0x1p-9f, 0}};
     constexpr long most = 20;
     for (const bool library_lanes : {false, library_lanes_available()}) {
         for (long units = 1; units <= most; ++units) {
@@ -744,10 +764,11 @@ TEST_P(DoubleLaneWidths, DoubtfulResultsInEveryLane) {
                     }
                     double logarithms[most + 4] = {};
                     long redone = 0;
-                    GetParam().moved_logits(input, delta, eta, fast, logarithms, 1, units,
+                    GetParam().moved_logits(input, delta, c.eta, fast, logarithms, 1, units,
                                             library_lanes, redone);
                     for (long u = 1; u <= units; ++u) {
-                        const float plain = -moved_logit(log_of(logit_argument(0.5f)), delta[u], eta);
+                        const float plain =
+                            -moved_logit(log_of(logit_argument(0.5f)), delta[u], c.eta);
                         EXPECT_EQ(0, std::memcmp(&plain, &fast[u], sizeof plain)) << where;
                     }
                     EXPECT_EQ(c.redone, redone) << where << ", move of " << c.delta;
@@ -852,31 +873,35 @@ TEST_F(KernelBounds, LongTrainingRunsMostlyInTheQuickestLanes) {
             corpus.append(buffer, got);
         std::fclose(file);
     }
-    RunState run = small_run(dir, corpus, 6);
-    auto fast_set = std::make_unique<FastKernels>(
-        std::max({run.network.input_units, run.network.hidden_units, run.network.output_units}) + 1,
-        library_lanes_available());
-    const FastKernels& fast = *fast_set;
-    run.network.kernels = std::move(fast_set);
-    run.settings.max_epochs = 100;
-    run.settings.quit_error = 0.0f;
-    evaluate_all(run);
-    run_epochs(run);
-    // 100 epochs of 190 patterns: two layers forward per presentation, two
-    // backward and two updates per step trained. On this corpus (eta 1/2, so
-    // every change is a float) nearly every call is proved by the exponent
-    // window; nine in ten is the floor.
-    const auto mostly_window = [](const char* what, const TierCounts& t, long at_least) {
-        const long all = t.window + t.single_lanes + t.double_lanes + t.plain;
-        EXPECT_GE(all, at_least) << what;
-        EXPECT_GE(10 * t.window, 9 * all)
-            << what << ": " << t.window << " window, " << t.single_lanes << " single, "
-            << t.double_lanes << " double, " << t.plain << " plain";
-    };
-    const long presentations = run.settings.max_epochs * run.patterns.pattern_count;
-    mostly_window("forward sums", fast.forward_sums, 2 * presentations);
-    mostly_window("backward sums", fast.backward_sums, presentations);
-    mostly_window("updates", fast.updates, presentations);
+    for (const bool sixteen : sixteen_lane_choices()) {
+        RunState run = small_run(dir, corpus, 6);
+        const Network& net = run.network;
+        auto fast_set = std::make_unique<FastKernels>(
+            std::max({net.input_units, net.hidden_units, net.output_units}) + 1,
+            library_lanes_available(), sixteen);
+        const FastKernels& fast = *fast_set;
+        run.network.kernels = std::move(fast_set);
+        run.settings.max_epochs = 100;
+        run.settings.quit_error = 0.0f;
+        evaluate_all(run);
+        run_epochs(run);
+        // 100 epochs of 190 patterns: two layers forward per presentation, two
+        // backward and two updates per step trained. On this corpus (eta 1/2, so
+        // every change is a float) nearly every call is proved by the exponent
+        // window; nine in ten is the floor.
+        const auto mostly_window = [sixteen](const char* what, const TierCounts& t,
+                                             long at_least) {
+            const long all = t.window + t.single_lanes + t.double_lanes + t.plain;
+            EXPECT_GE(all, at_least) << what << (sixteen ? ", sixteen lanes" : ", eight lanes");
+            EXPECT_GE(10 * t.window, 9 * all)
+                << what << ": " << t.window << " window, " << t.single_lanes << " single, "
+                << t.double_lanes << " double, " << t.plain << " plain";
+        };
+        const long presentations = run.settings.max_epochs * run.patterns.pattern_count;
+        mostly_window("forward sums", fast.forward_sums, 2 * presentations);
+        mostly_window("backward sums", fast.backward_sums, presentations);
+        mostly_window("updates", fast.updates, presentations);
+    }
 }
 
 #else

@@ -89,26 +89,30 @@ inline void emulated_mm512_mask_storeu_pd(void* p, __mmask8 k, __m512d a) {
 inline __m512d emulated_mm512_cvtps_pd(__m256 a) {
     const auto in = emulated_lanes_of<float, 8>(a);
     EmulatedLanes<double, 8> out;
-    for (int t = 0; t < 8; ++t) out.lane[t] = static_cast<double>(in.lane[t]);
+    for (int t = 0; t < 8; ++t)
+        out.lane[t] = static_cast<double>(in.lane[t]);
     return emulated_vector_of<__m512d>(out);
 }
 inline __m256 emulated_mm512_cvtpd_ps(__m512d a) {
     const auto in = emulated_lanes_of<double, 8>(a);
     EmulatedLanes<float, 8> out;
-    for (int t = 0; t < 8; ++t) out.lane[t] = static_cast<float>(in.lane[t]);
+    for (int t = 0; t < 8; ++t)
+        out.lane[t] = static_cast<float>(in.lane[t]);
     return emulated_vector_of<__m256>(out);
 }
 inline __m512d emulated_mm512_cvtepi64_pd(__m512i a) {
     const auto in = emulated_lanes_of<std::int64_t, 8>(a);
     EmulatedLanes<double, 8> out;
-    for (int t = 0; t < 8; ++t) out.lane[t] = static_cast<double>(in.lane[t]);
+    for (int t = 0; t < 8; ++t)
+        out.lane[t] = static_cast<double>(in.lane[t]);
     return emulated_vector_of<__m512d>(out);
 }
 
 // Arithmetic shift of each 64-bit lane; counts above 63 leave the sign.
 inline __m512i emulated_mm512_srai_epi64(__m512i a, unsigned count) {
     auto lanes = emulated_lanes_of<std::int64_t, 8>(a);
-    for (auto& lane : lanes.lane) lane >>= count > 63 ? 63 : count;
+    for (auto& lane : lanes.lane)
+        lane >>= count > 63 ? 63 : count;
     return emulated_vector_of<__m512i>(lanes);
 }
 
@@ -137,11 +141,12 @@ inline __mmask8 emulated_mm512_cmplt_epi64_mask(__m512i a, __m512i b) {
     const auto left = emulated_lanes_of<std::int64_t, 8>(a);
     const auto right = emulated_lanes_of<std::int64_t, 8>(b);
     unsigned mask = 0;
-    for (int t = 0; t < 8; ++t) mask |= static_cast<unsigned>(left.lane[t] < right.lane[t]) << t;
+    for (int t = 0; t < 8; ++t)
+        mask |= static_cast<unsigned>(left.lane[t] < right.lane[t]) << t;
     return static_cast<__mmask8>(mask);
 }
 #define emulated_mm512_mask_cmp_ps_mask(k, a, b, predicate) \
-    static_cast<__mmask16>((k) & simde_mm512_cmp_ps_mask((a), (b), (predicate)))
+    static_cast<__mmask16>((k)&simde_mm512_cmp_ps_mask((a), (b), (predicate)))
 
 // The kernels' names for them. NOLINTBEGIN(bugprone-reserved-identifier)
 #undef _mm_maskz_loadu_ps

@@ -1,7 +1,8 @@
 // The two widths of the exp and log in lanes (four doubles in
 // the AVX2 set, eight in the AVX-512 set), and the fixture of the tests that
 // run once per width: skipped, saying why, where the processor (or its
-// operating system) cannot run it or the lanes may not be used.
+// operating system) cannot run it or the lanes may not be used; and the
+// widths of the fast set's kernels that the processor runs.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -46,4 +47,12 @@ class LaneWidthTest : public ::testing::TestWithParam<LaneWidth> {
 // The test names of a width: "four", "eight".
 inline std::string lane_width_name(const ::testing::TestParamInfo<LaneWidth>& info) {
     return info.param.name;
+}
+
+// The widths of the window tiers and the lanes behind them this processor
+// runs, as FastKernels' sixteen_lanes: sixteen (the AVX-512 set) where it
+// can, eight always.
+inline std::vector<bool> sixteen_lane_choices() {
+    if (kernel_set_available(KernelSet::avx512)) return {false, true};
+    return {false};
 }
