@@ -273,3 +273,31 @@ TEST(ProjectionJobProgram, AWordWithoutACategoryIsProjectedAndDrawnInGrey) {
     EXPECT_EQ((std::vector<std::string>{"lepel", "", "0.25", "-0.125"}), rows[4]);
     EXPECT_NE(std::string::npos, dir.read("deels.svg").find("fill=\"#767676\">lepel<"));
 }
+
+// The tables hold the figures computed in double: components near the float
+// range give coordinates beyond it, which a float cell would hold as inf,
+// and every cell reads back as the figure the printout rounds.
+TEST(ProjectionJobProgram, TheTablesHoldTheDoublesComputed) {
+    TempDir dir;
+    dir.write("groot.vec",
+              "2\n!NILL\n0.05\n0.05\n!ANY\n0.5\n0.5\nsoep\n3e38\n3e38\npasta\n-3e38\n-3e38\n"
+              "vork\n1e38\n-1e38\n");
+    const Outcome outcome = analyse({"-j", "-l", "groot.vec", "-o", "groot"}, dir.path());
+    ASSERT_EQ(0, outcome.status) << outcome.err;
+    const Rows rows = table_rows(dir.read("groot-projectie.tsv"));
+    ASSERT_EQ(4u, rows.size());
+    for (std::size_t w = 1; w < rows.size(); ++w) {
+        const double x = std::stod(rows[w][1]), y = std::stod(rows[w][2]);
+        ASSERT_TRUE(std::isfinite(x) && std::isfinite(y)) << rows[w][1] << " " << rows[w][2];
+        char printed[128];
+        std::snprintf(printed, sizeof printed, "  %-5s %10.4f %10.4f\n", rows[w][0].c_str(), x, y);
+        EXPECT_NE(std::string::npos, outcome.out.find(printed)) << printed << outcome.out;
+    }
+    // soep lies 4.3e38 from the words' mean (1e38/3, -1e38/3), beyond the
+    // largest float, and its place with it.
+    EXPECT_GT(std::fabs(std::stod(rows[1][1])), 3.5e38);
+    const Rows axes = table_rows(dir.read("groot-assen.tsv"));
+    ASSERT_EQ(2u, axes.size());
+    const double shares = std::stod(axes[1][2]) + std::stod(axes[1][3]);
+    EXPECT_NEAR(1, shares, 1e-15);
+}
