@@ -261,6 +261,7 @@ README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "R
 
 # The lines of the README's recipes that the readers below repeat, exactly.
 README_RECIPE = [
+    'encoding="utf-8", encoding_errors="surrogateescape",',
     'keep_default_na=False, na_values=[""], quoting=csv.QUOTE_NONE,',
     'float_precision="round_trip", dtype={c: str for c in text})',
     'slots[text] = slots[text].fillna("")',
@@ -290,6 +291,7 @@ def read_with_pandas(path, text_columns):
     import pandas
     text = list(text_columns)
     frame = pandas.read_csv(path, sep="\t",
+                            encoding="utf-8", encoding_errors="surrogateescape",
                             keep_default_na=False, na_values=[""], quoting=csv.QUOTE_NONE,
                             float_precision="round_trip", dtype={c: str for c in text})
     frame[text] = frame[text].fillna("")
@@ -503,6 +505,23 @@ def read_table(path, text_columns=()):
     with open(path, encoding="utf-8", newline="") as f:
         header = f.readline().rstrip("\n").split("\t")
     return read_with_pandas(path, [c for c in text_columns if c in header])
+
+
+def check_other_encodings(work, analyse):
+    """Words in Latin-1 beside UTF-8 ones (a corpus as it came): the README's
+    pandas recipe reads the table the analyser writes of them, every word's
+    bytes given back as they were."""
+    words = [b"caf\xe9", b"na\xc3\xafef", b"\xe9t\xe9", b"soep"]
+    vectors = b"1\n!NILL\n0.05\n!ANY\n0.5\n" + b"".join(
+        w + b"\n0.%d\n" % (n + 1) for n, w in enumerate(words))
+    with open(os.path.join(work, "talen.vec"), "wb") as f:
+        f.write(vectors)
+    run([analyse, "-d", "-l", "talen.vec", "-o", "talen", "-f"], work)
+    frame = read_with_pandas(os.path.join(work, "talen-vectoren.tsv"), ["word"])
+    got = [w.encode("utf-8", "surrogateescape") for w in frame["word"]]
+    check(got == [b"!NILL", b"!ANY"] + words or got == words,
+          "encodings: the words read back as %r" % got)
+    count("words in other encodings read back", len(words))
 
 
 def write_vectors(path, names, points):
@@ -900,6 +919,7 @@ def main():
         make_corpus(work, symprop)
         check_tables_read_back(work, analyse, options.rscript)
         check_number_parsers(work, options.rscript)
+        check_other_encodings(work, analyse)
         check_against_libraries(work, analyse)
     finally:
         if not options.keep:
