@@ -1,6 +1,6 @@
 // Hierarchical clustering: the four linkages on points whose tree is known by
 // hand, against a plain clustering from the definitions on random points,
-// valid trees under exact ties, and
+// valid trees under exact ties, the stated order of ties and cuts, and
 // the refusal of a size that cannot fit before anything is allocated.
 #include "analyse/measures/linkage.h"
 
@@ -250,6 +250,42 @@ TEST(Linkage, OfEquallyNearPointsTheFirstJoinsFirst) {
                   build_dendrogram(names, points, Linkage::average), "average");
     expect_merges({{0, 1, 1, 2}, {2, 3, std::sqrt(3.0), 3}},
                   build_dendrogram(names, points, Linkage::ward), "ward");
+}
+
+TEST(Linkage, MergesOfOneHeightAndTheCutKeepTheStatedOrder) {
+    // Four points 1 apart on a line. Single linkage: the spanning tree from
+    // the first point takes 1, 2, 3 in turn, every merge at 1; the cut into
+    // two keeps the first two of them, {0 1 2} {3}. Average linkage: {0 1},
+    // then {2 3} (1 against the pair's 1.5), then both.
+    const std::vector<std::string> names = {"a", "b", "c", "d"};
+    const std::vector<std::vector<double>> points = {{0}, {1}, {2}, {3}};
+    const Dendrogram single = build_dendrogram(names, points, Linkage::single);
+    expect_merges({{0, 1, 1, 2}, {2, 4, 1, 3}, {3, 5, 1, 4}}, single, "single");
+    EXPECT_EQ((std::vector<long>{1, 1, 1, 2}), cut_tree(single, 2));
+    const Dendrogram average = build_dendrogram(names, points, Linkage::average);
+    expect_merges({{0, 1, 1, 2}, {2, 3, 1, 2}, {4, 5, 2, 4}}, average, "average");
+    EXPECT_EQ((std::vector<long>{1, 1, 2, 2}), cut_tree(average, 2));
+
+    // Ward on six words of a 1/8 grid (the man page's example): after
+    // {w02 w04}, w03 with them and {w00 w05}, w01 is as near to
+    // {w02 w03 w04} as to {w00 w05}, and the two unions as near to each
+    // other: Ward's squared height 17/96 exactly for all three. The chain
+    // joins w01 with {w02 w03 w04} first, so the cut into two is
+    // {w00 w05} {w01 w02 w03 w04}. (scipy, whose heights from unsquared
+    // distances differ in the last bit, joins w01 with {w00 w05}.)
+    const std::vector<std::string> six = {"w00", "w01", "w02", "w03", "w04", "w05"};
+    const std::vector<std::vector<double>> grid = {{0.25, 0.125}, {0, 0},        {0.125, 0.25},
+                                                   {0, 0.375},    {0.125, 0.375}, {0.375, 0.25}};
+    const Dendrogram ward = build_dendrogram(six, grid, Linkage::ward);
+    ASSERT_EQ(5u, ward.merges.size());
+    const long joined[][2] = {{2, 4}, {3, 6}, {0, 5}, {1, 7}, {8, 9}};
+    for (std::size_t m = 0; m < 5; ++m) {
+        EXPECT_EQ(joined[m][0], std::min(ward.merges[m].left, ward.merges[m].right)) << m;
+        EXPECT_EQ(joined[m][1], std::max(ward.merges[m].left, ward.merges[m].right)) << m;
+    }
+    for (std::size_t m = 3; m < 5; ++m)
+        EXPECT_NEAR(std::sqrt(17.0 / 96), ward.merges[m].distance, 1e-15) << m;
+    EXPECT_EQ((std::vector<long>{1, 2, 2, 2, 2, 1}), cut_tree(ward, 2));
 }
 
 TEST(Linkage, OnALatticeWithDuplicatePointsEveryMethodGivesAValidTree) {

@@ -48,14 +48,16 @@ void check_linkage_size(long points, unsigned long available);
 // linkage distance is the least of all pairs of clusters at that step, and
 // its `distance` is that least distance.
 //
-// The tie rule, where several pairs are equally close, is scipy's: single
+// The tie rule, where several pairs are equally close (the algorithms are
+// scipy's, whose float rounding may decide an exact tie otherwise): single
 // linkage grows a minimum spanning tree from the first point, adding at each
 // step the point nearest to the tree, of equally near points the first in
 // input order; the other methods follow a chain of nearest neighbours from
 // the first remaining cluster, where of equally near clusters the one before
 // in the chain comes first, else the first in input order, and the union of
 // two clusters takes the place of the later one. The merges are listed by
-// height, those of one height in the order they were found.
+// height, those of one height in the order they were found; a cut keeps the
+// first of them (dendrogram.h).
 Dendrogram build_dendrogram(const std::vector<std::string>& names,
                             const std::vector<std::vector<double>>& points, Linkage method);
 
