@@ -60,13 +60,13 @@ std::vector<RunPair> agree_pairwise(const std::vector<KeptRun>& runs,
         for (std::size_t b = a + 1; b < runs.size(); ++b) {
             const long shared =
                 static_cast<long>(shared_words(runs[a].names, runs[b].names).first.size());
-            const long double bytes = agreement_bytes(shared);
+            const double bytes = agreement_bytes(shared);
             const unsigned long available = memory_for_linkage();
             if (available != 0 && bytes > available)
                 fatal(
-                    "Te veel gedeelde woorden om runs te vergelijken: %li woorden vragen %.0Lf MB, "
-                    "er is %.0Lf MB vrij",
-                    shared, bytes / 1e6L, static_cast<long double>(available) / 1e6L);
+                    "Te veel gedeelde woorden om runs te vergelijken: %li woorden vragen %.0f MB, "
+                    "er is %.0f MB vrij",
+                    shared, bytes / 1e6, static_cast<double>(available) / 1e6);
             const RunView first{&runs[a].names, &runs[a].points, &runs[a].cut};
             const RunView second{&runs[b].names, &runs[b].points, &runs[b].cut};
             pairs.push_back(

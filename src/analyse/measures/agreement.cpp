@@ -13,11 +13,15 @@
 
 namespace {
 
-long double mean_of(const std::vector<double>& values) {
-    long double sum = 0;
+extended mean_of(const std::vector<double>& values) {
+    extended sum = 0;
     for (double value : values)
-        sum += value;
-    return sum / static_cast<long double>(values.size());
+        sum = sum + value;
+    return sum / static_cast<long>(values.size());
+}
+
+extended magnitude(extended value) {
+    return value < 0 ? 0 - value : value;
 }
 
 }  // namespace
@@ -57,37 +61,37 @@ double cophenetic_correlation(const Dendrogram& tree,
         return euclidean_distance(points[static_cast<std::size_t>(a)],
                                   points[static_cast<std::size_t>(b)]);
     };
-    long double pairs = 0, sum_d = 0, sum_c = 0;
+    extended pairs = 0, sum_d = 0, sum_c = 0;
     for_each_joined_pair(tree, [&](long a, long b, double height) {
-        pairs += 1;
-        sum_d += distance(a, b);
-        sum_c += height;
+        pairs = pairs + 1;
+        sum_d = sum_d + distance(a, b);
+        sum_c = sum_c + height;
     });
     if (pairs < 2) return std::numeric_limits<double>::quiet_NaN();
-    const long double mean_d = sum_d / pairs, mean_c = sum_c / pairs;
-    long double products = 0, squares_d = 0, squares_c = 0;
+    const extended mean_d = sum_d / pairs, mean_c = sum_c / pairs;
+    extended products = 0, squares_d = 0, squares_c = 0;
     for_each_joined_pair(tree, [&](long a, long b, double height) {
-        const long double dd = distance(a, b) - mean_d, dc = height - mean_c;
-        products += dd * dc;
-        squares_d += dd * dd;
-        squares_c += dc * dc;
+        const extended dd = distance(a, b) - mean_d, dc = height - mean_c;
+        products = products + dd * dc;
+        squares_d = squares_d + dd * dd;
+        squares_c = squares_c + dc * dc;
     });
     if (squares_d == 0 || squares_c == 0) return std::numeric_limits<double>::quiet_NaN();
-    return static_cast<double>(products / std::sqrt(static_cast<double>(squares_d * squares_c)));
+    return to_double(products / sqrt_of(to_double(squares_d * squares_c)));
 }
 
 double pearson_correlation(const std::vector<double>& x, const std::vector<double>& y) {
     if (x.size() < 2) return std::numeric_limits<double>::quiet_NaN();
-    const long double mean_x = mean_of(x), mean_y = mean_of(y);
-    long double products = 0, squares_x = 0, squares_y = 0;
+    const extended mean_x = mean_of(x), mean_y = mean_of(y);
+    extended products = 0, squares_x = 0, squares_y = 0;
     for (std::size_t k = 0; k < x.size(); ++k) {
-        const long double dx = x[k] - mean_x, dy = y[k] - mean_y;
-        products += dx * dy;
-        squares_x += dx * dx;
-        squares_y += dy * dy;
+        const extended dx = x[k] - mean_x, dy = y[k] - mean_y;
+        products = products + dx * dy;
+        squares_x = squares_x + dx * dx;
+        squares_y = squares_y + dy * dy;
     }
     if (squares_x == 0 || squares_y == 0) return std::numeric_limits<double>::quiet_NaN();
-    return static_cast<double>(products / std::sqrt(static_cast<double>(squares_x * squares_y)));
+    return to_double(products / sqrt_of(to_double(squares_x * squares_y)));
 }
 
 std::vector<double> average_ranks(const std::vector<double>& values) {
@@ -123,36 +127,37 @@ double mantel_p_value(const std::vector<double>& x, const std::vector<double>& y
         for (std::size_t j = i + 1; j < n; ++j)
             square[i * n + j] = square[j * n + i] = y[pair_index(i, j, n)];
     }
-    const long double mean_x = mean_of(x);
-    std::vector<long double> centred(x.size());
-    long double sizes = 0;
+    const extended mean_x = mean_of(x);
+    std::vector<extended> centred(x.size());
+    extended sizes = 0;
     for (std::size_t k = 0; k < x.size(); ++k) {
         centred[k] = x[k] - mean_x;
-        sizes += std::fabs(centred[k] * y[k]);
+        sizes = sizes + magnitude(centred[k] * y[k]);
     }
     // sum (x - mean x) y_perm over the pairs, y's words taken in `order`;
     // four partial sums, so that the additions need not wait on each other.
     const auto products = [&](const std::vector<long>& order) {
-        long double sum[4] = {0, 0, 0, 0};
-        const long double* c = centred.data();
+        extended sum[4] = {0, 0, 0, 0};
+        const extended* c = centred.data();
         for (std::size_t i = 0; i < n; ++i) {
             const double* row = &square[static_cast<std::size_t>(order[i]) * n];
             const long* column = order.data();
             std::size_t j = i + 1;
             for (; j + 4 <= n; j += 4, c += 4) {
-                sum[0] += c[0] * row[column[j]];
-                sum[1] += c[1] * row[column[j + 1]];
-                sum[2] += c[2] * row[column[j + 2]];
-                sum[3] += c[3] * row[column[j + 3]];
+                sum[0] = sum[0] + c[0] * row[column[j]];
+                sum[1] = sum[1] + c[1] * row[column[j + 1]];
+                sum[2] = sum[2] + c[2] * row[column[j + 2]];
+                sum[3] = sum[3] + c[3] * row[column[j + 3]];
             }
             for (; j < n; ++j, ++c)
-                sum[0] += *c * row[column[j]];
+                sum[0] = sum[0] + *c * row[column[j]];
         }
         return (sum[0] + sum[1]) + (sum[2] + sum[3]);
     };
     std::vector<long> order(n);
     std::iota(order.begin(), order.end(), 0L);
-    const long double observed = products(order) - 1e-12L * sizes;
+    // 1e-12 to the extended step, as 1 / 10^12 rounds.
+    const extended observed = products(order) - extended(1) / 1000000000000L * sizes;
     RandomSource random{seed};
     long at_least = 0;
     for (long p = 0; p < permutations; ++p) {
@@ -177,8 +182,8 @@ SharedWords shared_words(const std::vector<std::string>& first,
     return shared;
 }
 
-long double agreement_bytes(long words) {
-    const long double pairs = static_cast<long double>(words) * (words - 1) / 2;
+double agreement_bytes(long words) {
+    const double pairs = static_cast<double>(words) * static_cast<double>(words - 1) / 2;
     return 48 * pairs;
 }
 

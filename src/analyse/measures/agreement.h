@@ -80,7 +80,7 @@ struct RunAgreement {
 // Bytes agree() takes for a pair of runs sharing `words` words: the two
 // condensed matrices, their ranks and, with permutations, the square matrix
 // and the centred distances of the Mantel test; 48 per pair of words.
-long double agreement_bytes(long words);
+double agreement_bytes(long words);
 
 RunAgreement agree(const RunView& first, const RunView& second, long permutations,
                    std::uint32_t seed);

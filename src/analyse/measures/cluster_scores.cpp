@@ -7,6 +7,7 @@
 
 #include "analyse/measures/distance.h"
 #include "base/exp_log.h"
+#include "base/extended.h"
 
 namespace {
 
@@ -36,8 +37,8 @@ std::vector<std::vector<long>> contingency(const std::vector<long>& clusters,
     return counts;
 }
 
-long double pairs(long double count) {
-    return count * (count - 1) / 2;
+extended pairs(long count) {
+    return extended(count) * (count - 1) / 2;
 }
 
 // A cluster of `drawn` words as a random draw without replacement from
@@ -131,7 +132,7 @@ Draw prepare_draw(long drawn, const std::vector<long>& sizes, long total) {
 // The product is kept only at the degrees from which `drawn` can still be
 // reached with the categories to come. Sums of positive terms in double
 // (rounding near 1e-16 of the chance), the inner loop runs in the lanes.
-long double at_most_in_every_category(const Draw& draw, long most) {
+extended at_most_in_every_category(const Draw& draw, long most) {
     const std::size_t categories = draw.weight.size();
     // The least and the most the categories from c on can add.
     std::vector<long> least(categories + 1, 0), largest(categories + 1, 0);
@@ -172,7 +173,8 @@ long double at_most_in_every_category(const Draw& draw, long most) {
         low = new_low + static_cast<long>(begin);
     }
     if (draw.drawn < low || draw.drawn >= low + static_cast<long>(poly.size())) return 0;
-    return std::min(1.0L, static_cast<long double>(poly[draw.drawn - low]) / draw.all);
+    const extended chance = extended(poly[draw.drawn - low]) / draw.all;
+    return chance < 1 ? chance : extended(1);
 }
 
 // E[largest category count] of a random cluster of `drawn` of `total` words:
@@ -181,11 +183,11 @@ long double at_most_in_every_category(const Draw& draw, long most) {
 // large counts is near 1e-12 already): P(largest <= m) grows with m, so a binary search finds
 // where the terms stop being 0, and below the point where they are 1 they add
 // one each.
-long double expected_largest(long drawn, const std::vector<long>& sizes, long total) {
-    if (drawn == total) return *std::max_element(sizes.begin(), sizes.end());
+extended expected_largest(long drawn, const std::vector<long>& sizes, long total) {
+    if (drawn == total) return extended(*std::max_element(sizes.begin(), sizes.end()));
     const Draw draw = prepare_draw(drawn, sizes, total);
     const long top = std::min(drawn, *std::max_element(sizes.begin(), sizes.end()));
-    const long double negligible = 1e-12L;
+    const extended negligible = extended(1) / 1000000000000L;  // 1e-12 as 1 / 10^12 rounds
     // The smallest m whose term 1 - P(largest <= m) is negligible; m = top has 0.
     long low = 0, high = top;
     while (low < high) {
@@ -196,14 +198,14 @@ long double expected_largest(long drawn, const std::vector<long>& sizes, long to
             low = middle + 1;
         }
     }
-    long double sum = 0;
+    extended sum = 0;
     for (long m = high - 1; m >= 0; --m) {
-        const long double at_most = at_most_in_every_category(draw, m);
+        const extended at_most = at_most_in_every_category(draw, m);
         if (at_most <= negligible) {
-            sum += m + 1;  // terms 0..m, each 1 to within the bound
+            sum = sum + (m + 1);  // terms 0..m, each 1 to within the bound
             break;
         }
-        sum += 1 - at_most;
+        sum = sum + (1 - at_most);
     }
     return sum;
 }
@@ -233,39 +235,40 @@ double chance_purity(const std::vector<long>& clusters, const std::vector<long>&
         cluster_sizes.push_back(size);
     }
     // Clusters of one size have one expectation: compute it once.
-    std::map<long, long double> largest_of_size;
-    long double sum = 0;
+    std::map<long, extended> largest_of_size;
+    extended sum = 0;
     for (long size : cluster_sizes) {
         auto found = largest_of_size.find(size);
         if (found == largest_of_size.end())
             found =
                 largest_of_size.emplace(size, expected_largest(size, category_sizes, total)).first;
-        sum += found->second;
+        sum = sum + found->second;
     }
-    return static_cast<double>(sum / total);
+    return to_double(sum / total);
 }
 
 double adjusted_rand_index(const std::vector<long>& clusters, const std::vector<long>& categories) {
     long cluster_count = 0, category_count = 0;
     const auto counts = contingency(clusters, categories, cluster_count, category_count);
     // index = sum C(n_ab, 2); its expectation = rows x columns / C(n, 2).
-    long double index = 0, row_pairs = 0, column_pairs = 0;
+    extended index = 0, row_pairs = 0, column_pairs = 0;
     std::vector<long> column(category_count, 0);
     for (const std::vector<long>& row : counts) {
         long row_total = 0;
         for (long b = 0; b < category_count; ++b) {
-            index += pairs(row[b]);
+            index = index + pairs(row[b]);
             row_total += row[b];
             column[b] += row[b];
         }
-        row_pairs += pairs(row_total);
+        row_pairs = row_pairs + pairs(row_total);
     }
     for (long b = 0; b < category_count; ++b)
-        column_pairs += pairs(column[b]);
-    const long double expected = row_pairs * column_pairs / pairs(clusters.size());
-    const long double largest = (row_pairs + column_pairs) / 2;
+        column_pairs = column_pairs + pairs(column[b]);
+    const extended expected =
+        row_pairs * column_pairs / pairs(static_cast<long>(clusters.size()));
+    const extended largest = (row_pairs + column_pairs) / 2;
     if (largest == expected) return 1;  // both partitions trivial and the same
-    return static_cast<double>((index - expected) / (largest - expected));
+    return to_double((index - expected) / (largest - expected));
 }
 
 double same_category_share(const std::vector<long>& nearest, const std::vector<long>& categories) {
@@ -279,31 +282,31 @@ double chance_same_category_share(const std::vector<long>& categories) {
     std::map<long, long> size;
     for (long category : categories)
         ++size[category];
-    const long double n = static_cast<long double>(categories.size());
-    long double same = 0;
+    const extended n = extended(static_cast<long>(categories.size()));
+    extended same = 0;
     for (const auto& [category, count] : size)
-        same += static_cast<long double>(count) * (count - 1);
-    return static_cast<double>(same / (n * (n - 1)));
+        same = same + extended(count) * (count - 1);
+    return to_double(same / (n * (n - 1)));
 }
 
 double separation_ratio(const std::vector<double>& distances, const std::vector<long>& categories) {
     const std::size_t n = categories.size();
-    long double within = 0, between = 0;
+    extended within = 0, between = 0;
     long within_pairs = 0, between_pairs = 0;
     for (std::size_t i = 0; i < n; ++i) {
         for (std::size_t j = i + 1; j < n; ++j) {
             const double distance = distances[pair_index(i, j, n)];
             if (categories[i] == categories[j]) {
-                within += distance;
+                within = within + distance;
                 ++within_pairs;
             } else {
-                between += distance;
+                between = between + distance;
                 ++between_pairs;
             }
         }
     }
     if (within_pairs == 0 || between_pairs == 0 || between == 0) return std::nan("");
-    return static_cast<double>((within / within_pairs) / (between / between_pairs));
+    return to_double((within / within_pairs) / (between / between_pairs));
 }
 
 RunScores score_run(const ScoredArrangement& run) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -22,9 +23,9 @@ namespace {
 long nearest_symbol(const SymbolTable& symbols, const float* units) {
     const std::size_t length = static_cast<std::size_t>(symbols.vectors.columns);
     long best = 0;
-    long double best_distance = INFINITY;
+    extended best_distance = std::numeric_limits<double>::infinity();
     for (long y = 0; y < symbol_count(symbols); ++y) {
-        const long double distance = squared_distance(units, symbols.vectors[y], length);
+        const extended distance = squared_distance(units, symbols.vectors[y], length);
         if (distance < best_distance) {
             best_distance = distance;
             best = y;
@@ -85,18 +86,18 @@ TestSummary test_run(const std::string& pattern_file, float tolerance,
     const long none = static_cast<long>(summary.category_names.size());
     summary.confusion.assign(summary.category_names.size(),
                              std::vector<long>(summary.category_names.size() + 1, 0));
-    std::vector<long double> slot_error(output_slots);
+    std::vector<extended> slot_error(output_slots);
     std::vector<double> slot_largest(output_slots);
     for (long p = 0; p < patterns.pattern_count; ++p) {
         forward_pass(net, table, patterns, p);
         double largest = 0;
-        std::fill(slot_error.begin(), slot_error.end(), 0.0L);
+        std::fill(slot_error.begin(), slot_error.end(), extended(0));
         std::fill(slot_largest.begin(), slot_largest.end(), 0.0);
         for (long k = 1; k <= net.output_units; ++k) {
             const double error = std::fabs(static_cast<double>(net.output[k]) - net.target[k]);
             const long s = (k - 1) / length;
             largest = std::max(largest, error);
-            slot_error[s] += error;
+            slot_error[s] = slot_error[s] + error;
             slot_largest[s] = std::max(slot_largest[s], error);
             summary.error_total += error;
             ++summary.units;
@@ -140,7 +141,7 @@ TestSummary test_run(const std::string& pattern_file, float tolerance,
             pattern.decoded.push_back(table.names[decoded[s]]);
             pattern.distance_decoded.push_back(distance_to(table, decoded[s], units));
             pattern.distance_target.push_back(distance_to(table, target, units));
-            pattern.slot_mean_error.push_back(static_cast<double>(slot_error[s] / length));
+            pattern.slot_mean_error.push_back(to_double(slot_error[s] / length));
             pattern.slot_largest_error.push_back(slot_largest[s]);
         }
         each_pattern(pattern);

@@ -55,9 +55,8 @@ double joined_distance(Linkage method, double d_ak, double d_bk, double d_ab, lo
                        long size_b, long size_k) {
     switch (method) {
         case Linkage::average:
-            return static_cast<double>((static_cast<long double>(size_a) * d_ak +
-                                        static_cast<long double>(size_b) * d_bk) /
-                                       (size_a + size_b));
+            return to_double((extended(size_a) * d_ak + extended(size_b) * d_bk) /
+                             (size_a + size_b));
         case Linkage::complete:
             return std::max(d_ak, d_bk);
         case Linkage::single:
@@ -66,10 +65,10 @@ double joined_distance(Linkage method, double d_ak, double d_bk, double d_ab, lo
             break;
     }
     // Squared distances: ((a + k) d_ak + (b + k) d_bk - k d_ab) / (a + b + k).
-    const long double sum = static_cast<long double>(size_a + size_k) * d_ak +
-                            static_cast<long double>(size_b + size_k) * d_bk -
-                            static_cast<long double>(size_k) * d_ab;
-    return static_cast<double>(std::max(0.0L, sum / (size_a + size_b + size_k)));
+    const extended sum = extended(size_a + size_k) * d_ak + extended(size_b + size_k) * d_bk -
+                         extended(size_k) * d_ab;
+    const extended joined = sum / (size_a + size_b + size_k);
+    return to_double(0 < joined ? joined : extended(0));  // 0 for a NaN too
 }
 
 // Single linkage, as scipy grows the tree: from point 0, each step adds the
@@ -190,8 +189,8 @@ const char* linkage_keyword(Linkage method) {
     return "ward";
 }
 
-long double linkage_bytes(long points) {
-    const long double n = points;
+double linkage_bytes(long points) {
+    const auto n = static_cast<double>(points);
     return n * (n - 1) / 2 * sizeof(double) + n * 64;
 }
 
@@ -221,16 +220,16 @@ unsigned long memory_for_linkage() {
 }
 
 void check_linkage_size(long points, unsigned long available) {
-    const long double needed = linkage_bytes(points);
+    const double needed = linkage_bytes(points);
     // Past what a size_t counts, the matrix cannot even be asked for.
-    const long double largest = static_cast<long double>(SIZE_MAX) / 2;
+    const double largest = static_cast<double>(SIZE_MAX) / 2;
     if ((available != 0 && needed > available) || needed > largest) {
         if (available == 0) available = static_cast<unsigned long>(largest);
-        const long double megabyte = 1024.0L * 1024.0L;
+        const double megabyte = 1024.0 * 1024.0;
         fatal(
-            "Te veel woorden om te clusteren: %li woorden vragen %.0Lf MB voor hun onderlinge "
-            "afstanden, er is %.0Lf MB vrij",
-            points, needed / megabyte, available / megabyte);
+            "Te veel woorden om te clusteren: %li woorden vragen %.0f MB voor hun onderlinge "
+            "afstanden, er is %.0f MB vrij",
+            points, needed / megabyte, static_cast<double>(available) / megabyte);
     }
 }
 
@@ -245,9 +244,9 @@ Dendrogram build_dendrogram(const std::vector<std::string>& names,
     matrix.cells.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(n - 1) / 2);
     for (long i = 0; i < n; ++i) {
         for (long j = i + 1; j < n; ++j) {
-            const long double squared =
+            const extended squared =
                 squared_distance(points[i].data(), points[j].data(), points[i].size());
-            matrix.at(i, j) = method == Linkage::ward ? static_cast<double>(squared)
+            matrix.at(i, j) = method == Linkage::ward ? to_double(squared)
                                                       : euclidean_distance(squared);
         }
     }

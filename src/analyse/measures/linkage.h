@@ -31,7 +31,7 @@ struct Dendrogram {
 
 // Bytes the clustering of `points` points takes beyond the points themselves:
 // eight per pair for the distances, a little per point for the bookkeeping.
-long double linkage_bytes(long points);
+double linkage_bytes(long points);
 
 // The bytes a new allocation may take: the system's available memory, or less
 // when a limit on the address space or the data segment is set.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/extended.h"
+
 long uniform_below(RandomSource& random, long bound) {
     constexpr long all = 1L << 30;
     const long limit = all - all % bound;
@@ -21,5 +23,5 @@ void shuffle(std::vector<long>& items, RandomSource& random) {
 }
 
 double permutation_p_value(long at_least, long permutations) {
-    return static_cast<double>(static_cast<long double>(1 + at_least) / (1 + permutations));
+    return to_double(extended(1 + at_least) / (1 + permutations));
 }

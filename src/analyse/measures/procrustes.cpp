@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "base/extended.h"
+
 namespace {
 
 PlanePoint centroid(const std::vector<PlanePoint>& points) {
@@ -31,7 +33,12 @@ ProcrustesFit fit_procrustes(const std::vector<PlanePoint>& moving,
         a_reflected += mx * tx - my * ty;
         b_reflected += mx * ty + my * tx;
     }
-    const double turned = std::hypot(a, b), reflected = std::hypot(a_reflected, b_reflected);
+    // The lengths of (a, b) and (a', b'): the sum of squares in extended
+    // precision, then a square root (C libraries' hypot round differently).
+    const auto length_of = [](double x, double y) {
+        return sqrt_of(to_double(extended(x) * x + extended(y) * y));
+    };
+    const double turned = length_of(a, b), reflected = length_of(a_reflected, b_reflected);
     fit.reflect = reflected > turned;
     const double length = fit.reflect ? reflected : turned;
     if (length > 0) {

@@ -167,12 +167,12 @@ void fit_classical_scaling(Projection& fit, const std::vector<std::vector<double
 }  // namespace
 
 void check_scaling_size(long words, unsigned long available) {
-    const long double bytes = 8.0L * words * words;
+    const double bytes = 8.0 * static_cast<double>(words) * static_cast<double>(words);
     if (available != 0 && bytes > available)
         fatal(
-            "Te veel woorden voor klassieke schaling: %li woorden vragen %.0Lf MB, er is %.0Lf "
+            "Te veel woorden voor klassieke schaling: %li woorden vragen %.0f MB, er is %.0f "
             "MB vrij",
-            words, bytes / (1 << 20), static_cast<long double>(available) / (1 << 20));
+            words, bytes / (1 << 20), static_cast<double>(available) / (1 << 20));
 }
 
 Projection fit_projection(const std::vector<std::vector<double>>& points, ProjectionMethod method) {

@@ -3,21 +3,24 @@
 #include <cmath>
 #include <limits>
 
+#include "base/extended.h"
+
 RunSpread spread_across_runs(const std::vector<double>& values) {
     RunSpread spread;
     if (values.empty()) {
         spread.mean = std::numeric_limits<double>::quiet_NaN();
         return spread;
     }
-    long double sum = 0;
+    const auto count = static_cast<long>(values.size());
+    extended sum = 0;
     for (double value : values)
-        sum += value;
-    const long double mean = sum / values.size();
-    spread.mean = static_cast<double>(mean);
-    if (values.size() < 2) return spread;
-    long double squares = 0;
+        sum = sum + value;
+    const extended mean = sum / count;
+    spread.mean = to_double(mean);
+    if (count < 2) return spread;
+    extended squares = 0;
     for (double value : values)
-        squares += (value - mean) * (value - mean);
-    spread.deviation = std::sqrt(static_cast<double>(squares / (values.size() - 1)));
+        squares = squares + (value - mean) * (value - mean);
+    spread.deviation = sqrt_of(to_double(squares / (count - 1)));
     return spread;
 }

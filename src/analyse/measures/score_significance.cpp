@@ -6,6 +6,7 @@
 
 #include "analyse/measures/distance.h"
 #include "analyse/measures/permutation_p_values.h"
+#include "base/extended.h"
 #include "base/random_source.h"
 
 namespace {
@@ -21,8 +22,12 @@ std::vector<long> dense(const std::vector<long>& labels, long& count) {
     return result;
 }
 
-long double pairs(long double count) {
-    return count * (count - 1) / 2;
+extended pairs(long count) {
+    return extended(count) * (count - 1) / 2;
+}
+
+extended magnitude(extended value) {
+    return value < 0 ? 0 - value : value;
 }
 
 // One run as the shuffles see it: its clusters and categories renumbered,
@@ -42,18 +47,18 @@ struct ShuffledRun {
     std::vector<long> category;  // shuffled in place
     long category_count = 0;
     std::vector<long> counts;  // clusters x categories, reused
-    long double expected_pairs = 0;
-    long double largest_pairs = 0;
-    long double all_distances = 0;
+    extended expected_pairs = 0;
+    extended largest_pairs = 0;
+    extended all_distances = 0;
     long within_pairs = 0;
     long between_pairs = 0;
 };
 
 struct Scores {
-    long double purity = 0;
-    long double rand_index = 0;
-    long double neighbour_share = 0;
-    long double separation = 0;
+    extended purity = 0;
+    extended rand_index = 0;
+    extended neighbour_share = 0;
+    extended separation = 0;
 };
 
 ShuffledRun prepare(const ScoredArrangement& run) {
@@ -70,18 +75,18 @@ ShuffledRun prepare(const ScoredArrangement& run) {
         ++cluster_sizes[static_cast<std::size_t>(shuffled.clusters[i])];
         ++category_sizes[static_cast<std::size_t>(shuffled.category[i])];
     }
-    long double row_pairs = 0, column_pairs = 0;
+    extended row_pairs = 0, column_pairs = 0;
     for (long size : cluster_sizes)
-        row_pairs += pairs(size);
+        row_pairs = row_pairs + pairs(size);
     for (long size : category_sizes) {
-        column_pairs += pairs(size);
+        column_pairs = column_pairs + pairs(size);
         shuffled.within_pairs += size * (size - 1) / 2;
     }
     shuffled.between_pairs = static_cast<long>(n * (n - 1) / 2) - shuffled.within_pairs;
-    shuffled.expected_pairs = row_pairs * column_pairs / pairs(static_cast<long double>(n));
+    shuffled.expected_pairs = row_pairs * column_pairs / pairs(static_cast<long>(n));
     shuffled.largest_pairs = (row_pairs + column_pairs) / 2;
     for (double distance : run.distances)
-        shuffled.all_distances += distance;
+        shuffled.all_distances = shuffled.all_distances + distance;
     return shuffled;
 }
 
@@ -106,25 +111,26 @@ Scores score(ShuffledRun& run) {
     const std::vector<long>& nearest = run.run->nearest;
     for (std::size_t i = 0; i < n; ++i)
         neighbours += run.category[static_cast<std::size_t>(nearest[i])] == run.category[i];
-    long double within = 0;
+    extended within = 0;
     const std::vector<double>& distances = run.run->distances;
     for (std::size_t i = 0; i < n; ++i) {
         for (std::size_t j = i + 1; j < n; ++j) {
-            if (run.category[i] == run.category[j]) within += distances[pair_index(i, j, n)];
+            if (run.category[i] == run.category[j])
+                within = within + distances[pair_index(i, j, n)];
         }
     }
     Scores scores;
-    const long double words = static_cast<long double>(n);
+    const extended words = extended(static_cast<long>(n));
     scores.purity = in_largest / words;
     // Both partitions trivial and the same: the index is 1 for every shuffle.
     scores.rand_index = run.largest_pairs == run.expected_pairs
-                            ? 1
+                            ? extended(1)
                             : (same_pairs - run.expected_pairs) /
                                   (run.largest_pairs - run.expected_pairs);
     scores.neighbour_share = neighbours / words;
-    const long double between = run.all_distances - within;
+    const extended between = run.all_distances - within;
     scores.separation = run.within_pairs == 0 || run.between_pairs == 0 || between <= 0
-                            ? std::nanl("")
+                            ? extended(std::nan(""))
                             : (within / run.within_pairs) / (between / run.between_pairs);
     return scores;
 }
@@ -133,19 +139,21 @@ Scores mean_scores(std::vector<ShuffledRun>& runs) {
     Scores mean;
     for (ShuffledRun& run : runs) {
         const Scores scores = score(run);
-        mean.purity += scores.purity;
-        mean.rand_index += scores.rand_index;
-        mean.neighbour_share += scores.neighbour_share;
-        mean.separation += scores.separation;
+        mean.purity = mean.purity + scores.purity;
+        mean.rand_index = mean.rand_index + scores.rand_index;
+        mean.neighbour_share = mean.neighbour_share + scores.neighbour_share;
+        mean.separation = mean.separation + scores.separation;
     }
-    const long double count = static_cast<long double>(runs.size());
+    const extended count = extended(static_cast<long>(runs.size()));
     return {mean.purity / count, mean.rand_index / count, mean.neighbour_share / count,
             mean.separation / count};
 }
 
 // How near a shuffled mean must come to count as reaching the observed one.
-long double tie_margin(long double observed) {
-    return 1e-12L * std::max(1.0L, std::fabs(observed));
+// 1e-12 as 1 / 10^12 rounds, times the larger of 1 and |observed|.
+extended tie_margin(extended observed) {
+    const extended size = magnitude(observed);
+    return extended(1) / 1000000000000L * (1 < size ? size : extended(1));
 }
 
 }  // namespace
@@ -173,7 +181,8 @@ ScoreSignificance mean_score_significance(const std::vector<const ScoredArrangem
     p.purity = permutation_p_value(purity, permutations);
     p.rand_index = permutation_p_value(rand_index, permutations);
     p.neighbour_share = permutation_p_value(neighbour_share, permutations);
-    p.separation = std::isnan(observed.separation) ? std::nan("")
+    const bool no_separation = observed.separation != observed.separation;  // a NaN
+    p.separation = no_separation ? std::nan("")
                                                    : permutation_p_value(separation, permutations);
     return p;
 }
