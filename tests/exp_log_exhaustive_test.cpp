@@ -115,28 +115,30 @@ std::vector<Rival> rivals_here(bool exp) {
     return rivals;
 }
 
+// Every float through `argument`, scalar against the rivals, no disagreement.
+template <class Argument, class Scalar>
+void expect_agreement_on_every_float(Argument argument, Scalar scalar, bool exp,
+                                     const char* name) {
+    Disagreements found;
+    compare_every_float(argument, scalar, rivals_here(exp), name, found);
+    EXPECT_EQ(found.count, 0);
+    EXPECT_EQ(found.first, std::vector<std::string>());
+}
+
+double as_double(float f) {
+    return f;
+}
+
 }  // namespace
 
 TEST(ExpLogOnEveryFloat, Exp) {
-    Disagreements found;
-    compare_every_float([](float f) { return static_cast<double>(f); }, exp_of, rivals_here(true),
-                        "exp", found);
-    EXPECT_EQ(found.count, 0);
-    EXPECT_EQ(found.first, std::vector<std::string>());
+    expect_agreement_on_every_float(as_double, exp_of, true, "exp");
 }
 
 TEST(ExpLogOnEveryFloat, Log) {
-    Disagreements found;
-    compare_every_float([](float f) { return static_cast<double>(f); }, log_of, rivals_here(false),
-                        "log", found);
-    EXPECT_EQ(found.count, 0);
-    EXPECT_EQ(found.first, std::vector<std::string>());
+    expect_agreement_on_every_float(as_double, log_of, false, "log");
 }
 
 TEST(ExpLogOnEveryFloat, LogOfTheLogitArgument) {
-    Disagreements found;
-    compare_every_float([](float f) { return logit_argument(f); }, log_of, rivals_here(false),
-                        "log", found);
-    EXPECT_EQ(found.count, 0);
-    EXPECT_EQ(found.first, std::vector<std::string>());
+    expect_agreement_on_every_float(logit_argument, log_of, false, "log");
 }
