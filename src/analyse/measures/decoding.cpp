@@ -23,7 +23,7 @@ namespace {
 long nearest_symbol(const SymbolTable& symbols, const float* units) {
     const std::size_t length = static_cast<std::size_t>(symbols.vectors.columns);
     long best = 0;
-    extended best_distance = std::numeric_limits<double>::infinity();
+    extended best_distance = extended(std::numeric_limits<double>::infinity());
     for (long y = 0; y < symbol_count(symbols); ++y) {
         const extended distance = squared_distance(units, symbols.vectors[y], length);
         if (distance < best_distance) {
