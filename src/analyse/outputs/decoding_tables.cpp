@@ -5,6 +5,7 @@
 
 #include "analyse/outputs/decoding_summary.h"
 #include "analyse/outputs/tables.h"
+#include "base/extended.h"
 
 std::string slots_header(bool with_run) {
     return std::string(with_run ? "run\tseed\t" : "") +
@@ -125,8 +126,7 @@ void add_confusion_rows(std::string& table, const std::string& row_start,
             const std::string decoded = d < names.size() ? names[d] : "";
             append_to(table, "%s%s\t%s\t%li\t%s\n", row_start.c_str(), names[t].c_str(),
                       decoded.c_str(), count,
-                      exact_number(static_cast<double>(static_cast<long double>(count) / total))
-                          .c_str());
+                      exact_number(to_double(extended(count) / total)).c_str());
         }
     }
 }
