@@ -55,3 +55,15 @@ TEST(Procrustes, NoScaling) {
     EXPECT_NEAR(std::cos(-1.0), fit.cosine, 1e-14);
     EXPECT_NEAR(std::sin(-1.0), fit.sine, 1e-14);
 }
+
+// The rotation's length sqrt(a^2 + b^2) is the nearest double, on every
+// machine: here a = 2 t_x and b = 2 t_y, whose length lies so near a
+// midpoint that glibc's hypot rounds it the other way (to ...125bcp+3).
+TEST(Procrustes, TheRotationIsDividedByTheNearestLength) {
+    const double tx = 0x1.b36674d138984p+1, ty = 0x1.a64ad8d9675cp+1;
+    const ProcrustesFit fit = fit_procrustes({{1, 0}, {-1, 0}}, {{tx, ty}, {-tx, -ty}});
+    const double length = 0x1.2f468968125bdp+3;  // sqrt(a^2 + b^2) to 60 digits, rounded
+    EXPECT_FALSE(fit.reflect);
+    EXPECT_EQ(2 * tx / length, fit.cosine);
+    EXPECT_EQ(2 * ty / length, fit.sine);
+}

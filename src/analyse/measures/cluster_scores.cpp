@@ -8,6 +8,7 @@
 #include "analyse/measures/distance.h"
 #include "base/exp_log.h"
 #include "base/extended.h"
+#include "base/two_sum.h"
 
 namespace {
 
@@ -58,14 +59,6 @@ struct Draw {
     std::vector<long> first;
     double all = 0;  // the weight of every way of drawing
 };
-
-// a + b = sum + error exactly (Knuth's two-sum).
-double two_sum(double a, double b, double& error) {
-    const double sum = a + b;
-    const double b_part = sum - a;
-    error = (a - (sum - b_part)) + (b - b_part);
-    return sum;
-}
 
 // log k! for k = 0..n, as the sum log 2 + ... + log k in that order, carried
 // in two doubles (the sum and the rounding errors of its additions), so that

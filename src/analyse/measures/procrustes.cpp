@@ -2,9 +2,25 @@
 
 #include <cmath>
 
-#include "base/extended.h"
+#include "base/two_sum.h"
 
 namespace {
+
+// sqrt(x^2 + y^2) rounded once, to the nearest double but in ties closer
+// than about 2^-100 of a step: the squares and their sum kept exact in two
+// doubles, the square root corrected by one Newton step on the residual.
+// (The C libraries' hypot misround in a few cases in a thousand, each in its
+// own.)
+double length_of(double x, double y) {
+    const double xx = x * x, yy = y * y;
+    const double xx_error = std::fma(x, x, -xx), yy_error = std::fma(y, y, -yy);
+    double sum_error = 0;
+    const double sum = two_sum(xx, yy, sum_error);
+    if (sum == 0) return 0;
+    const double root = std::sqrt(sum);
+    const double residual = std::fma(-root, root, sum) + (sum_error + xx_error + yy_error);
+    return root + residual / (2 * root);
+}
 
 PlanePoint centroid(const std::vector<PlanePoint>& points) {
     PlanePoint sum;
@@ -33,11 +49,6 @@ ProcrustesFit fit_procrustes(const std::vector<PlanePoint>& moving,
         a_reflected += mx * tx - my * ty;
         b_reflected += mx * ty + my * tx;
     }
-    // The lengths of (a, b) and (a', b'): the sum of squares in extended
-    // precision, then a square root (C libraries' hypot round differently).
-    const auto length_of = [](double x, double y) {
-        return sqrt_of(to_double(extended(x) * x + extended(y) * y));
-    };
     const double turned = length_of(a, b), reflected = length_of(a_reflected, b_reflected);
     fit.reflect = reflected > turned;
     const double length = fit.reflect ? reflected : turned;
