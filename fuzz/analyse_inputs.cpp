@@ -34,6 +34,13 @@ void require(bool holds, const char* property) {
     std::abort();
 }
 
+// `text` without the blanks before and after it.
+std::string_view without_blanks_around(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') + 1 - first);
+}
+
 // The statistics line of `point` as symprop prints it, without its line end.
 std::string printed(const CurvePoint& p) {
     char line[4096];
@@ -82,7 +89,8 @@ void fuzz_statistics_line(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     CurvePoint point;
     if (split_statistics_line(text, point) == StatsSplit::statistics)
-        require(printed(point) == text, "a line read prints as itself");
+        require(without_blanks_around(printed(point)) == without_blanks_around(text),
+                "a line read prints as itself but for blanks before and after it");
 
     // A line printed from values the input spells.
     if (size < 8 * stats_field_count) return;
@@ -104,6 +112,17 @@ void fuzz_statistics_line(const std::uint8_t* data, std::size_t size) {
         widths += static_cast<std::size_t>(field.width);
     if (line.size() == widths) require(split == StatsSplit::statistics, "a line that fits is read");
     if (split == StatsSplit::statistics) require(printed(point) == line, "read as printed");
+    // The same line indented and padded (the blanks counted by the input's
+    // last byte): read as printed, or doubtful, or, where the blanks make it
+    // another line symprop prints, as that line; never as other values.
+    if (split != StatsSplit::statistics) return;
+    const std::string padded =
+        std::string(data[size - 1] % 4, ' ') + line + std::string(data[size - 1] / 4 % 4, ' ');
+    const StatsSplit padded_split = split_statistics_line(padded, point);
+    require(padded_split != StatsSplit::other, "an indented line is never passed over");
+    if (padded_split == StatsSplit::statistics)
+        require(printed(point) == line || printed(point) == padded,
+                "an indented line read as printed");
 }
 
 void fuzz_svg_text(const std::uint8_t* data, std::size_t size) {

@@ -20,8 +20,9 @@ void fuzz_word_list_reader(const std::uint8_t* data, std::size_t size);
 
 // The statistics-line splitter, on the input as a line and on a line printed
 // by the statistics format from values the input spells (ten 8-byte fields):
-// a line read as statistics prints again as itself; a printed line is never
-// passed over, and is read whenever its fields fit their widths.
+// a line read as statistics prints again as itself (but for blanks before
+// and after it); a printed line is never passed over, and is read whenever
+// its fields fit their widths, indented or not, or is doubtful.
 void fuzz_statistics_line(const std::uint8_t* data, std::size_t size);
 
 // SVG text of the input: well-formed UTF-8 with no character XML cannot

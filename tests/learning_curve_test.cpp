@@ -278,6 +278,73 @@ TEST(StatisticsLine, OtherLinesArePassedOverAndDoubtfulOnesRecognised) {
     }
 }
 
+// A capture indented, padded after its lines or with the blanks before them
+// taken away holds symprop's lines with blanks that are not theirs: each is
+// read as the line it is with its own, when that is one way only.
+TEST(StatisticsLine, BlanksBeforeAndAfterALineAreNotItsOwn) {
+    const std::string line =
+        "    12     9.02    0.639    18   0.178   0.176  -0.002   0.008   0.040   0.499";
+    const std::string wide =
+        "123456     9.02    0.639    18   0.178   0.176  -0.002   0.008   0.040   0.499";
+    CurvePoint as_printed;
+    ASSERT_EQ(StatsSplit::statistics, split_statistics_line(line, as_printed));
+    CurvePoint wide_point;
+    ASSERT_EQ(StatsSplit::statistics, split_statistics_line(wide, wide_point));
+    const struct {
+        std::string text;
+        const CurvePoint* read;  // nothing: doubtful
+    } cases[] = {
+        {"  " + line, &as_printed},
+        {line + "   ", &as_printed},
+        {"12     9.02    0.639    18   0.178   0.176  -0.002   0.008   0.040   0.499", &as_printed},
+        {" " + line.substr(4) + " ", &as_printed},
+        {"   " + wide + " ", &wide_point},
+        // A total wider than its field touches a short epoch: with the
+        // epoch's own blanks unknown, 5 and 123456789.00 or 5123 and
+        // 456789.00 could be meant (with two blanks before it the line is
+        // symprop's for 5123).
+        {" 5123456789.00    0.639    18   0.178   0.176  -0.002   0.008   0.040   0.499", nullptr},
+        // Blanks inside the line are its own.
+        {"    12      9.02    0.639    18   0.178   0.176  -0.002   0.008   0.040   0.499",
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        CurvePoint point;
+        const StatsSplit split = split_statistics_line(c.text, point);
+        if (!c.read) {
+            EXPECT_EQ(StatsSplit::doubtful, split) << c.text;
+            continue;
+        }
+        ASSERT_EQ(StatsSplit::statistics, split) << c.text;
+        EXPECT_EQ(c.read->epoch, point.epoch) << c.text;
+        EXPECT_EQ(c.read->total, point.total) << c.text;
+        EXPECT_EQ(c.read->mean_vec, point.mean_vec) << c.text;
+    }
+}
+
+TEST(LearningCurve, AnIndentedCaptureGivesTheCurveOfTheCaptureAsPrinted) {
+    TempDir dir;
+    const std::string plain = capture({0, 1, 2}, 9.0);
+    // Every line indented by two blanks and padded after it, as a pager or
+    // a copy from a terminal leaves it.
+    std::string indented;
+    for (std::size_t start = 0; start < plain.size();) {
+        const std::size_t end = plain.find('\n', start);
+        indented += "  " + plain.substr(start, end - start) + "   \n";
+        start = end + 1;
+    }
+    dir.write("plain.txt", plain);
+    dir.write("indented.txt", indented);
+    const std::vector<CurvePoint> expected = read_learning_curve(dir.path("plain.txt"));
+    const std::vector<CurvePoint> got = read_learning_curve(dir.path("indented.txt"));
+    ASSERT_EQ(3u, got.size());
+    for (std::size_t n = 0; n < got.size(); ++n) {
+        EXPECT_EQ(expected[n].epoch, got[n].epoch);
+        EXPECT_EQ(expected[n].total, got[n].total);
+        EXPECT_EQ(expected[n].mean_vec, got[n].mean_vec);
+    }
+}
+
 TEST(LearningCurve, ADoubtfulLineIsRefusedWithItsLineNumber) {
     TempDir dir;
     std::string text = capture({0, 1}, 9.0);

@@ -6,11 +6,12 @@
 #include <charconv>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "base/input_file.h"
 #include "base/numerals.h"
 #include "base/report.h"
-#include "base/input_file.h"
 #include "net/stats_line.h"
 
 namespace {
@@ -121,12 +122,14 @@ struct Splitter {
 
 // The values of the fields of the one way `text` splits into the fields of
 // the statistics line, or nothing when it splits in no way or in more than
-// one.
-std::optional<std::array<FieldValue, stats_field_count>> split_fields(std::string_view text) {
+// one; `ways` tells which (0, 1, or 2 for more).
+std::optional<std::array<FieldValue, stats_field_count>> split_fields(std::string_view text,
+                                                                      int& ways) {
     // No line of fields is longer than all of them at their widest.
     std::size_t longest = 0;
     for (const StatsField& field : stats_fields)
         longest += widest_text(field);
+    ways = 2;
     if (text.size() > longest) return std::nullopt;
     Splitter splitter;
     splitter.text = text;
@@ -135,7 +138,8 @@ std::optional<std::array<FieldValue, stats_field_count>> split_fields(std::strin
     splitter.ways.assign(text.size() + 1, unknown);
     splitter.first_end.resize(text.size() + 1);
     splitter.first_value.resize(text.size() + 1);
-    if (splitter.count(0, 0) != 1) return std::nullopt;
+    ways = splitter.count(0, 0);
+    if (ways != 1) return std::nullopt;
     std::array<FieldValue, stats_field_count> values{};
     std::size_t at = 0;
     for (int f = 0; f < stats_field_count; ++f) {
@@ -143,6 +147,33 @@ std::optional<std::array<FieldValue, stats_field_count>> split_fields(std::strin
         at = splitter.first_end[at][f];
     }
     return values;
+}
+
+// A line symprop printed with blanks before or after it that are not its own
+// (a capture indented, padded by a terminal or an editor, or with the blanks
+// before it taken away). symprop's line
+// ends in its last field's digits and starts with the epoch right-aligned in
+// its field, so the line it was is the text without those blanks, with as
+// many blanks before it as leave the epoch its width, or none: the fields of
+// the one such line that splits, or nothing when none does or more than one
+// (the blanks before it then do not tell where the epoch ends). Only for a
+// text that splits in no way as it stands.
+std::optional<std::array<FieldValue, stats_field_count>> split_without_extra_blanks(
+    std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return std::nullopt;
+    const std::string_view core = text.substr(first, text.find_last_not_of(' ') + 1 - first);
+    std::optional<std::array<FieldValue, stats_field_count>> found;
+    for (int blanks = 0; blanks < stats_fields[0].width; ++blanks) {
+        const std::string line =
+            std::string(static_cast<std::size_t>(blanks), ' ') + std::string(core);
+        int ways = 0;
+        const auto values = split_fields(line, ways);
+        if (!values) continue;
+        if (found) return std::nullopt;
+        found = values;
+    }
+    return found;
 }
 
 // Whether `text` has the characters of a statistics line: blanks, digits,
@@ -173,7 +204,11 @@ bool shaped_like_statistics(std::string_view text) {
 StatsSplit split_statistics_line(std::string_view text, CurvePoint& point) {
     // A header, a notice or a progress counter is no statistics line.
     if (!shaped_like_statistics(text)) return StatsSplit::other;
-    const auto values = split_fields(text);
+    int ways = 0;
+    auto values = split_fields(text, ways);
+    // A line that splits in more than one way is doubtful as it stands; only
+    // one that splits in none may have blanks that are not its own.
+    if (ways == 0) values = split_without_extra_blanks(text);
     if (!values) return StatsSplit::doubtful;
     point.epoch = (*values)[0].whole;
     point.total = (*values)[1].real;

@@ -25,7 +25,10 @@ enum class StatsSplit { other, statistics, doubtful };
 // statistics line (net/stats_line.h); fills `point` when it is one. A field
 // is taken only as printf writes it, of any number of digits, inf and nan
 // included, so that every line symprop prints is read as printed (the values
-// read print the same line) unless it splits in more than one way.
+// read print the same line) unless it splits in more than one way. A line
+// with blanks before or after it beyond symprop's own (an indented capture)
+// is read as the line it is without them, the epoch right-aligned in its
+// field, when that is one way only: its values print it but for those blanks.
 StatsSplit split_statistics_line(std::string_view text, CurvePoint& point);
 
 // Every statistics line of a captured run, in order. Header lines, the
