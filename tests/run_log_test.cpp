@@ -56,6 +56,15 @@ TEST(RunLog, NonFiniteFiguresAndOlderLogsReadAsTheySay) {
     EXPECT_EQ(-HUGE_VAL, old.deviation);
     EXPECT_EQ(std::nullopt, old.above);
     EXPECT_EQ(std::nullopt, old.snapshots);
+    // A NaN written without its sign (as a machine whose arithmetic makes
+    // positive NaNs once wrote it) reads the same.
+    dir.write("unsigned.log",
+              "# symprop -p x.pat -S7\n# 12 epochs\nFouten over 1 patronen * 1 uitvoercel:\n"
+              "  Totaal:                   nan\n  Gemiddeld:                -nan\n");
+    const RunLog unsigned_nan = read_run_log(dir.path("unsigned.log"));
+    ASSERT_TRUE(unsigned_nan.total && unsigned_nan.mean);
+    EXPECT_TRUE(std::isnan(*unsigned_nan.total));
+    EXPECT_TRUE(std::isnan(*unsigned_nan.mean));
 
     dir.write("clock.log", "# symprop -p x.pat -S\n# 0 epochs\n");
     EXPECT_EQ(std::nullopt, read_run_log(dir.path("clock.log")).seed);
