@@ -71,6 +71,7 @@ TEST(ExpOf, AnswersBeyondTheRangeTrainingPasses) {
         {-512.0, 0x1.44109edb20931p-739},
         {600.5, 0x1.43ab129a8811ap+866},
         {-600.5, 0x1.94f535b837056p-867},
+        {-0x1.452b257795a7cp+9, 0x1.b21c48ff2811ep-939},  // rounded otherwise if fused
         {709.782712893384, 0x1.fffffffffff2ap+1023},  // the largest finite result
         {709.7827128933841, infinity},
         {1023.9, infinity},
