@@ -466,3 +466,33 @@ TEST(ClusterJob, WordsWithoutACategoryAreDrawnInTheNeutralColourAndTheCutIsMarke
         << svg;
     EXPECT_NE(std::string::npos, svg.find(">3 clusters</text>"));
 }
+
+TEST(ClusterJob, ACutBetweenMergesOfNearlyOneHeightSaysSo) {
+    // The six words of a 1/8 grid whose last two Ward merges have one
+    // height in exact arithmetic (linkage_test.cpp): the line cannot show the
+    // cut into two, so its label gives both heights. The cut into three lies
+    // clearly between its merges and is only named.
+    const std::vector<Word> six = {{"w00", 0.25f, 0.125f}, {"w01", 0, 0},
+                                   {"w02", 0.125f, 0.25f}, {"w03", 0, 0.375f},
+                                   {"w04", 0.125f, 0.375f}, {"w05", 0.375f, 0.25f}};
+    TempDir dir;
+    dir.write("net.vec", vectors_file(six));
+    AnalyseSettings settings = cluster_settings(dir);
+    settings.linkage = Linkage::ward;
+    settings.picture_file = dir.path("boom.svg");
+    settings.clusters = 2;
+    const Dendrogram tree = build_dendrogram(names_of(six), points_of(six), Linkage::ward);
+    ASSERT_LT(tree.merges[4].distance - tree.merges[3].distance, 1e-12);
+    ASSERT_EQ(0, run_captured([&] { run_cluster_job(settings); }).status);
+    const std::string heights =
+        tree.merges[3].distance == tree.merges[4].distance
+            ? printed("(samenvoegingen even hoog, %.6g)", tree.merges[3].distance)
+            : printed("(tussen %.6g en ", tree.merges[3].distance) +
+                  printed("%.6g, bijna gelijk)", tree.merges[4].distance);
+    EXPECT_NE(std::string::npos, dir.read("boom.svg").find(">2 clusters " + heights + "</text>"))
+        << dir.read("boom.svg");
+    settings.clusters = 3;
+    settings.replace = true;
+    ASSERT_EQ(0, run_captured([&] { run_cluster_job(settings); }).status);
+    EXPECT_NE(std::string::npos, dir.read("boom.svg").find(">3 clusters</text>"));
+}

@@ -20,7 +20,7 @@ const std::map<char, std::vector<std::string>> values = {
     {'Y', {"mds"}},   {'a', {}},          {'b', {"2"}},     {'M', {"ward"}},  {'W', {"w.txt"}},
     {'K', {"k.cat"}}, {'C', {"2"}},       {'P', {"9"}},     {'S', {"5"}},     {'U', {"1"}},
     {'Q', {"n.txt"}}, {'i', {"run.txt"}}, {'g', {"x.svg"}}, {'T', {"titel"}}, {'L', {}},
-    {'o', {"t"}},     {'f', {}},
+    {'o', {"t"}},     {'f', {}},        {'N', {}},
 };
 
 // The report of parsing `arguments`, "" when they are taken.
@@ -81,9 +81,11 @@ TEST(OptionTable, EveryFormTakesItsOwnOptionsAndRefusesEveryOther) {
         {{"-k", "-i", "run.txt"}, "gTLof", {}},
         {{"-d", "-l", "x.vec"}, "of", {}},
         {{"-j", "-l", "x.vec"},
-         "YaWKgTof",
+         "YaWKgTNof",
          {{'u', "Geef bij -j runs met -l of met -u, niet beide"}}},
-        {{"-j", "-u", "d"}, "YaWKgTof", {{'l', "Geef bij -j runs met -l of met -u, niet beide"}}},
+        {{"-j", "-u", "d"},
+         "YaWKgTNof",
+         {{'l', "Geef bij -j runs met -l of met -u, niet beide"}}},
         {{"-R", "r.log"}, "iof", {}},
         {{"-H", "-p", "x.pat", "-w", "x.wt", "-l", "x.vec", "-o", "h"}, "UQf", {}},
     };
@@ -99,7 +101,8 @@ TEST(OptionTable, EveryFormTakesItsOwnOptionsAndRefusesEveryOther) {
             const char letter = option.letter;
             if (least.find(letter) != std::string::npos) continue;
             std::vector<std::string> arguments = form.base;
-            if (letter == 'T' && std::string(form.takes).find('g') != std::string::npos)
+            if ((letter == 'T' || letter == 'N') &&
+                std::string(form.takes).find('g') != std::string::npos)
                 arguments.insert(arguments.end(), {"-g", "x.svg"});
             arguments.push_back(std::string("-") + letter);
             const std::vector<std::string>& value = values.at(letter);

@@ -138,16 +138,26 @@ TEST(ProjectionJobProgram, SnapshotPathsOfTwoRuns) {
     // The picture: a path per word and run, each label once, the legend.
     const std::string svg = dir.read("paden.svg");
     EXPECT_EQ(8u, occurrences(svg, "<polyline"));
-    // Every marker a circle: a path's open start and filled end for each word
-    // and run, and one for each category in the legend.
-    EXPECT_EQ(2u * 4 * 2 + 2, occurrences(svg, "<circle"));
+    // The markers: for each word and run a path's open start (a circle) and
+    // a dot at epoch 10; the last places of run 1 circles, of run 2 squares;
+    // one for each category and each run in the legend.
+    EXPECT_EQ(2u * 4 + 2u * 4 + 4 + 2 + 1, occurrences(svg, "<circle"));
+    EXPECT_EQ(4u + 1, occurrences(svg, "<polygon fill="));
+    EXPECT_NE(std::string::npos, svg.find(">rolle000 (begintoestand 31)<"));
+    EXPECT_NE(std::string::npos, svg.find(">rolle001 (geen log)<"));
+    EXPECT_NE(std::string::npos,
+              svg.find(">open: epoch 0, gevuld: epoch 20, stippen: epoch 10 (van run 1)<"));
     EXPECT_NE(std::string::npos, svg.find("Paden van de woorden in 2 runs (hoofdcomponenten)"));
     EXPECT_NE(std::string::npos, svg.find("hoofdcomponent 1 (80.0% van de variantie in run 1)"));
-    for (const char* label : {">soep<", ">pasta<", ">vork<", ">lepel<", ">voedsel<", ">bestek<"}) {
+    // pasta and vork have one mean place, (-0.25, 0): one label for both, in
+    // neither's colour.
+    for (const char* label :
+         {">soep<", ">pasta, vork<", ">lepel<", ">voedsel<", ">bestek<"}) {
         const std::size_t at = svg.find(label);
         EXPECT_NE(std::string::npos, at) << label;
         EXPECT_EQ(std::string::npos, svg.find(label, at + 1)) << label;
     }
+    EXPECT_NE(std::string::npos, svg.find("fill=\"#404040\">pasta, vork<"));
     EXPECT_NE(std::string::npos, svg.find("fill=\"#cc6677\">voedsel<"));
     EXPECT_NE(std::string::npos, svg.find("fill=\"#332288\">bestek<"));
 }
@@ -300,4 +310,61 @@ TEST(ProjectionJobProgram, TheTablesHoldTheDoublesComputed) {
     ASSERT_EQ(2u, axes.size());
     const double shares = std::stod(axes[1][2]) + std::stod(axes[1][3]);
     EXPECT_NEAR(1, shares, 1e-15);
+}
+
+TEST(ProjectionJobProgram, WordsOnOneSpotShareALabelAndNoLabelLiesOnAnother) {
+    // Four of seven words learned one vector: their points coincide, and
+    // one label lists them; no two labels' boxes overlap (each box as wide
+    // as 0.62 of the font size per letter, the most a letter takes, and 1.2
+    // of it high). With -N the picture has no labels; -N asks for -g.
+    TempDir dir;
+    std::string text = "2\n!NILL\n0.05\n0.05\n!ANY\n0.5\n0.5\n";
+    const struct {
+        const char* word;
+        const char* x;
+        const char* y;
+    } words[] = {{"man", "0.3", "0.7"},   {"vrouw", "0.3", "0.7"}, {"kind", "0.3", "0.7"},
+                 {"meisje", "0.3", "0.7"}, {"soep", "0.8", "0.2"}, {"pasta", "0.79", "0.21"},
+                 {"vork", "0.1", "0.1"}};
+    for (const auto& w : words)
+        text += std::string(w.word) + "\n" + w.x + "\n" + w.y + "\n";
+    dir.write("samen.vec", text);
+    const Outcome outcome = analyse({"-j", "-l", "samen.vec", "-g", "samen.svg"}, dir.path());
+    ASSERT_EQ(0, outcome.status) << outcome.err;
+    const std::string svg = dir.read("samen.svg");
+    struct Box {
+        double x, y, width, height;
+        std::string text;
+    };
+    std::vector<Box> boxes;
+    const std::string start = "<text x=\"";
+    for (std::size_t at = svg.find(start); at != std::string::npos; at = svg.find(start, at + 1)) {
+        const std::size_t end = svg.find("</text>", at);
+        const std::string element = svg.substr(at, end - at);
+        if (element.find("class=\"label\"") == std::string::npos) continue;
+        double x = 0, y = 0, size = 0;
+        ASSERT_EQ(2, std::sscanf(element.c_str(), "<text x=\"%lf\" y=\"%lf\"", &x, &y));
+        ASSERT_EQ(1, std::sscanf(element.c_str() + element.find("font-size="),
+                                 "font-size=\"%lf\"", &size));
+        const std::string label = element.substr(element.find('>') + 1);
+        boxes.push_back({x, y - size, 0.62 * size * static_cast<double>(label.size()), 1.2 * size,
+                         label});
+    }
+    ASSERT_EQ(4u, boxes.size());  // the four on one spot, soep, pasta, vork
+    EXPECT_EQ("man, vrouw, kind, meisje", boxes[0].text);
+    for (std::size_t a = 0; a < boxes.size(); ++a) {
+        for (std::size_t b = a + 1; b < boxes.size(); ++b) {
+            const Box &p = boxes[a], &q = boxes[b];
+            EXPECT_FALSE(p.x < q.x + q.width && q.x < p.x + p.width && p.y < q.y + q.height &&
+                         q.y < p.y + p.height)
+                << p.text << " on " << q.text;
+        }
+    }
+    const Outcome bare =
+        analyse({"-j", "-l", "samen.vec", "-g", "kaal.svg", "-N"}, dir.path());
+    ASSERT_EQ(0, bare.status) << bare.err;
+    EXPECT_EQ(std::string::npos, dir.read("kaal.svg").find("class=\"label\""));
+    const Outcome refused = analyse({"-j", "-l", "samen.vec", "-N"}, dir.path());
+    EXPECT_EQ(1, refused.status);
+    EXPECT_EQ("\nError symprop-analyse: Optie -N vraagt om -g\n\n", refused.err);
 }

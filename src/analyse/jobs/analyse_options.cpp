@@ -118,6 +118,7 @@ void check_options_apply(const AnalyseSettings& settings, const std::string& let
             fatal("Optie -%c hoort niet bij -%c", option.letter, job);
     }
     if (settings.title && !settings.picture_file) fatal("Optie -T vraagt om -g");
+    if (settings.no_labels && !settings.picture_file) fatal("Optie -N vraagt om -g");
 
     const Form form = form_of(settings.job, !settings.snapshot_directories.empty());
     const unsigned bit = form_bit(form);

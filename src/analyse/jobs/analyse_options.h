@@ -33,6 +33,7 @@ struct AnalyseSettings {
     long neighbours = 3;                      // -b, nearest neighbours listed per symbol
     bool reserved_too = false;                // -a, cluster !NILL and !ANY as well
     bool log_scale = false;                   // -L, logarithmic error axis
+    bool no_labels = false;                   // -N, the projection's points without their words
     bool replace = false;                     // -f, an existing picture or table may be replaced
     Linkage linkage = Linkage::average;       // -M average|complete|single|ward
     std::optional<std::string> word_list;     // -W, the words to cluster, one per line

@@ -178,8 +178,12 @@ ProjectionPicture picture_of(const AnalyseSettings& settings, const std::vector<
     picture.words = reference.words.names;
     picture.category = reference.words.category;
     picture.category_names = reference.words.category_names;
-    for (const ProjectedRun& run : runs)
+    for (const ProjectedRun& run : runs) {
         picture.places.push_back(run.places);
+        if (!run.epochs.empty()) picture.epochs.push_back(run.epochs);
+        picture.run_names.push_back(run.name.base + " (" + seed_phrase(run.name) + ")");
+    }
+    picture.labels = !settings.no_labels;
     return picture;
 }
 

@@ -132,7 +132,7 @@ template <typename Figure>
 std::vector<RunCurve> curves_of(const std::vector<ScoredRun>& runs, Figure figure) {
     std::vector<RunCurve> curves;
     for (const ScoredRun& run : runs) {
-        RunCurve curve{run.name.base, run.epochs, {}};
+        RunCurve curve{run.name.base + " (" + seed_phrase(run.name) + ")", run.epochs, {}};
         for (const ScoredSnapshot& s : run.snapshots)
             curve.values.push_back(figure(s));
         curves.push_back(curve);

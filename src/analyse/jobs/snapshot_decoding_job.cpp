@@ -60,7 +60,7 @@ std::vector<RunCurve> curves_of(const std::vector<TestedRun>& runs,
                                 double (*figure)(const TestSummary&)) {
     std::vector<RunCurve> curves;
     for (const TestedRun& run : runs) {
-        RunCurve curve{run.name.base, run.epochs, {}};
+        RunCurve curve{run.name.base + " (" + seed_phrase(run.name) + ")", run.epochs, {}};
         for (const TestSummary& summary : run.summaries)
             curve.values.push_back(figure(summary));
         curves.push_back(curve);

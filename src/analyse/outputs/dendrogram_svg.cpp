@@ -1,10 +1,12 @@
 #include "analyse/outputs/dendrogram_svg.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "analyse/measures/dendrogram.h"
 #include "analyse/outputs/colours.h"
 #include "analyse/outputs/svg.h"
+#include "base/printed.h"
 
 void write_dendrogram_svg(const Dendrogram& tree, OutputFile& file, const std::string& title,
                           Linkage method, const LeafCategories& categories, long cut) {
@@ -66,14 +68,29 @@ void write_dendrogram_svg(const Dendrogram& tree, OutputFile& file, const std::s
     end_group(file);
     // The cut into `cut` clusters: between the last merge it keeps and the
     // first it undoes.
+    // Where the two heights lie within a few pixels of each other the line
+    // cannot show which merges the cut keeps: its label says so, with both.
     if (cut_drawn) {
         const double kept = cut < n ? tree.merges[n - cut - 1].distance : 0;
-        const double at = x((kept + tree.merges[n - cut].distance) / 2);
+        const double undone = tree.merges[n - cut].distance;
+        const double at = x((kept + undone) / 2);
         draw_line(file, at, margin - 4, at, margin + n * line, "#595959", 1, "6 4");
         TextLook above;
         above.anchor = Anchor::middle;
         above.fill = "#595959";
-        draw_text(file, at, margin - 8, std::to_string(cut) + " clusters", above);
+        std::string label = std::to_string(cut) + " clusters";
+        if (x(undone) - x(kept) < 4) {
+            char heights[96];
+            if (undone == kept) {
+                std::snprintf(heights, sizeof heights, " (samenvoegingen even hoog, %.6g)",
+                              printed(kept));
+            } else {
+                std::snprintf(heights, sizeof heights, " (tussen %.6g en %.6g, bijna gelijk)",
+                              printed(kept), printed(undone));
+            }
+            label += heights;
+        }
+        draw_text(file, at, margin - 8, label, above);
     }
     const double axis = margin + n * line + 8;
     draw_line(file, x(0), axis, x(top), axis, "black");

@@ -23,6 +23,7 @@ void end_picture(OutputFile& file) {
 void draw_text(OutputFile& file, double x, double y, const std::string& text,
                const TextLook& look) {
     file.print("<text x=\"%.1f\" y=\"%.1f\"", x, y);
+    if (!look.role.empty()) file.print(" class=\"%s\"", look.role.c_str());
     if (look.anchor != Anchor::start)
         file.print(" text-anchor=\"%s\"", look.anchor == Anchor::middle ? "middle" : "end");
     if (look.centred) file.print(" dominant-baseline=\"middle\"");
@@ -119,6 +120,38 @@ void draw_polygon(OutputFile& file, const std::vector<Point>& points, const std:
 void draw_circle(OutputFile& file, double x, double y, double radius, const std::string& fill) {
     file.print("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%g\" fill=\"%s\"/>\n", x, y, radius,
                fill.c_str());
+}
+
+void draw_marker(OutputFile& file, long shape, double x, double y, double radius,
+                 const std::string& fill, const std::string& stroke) {
+    const double r = radius;
+    std::vector<Point> corners;
+    switch (shape % 6) {
+        case 0:
+            draw_circle(file, x, y, r, fill, stroke);
+            return;
+        case 1:
+            corners = {{x - r, y - r}, {x + r, y - r}, {x + r, y + r}, {x - r, y + r}};
+            break;
+        case 2:
+            corners = {{x, y - 1.2 * r}, {x + 1.1 * r, y + 0.8 * r}, {x - 1.1 * r, y + 0.8 * r}};
+            break;
+        case 3:
+            corners = {{x, y - 1.3 * r}, {x + 1.3 * r, y}, {x, y + 1.3 * r}, {x - 1.3 * r, y}};
+            break;
+        case 4:
+            corners = {{x, y + 1.2 * r}, {x + 1.1 * r, y - 0.8 * r}, {x - 1.1 * r, y - 0.8 * r}};
+            break;
+        default: {
+            const double in = 0.45 * r, out = 1.4 * r;
+            corners = {{x, y - out}, {x + in, y - in}, {x + out, y}, {x + in, y + in},
+                       {x, y + out}, {x - in, y + in}, {x - out, y}, {x - in, y - in}};
+        }
+    }
+    file.print("<polygon fill=\"%s\" stroke=\"%s\" points=\"", fill.c_str(), stroke.c_str());
+    for (std::size_t p = 0; p < corners.size(); ++p)
+        file.print("%s%.1f,%.1f", p == 0 ? "" : " ", corners[p].x, corners[p].y);
+    file.print("\"/>\n");
 }
 
 namespace {

@@ -28,6 +28,7 @@ struct TextLook {
     std::string fill;     // empty: the picture's black
     bool upright = true;  // false: turned a quarter to the left about its point
     double size = 0;      // the font size; 0 keeps the picture's 12
+    std::string role;     // empty, or a class naming what the text is ("label")
 };
 
 // `text` (any bytes, svg_text() makes them fit) at (x, y).
@@ -84,6 +85,12 @@ void draw_polygon(OutputFile& file, const std::vector<Point>& points, const std:
 
 // A filled circle of radius `radius` about (x, y).
 void draw_circle(OutputFile& file, double x, double y, double radius, const std::string& fill);
+
+// A run's marker about (x, y), `radius` its size, filled and outlined: shape
+// 0 a circle, 1 a square, 2 a triangle, 3 a diamond, 4 a triangle pointing
+// down, 5 a star of four points; further shapes repeat these.
+void draw_marker(OutputFile& file, long shape, double x, double y, double radius,
+                 const std::string& fill, const std::string& stroke);
 
 // Text fit for an SVG text element whatever its bytes: &, <, > and " escaped;
 // invalid UTF-8, control characters (C0, DEL, C1) and U+FFFE/U+FFFF replaced
