@@ -251,6 +251,18 @@ TEST_F(KernelBounds, SumStepsEachSideOfEveryBound) {
         {"the largest float + 1.5 x 2^103 - 2^127: infinite in floats",
          after_a_doubtful_row({largest_float, 0x1.8p103f, -0x1p127f}, {1.0f, 1.0f, 1.0f}),
          Tier::plain, Tier::plain},
+        // The same bounds on negative sums: the watch and the range test take
+        // the magnitude.
+        {"a sum of -2^-126 - 2^-149: inside smallest_normal_float",
+         after_a_doubtful_row({-0x1p-126f - 0x1p-149f}, {1.0f}), Tier::double_lanes,
+         Tier::double_lanes},
+        {"a sum of -2^-126 + 2^-149: outside smallest_normal_float",
+         after_a_doubtful_row({-0x1p-126f + 0x1p-149f}, {1.0f}), Tier::plain, Tier::plain},
+        {"a sum of -2^127 + 2^103: inside float_range_end",
+         after_a_doubtful_row({-0x1p127f + 0x1p103f}, {1.0f}), Tier::double_lanes,
+         Tier::double_lanes},
+        {"a sum of -2^127: outside float_range_end", after_a_doubtful_row({-0x1p127f}, {1.0f}),
+         Tier::plain, Tier::plain},
         // Zero is exact: a sum that passes through 0 stays in the lanes.
         {"a sum through 0", after_a_doubtful_row({0.75f, -0.75f, 0.5f}, {1.0f, 1.0f, 1.0f}),
          Tier::double_lanes, Tier::double_lanes},

@@ -494,6 +494,14 @@ M += [
 ]
 
 
+# The double sums' range watch on negative sums.
+M += [
+    ('double sums: the largest value by sign, not magnitude', 'src/net/fast/double_sums.cpp',
+     'largest = _mm256_max_pd(_mm256_castsi256_pd(magnitude), largest);',
+     'largest = _mm256_max_pd(d, largest);'),
+]
+
+
 def sync():
     parts = ["CMakeLists.txt", "CMakePresets.json", "src", "tests", "fuzz", "examples", "bench",
              "symprop.1", "symprop-analyse.1"]
