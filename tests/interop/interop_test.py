@@ -265,7 +265,7 @@ README_RECIPE = [
     'keep_default_na=False, na_values=[""], quoting=csv.QUOTE_NONE,',
     'float_precision="round_trip", dtype={c: str for c in text})',
     'slots[text] = slots[text].fillna("")',
-    'slots <- read.delim("build/voorbeeld/test-slots.tsv", quote = "",',
+    'test-slots.tsv", quote = "",',
     'na.strings = character(0), encoding = "UTF-8",',
     'colClasses = c(input = "character", target = "character",',
 ]
