@@ -2,6 +2,15 @@
 // together or not at all, a name given twice refused, and of two jobs started
 // together on overlapping names one complete set and the other job refused.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <thread>
 
 #include <cstdio>
 #include <set>
@@ -139,4 +148,45 @@ TEST(AnalyseSets, TwoJobsReplacingTheSameNamesLeaveTheWholeSetOfOne) {
         EXPECT_EQ((std::set<std::string>{"a.txt", "b.txt", "uit.svg", "uit-curve.tsv"}),
                   dir.entries());
     }
+}
+
+TEST(AnalyseSets, AJobWaitingForAFifosReaderOrALockedDirectoryEndsCleanlyOnASignal) {
+    TempDir dir;
+    dir.write("a.txt", capture(3, "1.00"));
+    ASSERT_EQ(0, mkfifo(dir.path("curve.svg").c_str(), 0600));
+    const auto signalled_once_waiting = [&](const std::vector<std::string>& arguments,
+                                            int signal_number, bool says_it_waits) {
+        const Started started = start_program_at(SYMPROP_ANALYSE_BINARY, arguments, dir.path());
+        // Waiting once its table's temporary is there, or once it says so.
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < give_up &&
+               (says_it_waits ? std::filesystem::file_size(started.err_path) == 0
+                              : dir.entries().size() < 3))
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        kill(started.pid, signal_number);
+        return finish(started);
+    };
+    // A FIFO picture without a reader.
+    const Outcome no_reader =
+        signalled_once_waiting({"-k", "-i", "a.txt", "-o", "uit", "-g", "curve.svg"}, SIGINT, false);
+    EXPECT_EQ(130, no_reader.status);
+    EXPECT_EQ("Onderbroken door signaal 2 tijdens het wachten op curve.svg; er is niets bewaard.\n",
+              no_reader.err);
+    EXPECT_EQ((std::set<std::string>{"a.txt", "curve.svg"}), dir.entries());
+
+    // A directory another process holds locked.
+    dir.write("uit-curve.tsv", "oud");
+    const int held = open(dir.path("").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(0, flock(held, LOCK_EX));
+    const Outcome locked =
+        signalled_once_waiting({"-k", "-i", "a.txt", "-o", "uit", "-f"}, SIGTERM, true);
+    close(held);
+    EXPECT_EQ(143, locked.status);
+    EXPECT_EQ(
+        "Map . is vergrendeld door een ander proces; er wordt gewacht.\n"
+        "Onderbroken door signaal 15 tijdens het wachten op .; er is niets bewaard.\n",
+        locked.err);
+    EXPECT_EQ((std::set<std::string>{"a.txt", "curve.svg", "uit-curve.tsv"}), dir.entries());
+    EXPECT_EQ("oud", dir.read("uit-curve.tsv"));
 }

@@ -371,39 +371,70 @@ TEST(Program, StandardOutputThatCannotBeWrittenEndsWithOneAfterSaving) {
         analysed.err);
 }
 
-TEST(Program, ABrokenPipeEndsTheRunThroughSigpipe) {
+TEST(Program, AReaderOfStandardOutputThatHasGoneEndsNoRunAndNoSave) {
     TempDir dir;
     dir.write("zinnen.txt", corpus);
-    const auto into_a_closed_pipe = [](int sigpipe_action) {
-        return [sigpipe_action] {
-            int ends[2];
-            if (pipe(ends) != 0) _exit(126);
+    // A closed pipe, whatever SIGPIPE's handling at start: the run goes on,
+    // saves its set and reports the lost output.
+    for (const auto action : {SIG_DFL, SIG_IGN}) {
+        const Outcome closed = run_program_at(SYMPROP_BINARY, {"-p", "zinnen.txt", "-m", "3"},
+                                              dir.path(), {}, [action] {
+                                                  int ends[2];
+                                                  if (pipe(ends) != 0) _exit(126);
+                                                  close(ends[0]);
+                                                  dup2(ends[1], 1);
+                                                  std::signal(SIGPIPE, action);
+                                              });
+        EXPECT_EQ(1, closed.status);
+        EXPECT_EQ("\nError symprop: Kan de uitvoer niet schrijven: Broken pipe\n\n", closed.err);
+    }
+    EXPECT_TRUE(dir.exists("zinne000.log"));
+    EXPECT_TRUE(dir.exists("zinne001.log"));
+
+    // As `symprop -V ... | head -c N` with a reader that leaves once training
+    // has ended (the bell): the counters of the evaluation and of the log
+    // that follow, more than the pipe holds, meet no reader.
+    std::string many;
+    const char* const people[] = {"jan", "piet", "marie", "els", "kees"};
+    for (int n = 0; n < 1500; ++n)
+        many += std::string(people[n % 5]) + " eet " + std::to_string(n) + " / " +
+                std::to_string(n) + " eet\n";
+    dir.write("veel.txt", many);
+    int ends[2];
+    ASSERT_EQ(0, pipe(ends));
+    fcntl(ends[0], F_SETPIPE_SZ, 4096);
+    const Started started = start_program_at(
+        SYMPROP_BINARY, {"-p", "veel.txt", "-m", "1", "-V"}, dir.path(), [&] {
             close(ends[0]);
             dup2(ends[1], 1);
-            std::signal(SIGPIPE, sigpipe_action == 0 ? SIG_DFL : SIG_IGN);
-        };
-    };
-    // As for any filter: the reader has gone, the run ends at once.
-    const Outcome broken = run_program_at(SYMPROP_BINARY, {"-p", "zinnen.txt", "-m", "3"},
-                                          dir.path(), {}, into_a_closed_pipe(0));
-    EXPECT_EQ(SIGPIPE, broken.signal_number);
-    EXPECT_EQ("", broken.err);
-    EXPECT_EQ(std::set<std::string>{"zinnen.txt"}, dir.entries());
-    // With SIGPIPE ignored the write fails like any other: saved, then status 1.
-    const Outcome ignored = run_program_at(SYMPROP_BINARY, {"-p", "zinnen.txt", "-m", "3"},
-                                           dir.path(), {}, into_a_closed_pipe(1));
-    EXPECT_EQ(1, ignored.status);
-    EXPECT_EQ("\nError symprop: Kan de uitvoer niet schrijven: Broken pipe\n\n", ignored.err);
-    EXPECT_TRUE(dir.exists("zinne000.log"));
+            close(ends[1]);
+            std::signal(SIGPIPE, SIG_DFL);
+        });
+    close(ends[1]);
+    std::string shown;
+    char text[256];
+    ssize_t length;
+    while (shown.find('\a') == std::string::npos && (length = read(ends[0], text, sizeof text)) > 0)
+        shown.append(text, static_cast<std::size_t>(length));
+    close(ends[0]);
+    const Outcome left = finish(started);
+    EXPECT_NE(std::string::npos, shown.find('\a'));
+    EXPECT_EQ(1, left.status);
+    EXPECT_EQ("\nError symprop: Kan de uitvoer niet schrijven: Broken pipe\n\n", left.err);
+    EXPECT_EQ((std::set<std::string>{"zinnen.txt", "zinne000.wt", "zinne000.vec", "zinne000.log",
+                                     "zinne001.wt", "zinne001.vec", "zinne001.log", "veel.txt",
+                                     "veel_000.wt", "veel_000.vec", "veel_000.log"}),
+              dir.entries());
+    EXPECT_EQ(0u, dir.read("veel_000.log").find("# symprop -p veel.txt -m 1 -V\n# 1 epochs\n"));
 }
 
-TEST(Program, SigtermAndSigintEndTrainingAndSaveTheResults) {
+TEST(Program, SigtermSigintAndSighupEndTrainingAndSaveTheResults) {
     TempDir dir;
     dir.write("lang.txt", long_corpus());
     const struct {
         int signal_number;
         const char* base;
-    } cases[] = {{SIGTERM, "lang_000"}, {SIGINT, "lang_001"}};
+    } cases[] = {{SIGTERM, "lang_000"}, {SIGINT, "lang_001"}, {SIGHUP, "lang_002"}};
     for (const auto& c : cases) {
         const Outcome outcome = finish(signalled_in_training(
             {"-p", "lang.txt", "-m", "30000", "-q", "0", "-s", "1000"}, dir, c.signal_number));
@@ -447,8 +478,19 @@ TEST(Program, SigtermAndSigintEndTrainingAndSaveTheResults) {
     EXPECT_EQ(143, ignored.status);
     EXPECT_EQ("Onderbroken door signaal 15; er zijn geen resultaten bewaard.\n", ignored.err);
 
+    // So does a SIGHUP ignored at start (nohup).
+    const Started under_nohup = signalled_in_training(
+        {"-p", "lang.txt", "-m", "30000", "-q", "0", "-x", "-s", "1000"}, dir, SIGHUP,
+        [] { std::signal(SIGHUP, SIG_IGN); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(under_nohup.pid, SIGINT);
+    const Outcome hangup_ignored = finish(under_nohup);
+    EXPECT_EQ(130, hangup_ignored.status);
+    EXPECT_EQ("Onderbroken door signaal 2; er zijn geen resultaten bewaard.\n", hangup_ignored.err);
+
     EXPECT_EQ((std::set<std::string>{"lang.txt", "lang_000.wt", "lang_000.vec", "lang_000.log",
-                                     "lang_001.wt", "lang_001.vec", "lang_001.log"}),
+                                     "lang_001.wt", "lang_001.vec", "lang_001.log", "lang_002.wt",
+                                     "lang_002.vec", "lang_002.log"}),
               dir.entries());
 }
 

@@ -4,17 +4,23 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 
+#include "base/interrupts.h"
+#include "base/report.h"
 #include "support/capture.h"
 #include "support/temp_dir.h"
 
@@ -65,24 +71,48 @@ TEST(OutputFile, AppearsUnderItsNameOnlyWhenClosedAndNeverReplacesUnlessAsked) {
     EXPECT_EQ(std::set<std::string>{"boom.svg"}, dir.entries());
 }
 
-TEST(OutputFile, AnInterruptWhileItIsWrittenTakesEffectOnceItIsPublished) {
+TEST(OutputFile, AnInterruptWhileItIsWrittenGivesItUpAndOneWhileItIsPublishedComesAfter) {
     TempDir dir;
-    for (const int signal_number : {SIGINT, SIGTERM}) {
-        const std::string name = dir.path("boom" + std::to_string(signal_number) + ".svg");
-        const Outcome outcome = run_captured([&] {
-            OutputFile file(name);
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        // Held back while the file is written, and taken at its next block.
+        TempDir writing;
+        const Outcome given_up = run_captured([&] {
+            OutputFile file(writing.path("boom.svg"));
             file.print("heel");
-            raise(signal_number);  // held back: the default action comes later
-            std::printf("%zu|", dir.entries().size());
+            raise(signal_number);
+            std::printf("%zu|", writing.entries().size());
             std::fflush(stdout);
             file.close();
             std::printf("not reached");
         });
-        EXPECT_EQ(signal_number, outcome.signal_number);
-        EXPECT_EQ(signal_number == SIGINT ? "1|" : "2|", outcome.out);
+        EXPECT_EQ(128 + signal_number, given_up.status);
+        EXPECT_EQ("1|", given_up.out);
+        EXPECT_EQ("Onderbroken door signaal " + std::to_string(signal_number) +
+                      "; er is niets bewaard.\n",
+                  given_up.err);
+        EXPECT_TRUE(writing.entries().empty());
+
+        // One that comes while the file is made visible takes effect once it is.
+        struct SignalledRename : FileCalls {
+            int signal_number;
+            int rename(const char* from, const char* to, unsigned int flags) override {
+                raise(signal_number);
+                return FileCalls::rename(from, to, flags);
+            }
+        } calls;
+        calls.signal_number = signal_number;
+        const std::string name = dir.path("boom" + std::to_string(signal_number) + ".svg");
+        const Outcome published = run_captured([&] {
+            OutputFile file(name, false, calls);
+            file.print("heel");
+            file.close();
+            std::printf("not reached");
+        });
+        EXPECT_EQ(signal_number, published.signal_number);
+        EXPECT_EQ("", published.out);
         EXPECT_EQ("heel", dir.read("boom" + std::to_string(signal_number) + ".svg"));
     }
-    EXPECT_EQ((std::set<std::string>{"boom2.svg", "boom15.svg"}), dir.entries());
+    EXPECT_EQ((std::set<std::string>{"boom1.svg", "boom2.svg", "boom15.svg"}), dir.entries());
 }
 
 TEST(OutputFile, AWriteBeyondTheFileSizeLimitLeavesNothingBehind) {
@@ -190,4 +220,238 @@ TEST(OutputFile, ReplacingKeepsTheOldPermissionBitsOwnerAndGroupAndALinksTarget)
     EXPECT_EQ("nieuw", dir.read("link.tsv"));
     EXPECT_EQ("doel", dir.read("doel.tsv"));
     EXPECT_EQ((std::set<std::string>{"tabel.tsv", "doel.tsv", "link.tsv"}), dir.entries());
+}
+
+TEST(OutputFile, AFifoWithoutAReaderIsWaitedForUntilASignalGivesTheSetUp) {
+    TempDir dir;
+    const std::string fifo = dir.path("fifo");
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    // A signal held back before the wait, or one that comes during it.
+    for (const bool during : {false, true}) {
+        const Outcome outcome = run_captured([&] {
+            FileBatch batch(Existing::refused);
+            OutputFile table(dir.path("tabel.tsv"), batch);
+            table.print("tabel");
+            table.close();
+            const pid_t job = getpid();
+            if (!during) {
+                raise(SIGTERM);
+            } else if (fork() == 0) {
+                usleep(100000);
+                kill(job, SIGTERM);
+                _exit(0);
+            }
+            OutputFile picture(fifo, batch);
+            std::printf("not reached");
+        });
+        EXPECT_EQ(143, outcome.status);
+        EXPECT_EQ("", outcome.out);
+        EXPECT_EQ(during ? "Onderbroken door signaal 15 tijdens het wachten op " + fifo +
+                               "; er is niets bewaard.\n"
+                         : "Onderbroken door signaal 15; er is niets bewaard.\n",
+                  outcome.err);
+        EXPECT_EQ(std::set<std::string>{"fifo"}, dir.entries());
+    }
+}
+
+TEST(OutputFile, AFifoWhoseReaderReadsNothingIsWaitedForAndOneWhoseReaderWentFails) {
+    TempDir dir;
+    const std::string fifo = dir.path("fifo");
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    // More than the FIFO holds: the writer waits for room until the signal.
+    const int idle_reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(idle_reader, 0);
+    const Outcome waited = run_captured([&] {
+        FileBatch batch(Existing::refused);
+        OutputFile table(dir.path("tabel.tsv"), batch);
+        table.close();
+        OutputFile picture(fifo, batch);
+        const pid_t job = getpid();
+        if (fork() == 0) {
+            usleep(100000);
+            kill(job, SIGINT);
+            _exit(0);
+        }
+        picture.print("%0400000d", 0);
+        picture.close();
+        std::printf("not reached");
+    });
+    close(idle_reader);
+    EXPECT_EQ(130, waited.status);
+    EXPECT_EQ("Onderbroken door signaal 2 tijdens het wachten op " + fifo + "; er is niets bewaard.\n",
+              waited.err);
+    EXPECT_EQ(std::set<std::string>{"fifo"}, dir.entries());
+
+    // A reader that has gone: the write fails as any other, the set with it.
+    const Outcome gone = run_captured([&] {
+        ignore_broken_pipes();
+        FileBatch batch(Existing::refused);
+        OutputFile table(dir.path("tabel.tsv"), batch);
+        table.close();
+        const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        OutputFile picture(fifo, batch);
+        close(reader);
+        picture.print("x");
+        picture.close();
+    });
+    EXPECT_EQ(1, gone.status);
+    EXPECT_EQ(report("Kan bestand " + fifo + " niet schrijven: Broken pipe"), gone.err);
+    EXPECT_EQ(std::set<std::string>{"fifo"}, dir.entries());
+}
+
+TEST(OutputFile, AChainOfLinksToADescriptorIsWrittenIntoWithOrWithoutReplacing) {
+    TempDir dir;
+    dir.write("uitvoer", "eerder\n");
+    for (const bool replace : {false, true}) {
+        const Outcome outcome = run_captured([&] {
+            const int fd = open(dir.path("uitvoer").c_str(), O_WRONLY | O_APPEND);
+            // A link to a link to the descriptor's entry in /proc.
+            if (symlink(("/proc/self/fd/" + std::to_string(fd)).c_str(),
+                        dir.path("naar-fd").c_str()) != 0 ||
+                symlink("naar-fd", dir.path("naar-naar-fd").c_str()) != 0)
+                _exit(125);
+            OutputFile file(dir.path("naar-naar-fd"), replace);
+            file.print("erbij\n");
+            file.close();
+        });
+        EXPECT_EQ(0, outcome.status) << outcome.err;
+        EXPECT_EQ(S_IFLNK, entry_type(dir.path("naar-fd")));
+        EXPECT_EQ(S_IFLNK, entry_type(dir.path("naar-naar-fd")));
+        std::filesystem::remove(dir.path("naar-fd"));
+        std::filesystem::remove(dir.path("naar-naar-fd"));
+    }
+    EXPECT_EQ("eerder\nerbij\nerbij\n", dir.read("uitvoer"));
+    EXPECT_EQ(std::set<std::string>{"uitvoer"}, dir.entries());
+}
+
+namespace {
+
+// The contents and the modification time of a file: what a writer that must
+// not touch it would change.
+std::string contents_and_time(const TempDir& dir, const std::string& name) {
+    struct stat entry;
+    if (stat(dir.path(name).c_str(), &entry) != 0) return "gone";
+    return dir.read(name) + "|" + std::to_string(entry.st_mtim.tv_sec) + "." +
+           std::to_string(entry.st_mtim.tv_nsec);
+}
+
+}  // namespace
+
+TEST(OutputFile, ALinkTurnedFromAFifoToAFileJustBeforeItIsOpenedNeverWritesIntoTheFile) {
+    TempDir dir;
+    ASSERT_EQ(0, mkfifo(dir.path("fifo").c_str(), 0600));
+    dir.write("gewoon", "van een ander");
+    const std::string untouched = contents_and_time(dir, "gewoon");
+    // Turns the link `uit` to the regular file right before the first open.
+    struct TurningCalls : FileCalls {
+        const TempDir* dir;
+        bool turned = false;
+        int open(const char* name, int flags, mode_t mode) override {
+            if (!turned) {
+                turned = true;
+                unlink(dir->path("uit").c_str());
+                if (symlink("gewoon", dir->path("uit").c_str()) != 0) _exit(125);
+            }
+            return FileCalls::open(name, flags, mode);
+        }
+    };
+    for (const bool replace : {false, true}) {
+        std::filesystem::remove(dir.path("uit"));
+        ASSERT_EQ(0, symlink("fifo", dir.path("uit").c_str()));
+        TurningCalls calls;
+        calls.dir = &dir;
+        const Outcome outcome = run_captured([&] {
+            OutputFile file(dir.path("uit"), replace, calls);
+            file.print("nieuw");
+            file.close();
+        });
+        EXPECT_EQ(untouched, contents_and_time(dir, "gewoon"));
+        if (replace) {
+            // The link is replaced, as one found there from the start.
+            EXPECT_EQ(0, outcome.status) << outcome.err;
+            EXPECT_EQ(S_IFREG, entry_type(dir.path("uit")));
+            EXPECT_EQ("nieuw", dir.read("uit"));
+        } else {
+            EXPECT_EQ(report("Kan bestand " + dir.path("uit") + " niet schrijven: File exists"),
+                      outcome.err);
+            EXPECT_EQ(S_IFLNK, entry_type(dir.path("uit")));
+        }
+    }
+    EXPECT_EQ((std::set<std::string>{"fifo", "gewoon", "uit"}), dir.entries());
+}
+
+TEST(OutputFile, ALinkFlippedBetweenAFifoAndAFileWhileManyJobsRunNeverChangesTheFile) {
+    TempDir dir;
+    ASSERT_EQ(0, mkfifo(dir.path("fifo").c_str(), 0600));
+    dir.write("gewoon", "van een ander");
+    ASSERT_EQ(0, symlink("fifo", dir.path("uit").c_str()));
+    const std::string untouched = contents_and_time(dir, "gewoon");
+    std::fflush(stdout);
+    // A reader that is always there and reads everything, and a process that
+    // turns the link between the FIFO and the file as fast as it can.
+    const pid_t reader = fork();
+    if (reader == 0) {
+        const int fd = open(dir.path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+        char text[4096];
+        for (;;) {
+            pollfd readable = {fd, POLLIN, 0};
+            poll(&readable, 1, 100);
+            while (read(fd, text, sizeof text) > 0) {
+            }
+        }
+    }
+    const pid_t flipper = fork();
+    if (flipper == 0) {
+        const std::string link = dir.path("uit"), turned = dir.path(".uit-gedraaid");
+        for (long n = 0;; ++n) {
+            unlink(turned.c_str());
+            if (symlink(n % 2 == 0 ? "gewoon" : "fifo", turned.c_str()) == 0)
+                rename(turned.c_str(), link.c_str());
+        }
+    }
+    // The reader is there before the first job.
+    usleep(50000);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(25);
+    std::map<std::string, int> outcomes;
+    int jobs = 0, running = 0;
+    while ((jobs < 1200 || running > 0)) {
+        if (jobs < 1200 && running < 8 && std::chrono::steady_clock::now() < give_up) {
+            const bool replace = jobs % 2 == 1;
+            const pid_t job = fork();
+            if (job == 0) {
+                const int null = open("/dev/null", O_WRONLY);
+                dup2(null, 1);
+                dup2(null, 2);
+                set_program_name("symprop");
+                OutputFile file(dir.path("uit"), replace);
+                file.print("van job %d\n", jobs);
+                file.close();
+                _exit(0);
+            }
+            ++jobs;
+            ++running;
+            continue;
+        }
+        if (running == 0) break;
+        int status = 0;
+        wait(&status);
+        --running;
+        ++outcomes[WIFEXITED(status) ? "status " + std::to_string(WEXITSTATUS(status))
+                                     : "signal " + std::to_string(WTERMSIG(status))];
+    }
+    kill(flipper, SIGKILL);
+    kill(reader, SIGKILL);
+    waitpid(flipper, nullptr, 0);
+    waitpid(reader, nullptr, 0);
+    EXPECT_GE(jobs, 1000);
+    EXPECT_EQ(untouched, contents_and_time(dir, "gewoon"));
+    // Each job wrote into the FIFO, replaced the link (-f) or was refused
+    // (without -f, finding the file); none was ended by a signal.
+    for (const auto& [outcome, count] : outcomes)
+        EXPECT_TRUE(outcome == "status 0" || outcome == "status 1") << outcome << " " << count;
+    EXPECT_GT(outcomes["status 0"], 0);
+    // Only the links and the FIFO: no temporary stayed.
+    for (const std::string& name : dir.entries())
+        EXPECT_TRUE(name == "fifo" || name == "gewoon" || name == "uit" || name == ".uit-gedraaid")
+            << name;
 }

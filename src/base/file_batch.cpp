@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -80,12 +82,25 @@ int take_over_permissions(const std::string& temporary, const struct stat& old) 
     return chmod(temporary.c_str(), old.st_mode & 0777) == 0 ? 0 : errno;
 }
 
+// How often a wait looks again: for a FIFO's reader, or a directory's lock.
+constexpr int wait_step_ms = 10;
+
+// The directory of `name` as a name that can be opened and shown: "." for
+// none, without the '/' that ends it unless it is the root.
+std::string directory_shown(const std::string& name) {
+    const std::string directory = directory_of(name);
+    if (directory.empty()) return ".";
+    return directory.size() == 1 ? directory : directory.substr(0, directory.size() - 1);
+}
+
+}  // namespace
+
 // Exclusive locks (flock) on the directories a set of named files is
 // published into, taken in the order the set is published in (that of the
 // entries' keys, the same in every process) so that two processes cannot
-// wait for each other; given back when the set is published
-// (or the process ends). A directory that cannot be locked (a file system
-// without flock) is published into unlocked.
+// wait for each other; given back when the set is published (or the process
+// ends). A directory that cannot be locked (a file system without flock) is
+// published into unlocked.
 class DirectoryLocks {
   public:
     DirectoryLocks() = default;
@@ -95,23 +110,21 @@ class DirectoryLocks {
         for (int fd : held_)
             ::close(fd);
     }
-    // Locks the directory of `name` unless it is the one locked last.
-    void take(const std::string& name) {
-        const std::string directory = directory_of(name);
-        const int fd =
-            ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) return;
+    // The descriptor of the directory of `name` when it is to be locked, -1
+    // when it is the one locked last or cannot be opened.
+    int open_next(const std::string& name) {
+        const int fd = ::open(directory_shown(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return -1;
         struct stat entry;
         if (fstat(fd, &entry) != 0 ||
             (!held_.empty() && entry.st_dev == device_ && entry.st_ino == inode_)) {
             ::close(fd);
-            return;
+            return -1;
         }
         device_ = entry.st_dev;
         inode_ = entry.st_ino;
-        while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-        }
         held_.push_back(fd);
+        return fd;
     }
 
   private:
@@ -119,8 +132,6 @@ class DirectoryLocks {
     dev_t device_ = 0;
     ino_t inode_ = 0;
 };
-
-}  // namespace
 
 FileBatch::FileBatch(FileCalls& calls) : calls_(calls) {}
 
@@ -140,6 +151,27 @@ void FileBatch::fail(const std::string& name, int error) {
     cannot_write(name, error);
 }
 
+void FileBatch::abandon(int signal_number, const std::string& waited_for) {
+    discard();
+    print_abandoned_notice(signal_number, waited_for.empty() ? nullptr : waited_for.c_str());
+    std::exit(128 + signal_number);
+}
+
+void FileBatch::step() {
+    if (checkpoint) checkpoint();
+    // A named set holds the signals back only so that none can strike between
+    // two steps: one that came is taken here.
+    if (holding_) {
+        const int signal_number = held_interrupt();
+        if (signal_number != 0) abandon(signal_number, "");
+    }
+}
+
+void FileBatch::wait_for_room(int fd, const std::string& name) {
+    const int signal_number = wait_for_interrupt(fd, 1000);
+    if (signal_number != 0) abandon(signal_number, name);
+}
+
 int FileBatch::open_member(const std::string& name) {
     Member member{name, "", "", false, named_ ? directory_entry_key(name) : ""};
     if (named_) {
@@ -149,27 +181,87 @@ int FileBatch::open_member(const std::string& name) {
                 fatal("Bestand %s is twee keer opgegeven", name.c_str());
             }
         }
-        const NameKind kind = name_kind(name);
-        if (kind == NameKind::directory) fail(name, EISDIR);
-        if (kind == NameKind::file && existing_ == Existing::refused) fail(name, EEXIST);
-        if (kind == NameKind::device) {
-            // What the program wrote to standard output so far comes first
-            // should the name lead there.
-            std::fflush(stdout);
-            const int fd = calls_.open(name.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC, 0);
-            if (fd < 0) fail(name, errno);
-            members_.push_back(member);
-            return fd;
-        }
         if (!holding_) {
             signals_before_ = hold_interrupts();
             holding_ = true;
+        }
+        step();
+        const int fd = open_existing(name);
+        if (fd >= 0) {
+            members_.push_back(member);
+            return fd;
         }
     }
     const int fd = create_temporary(calls_, name, member.temporary);
     if (fd < 0) fail(name, errno);
     members_.push_back(member);
     return fd;
+}
+
+int FileBatch::open_existing(const std::string& name) {
+    // What the name is, is known only from the descriptor: the entry may be
+    // changed between a look at it and its open (a link turned from a FIFO to
+    // a regular file), so it is opened first and then looked at.
+    int error = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        // A chain of links into a descriptor table: the file open there,
+        // whatever it is (standard output sent into a file included).
+        const std::string descriptor = descriptor_path(name);
+        struct stat entry;
+        if (descriptor.empty()) {
+            if (lstat(name.c_str(), &entry) != 0) return -1;  // free: creating it tells more
+            if (S_ISDIR(entry.st_mode)) fail(name, EISDIR);
+            if (S_ISREG(entry.st_mode)) return refuse_or_replace(name);
+        }
+        const std::string& path = descriptor.empty() ? name : descriptor;
+        // A link is followed to what it leads to; any other entry is opened
+        // only as itself. Without blocking: a FIFO without a reader answers
+        // at once, and the wait for one is the batch's own.
+        const int follow = descriptor.empty() && !S_ISLNK(entry.st_mode) ? O_NOFOLLOW : 0;
+        // What the program wrote to standard output so far comes first
+        // should the name lead there.
+        std::fflush(stdout);
+        const int fd = calls_.open(path.c_str(),
+                                   O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | follow, 0);
+        if (fd >= 0) {
+            struct stat opened;
+            if (fstat(fd, &opened) != 0) {
+                error = errno;
+                ::close(fd);
+                fail(name, error);
+            }
+            // A descriptor's file is written into, whatever it is; a regular
+            // file reached any other way never is: it is a file to replace.
+            if (!S_ISREG(opened.st_mode) || !descriptor.empty()) return fd;
+            ::close(fd);
+            return refuse_or_replace(name);
+        }
+        error = errno;
+        struct stat reached;
+        const bool reaches = stat(path.c_str(), &reached) == 0;
+        if (error == ENXIO && reaches && S_ISFIFO(reached.st_mode)) {
+            // A FIFO without a reader: waited for, as any writer waits, but
+            // a signal ends the wait and the job.
+            const int signal_number = wait_for_interrupt(-1, wait_step_ms);
+            if (signal_number != 0) abandon(signal_number, name);
+            --attempt;
+            continue;
+        }
+        if (error == EISDIR) fail(name, EISDIR);
+        // Changed meanwhile (ELOOP: the entry became a link; ENOENT: it went,
+        // or a link now leads nowhere): looked at again.
+        if (error == ELOOP || error == ENOENT) continue;
+        // Not to be opened for writing (no write permission, a running
+        // program): a regular file is replaced as any other.
+        if (reaches && S_ISREG(reached.st_mode) && descriptor.empty()) return refuse_or_replace(name);
+        fail(name, error);
+    }
+    fail(name, error);
+}
+
+int FileBatch::refuse_or_replace(const std::string& name) {
+    if (existing_ == Existing::refused) fail(name, EEXIST);
+    return -1;
 }
 
 bool FileBatch::publish(const std::vector<std::string>& final_names, const std::string& claim) {
@@ -215,10 +307,13 @@ void FileBatch::publish() {
               [](const Member* a, const Member* b) { return a->key < b->key; });
     // And one set at a time in a directory: with replacing, the set published
     // last holds every name, never some of them.
+    step();
     DirectoryLocks locks;
     for (const Member* in_order : order) {
-        if (!in_order->temporary.empty()) locks.take(in_order->name);
+        if (!in_order->temporary.empty()) lock_directory(locks, in_order->name);
     }
+    // From here on the set is being made visible: a signal that comes takes
+    // effect once it is.
     for (Member* in_order : order) {
         Member& member = *in_order;
         if (member.temporary.empty()) continue;  // written into directly
@@ -231,6 +326,32 @@ void FileBatch::publish() {
     if (holding_) {
         holding_ = false;
         release_interrupts(signals_before_);
+    }
+}
+
+void FileBatch::lock_directory(DirectoryLocks& locks, const std::string& name) {
+    const int fd = locks.open_next(name);
+    if (fd < 0) return;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(lock_wait_ms);
+    bool said = false;
+    while (calls_.lock(fd, LOCK_EX | LOCK_NB) != 0) {
+        // Any other answer: a directory that cannot be locked.
+        if (errno != EWOULDBLOCK && errno != EINTR) return;
+        const std::string directory = directory_shown(name);
+        if (!said) {
+            std::fprintf(stderr, "Map %s is vergrendeld door een ander proces; er wordt gewacht.\n",
+                         directory.c_str());
+            said = true;
+        }
+        if (std::chrono::steady_clock::now() >= give_up) {
+            // A copy of the name: discarding clears the members.
+            const std::string shown = name;
+            discard();
+            fatal("Kan bestand %s niet schrijven: map %s blijft vergrendeld door een ander proces",
+                  shown.c_str(), directory.c_str());
+        }
+        const int signal_number = wait_for_interrupt(-1, wait_step_ms);
+        if (signal_number != 0) abandon(signal_number, directory);
     }
 }
 

@@ -55,6 +55,7 @@
 [[noreturn]] void cannot_write(const std::string& name, int error);
 
 class OutputFile;
+class DirectoryLocks;
 
 // How a set of files meets existing regular files under its names.
 enum class Existing { refused, replaced };
@@ -119,6 +120,14 @@ class FileBatch {
     // batch there.
     std::function<void()> checkpoint;
 
+    // How long publishing waits for a directory that another process holds
+    // locked ("Map %s is vergrendeld door een ander proces; er wordt
+    // gewacht."), in milliseconds; then the set is given up: "Kan bestand %s
+    // niet schrijven: map %s blijft vergrendeld door een ander proces".
+    // Publishing holds a lock only for its renames, so a lock held
+    // that long is one that stays (a stopped process, a stale NFS lock).
+    int lock_wait_ms = 10000;
+
   private:
     friend class OutputFile;
     // Gives the first `count` files back their temporary names.
@@ -134,6 +143,25 @@ class FileBatch {
     };
     // Opens file `name` of the batch for writing; its descriptor.
     int open_member(const std::string& name);
+    // Of a named set: the descriptor of what `name` leads to when it is
+    // written into directly (a device, a FIFO once it has a reader, a
+    // descriptor name), or -1 when a temporary is to be written.
+    int open_existing(const std::string& name);
+    // A regular file under `name`: refused, or -1 (a temporary replaces it).
+    int refuse_or_replace(const std::string& name);
+    // Takes the lock of the directory of `name`, waiting while another
+    // process holds it.
+    void lock_directory(DirectoryLocks& locks, const std::string& name);
+    // Before each block written and each step of publishing: the checkpoint,
+    // and of a named set a signal held back meanwhile, which gives it up.
+    void step();
+    // Waits until `fd` (the file `name`) takes more, or a signal gives the
+    // set up.
+    void wait_for_room(int fd, const std::string& name);
+    // Gives the set up for a signal: nothing of it stays, "Onderbroken door
+    // signaal %d ..." (naming `waited_for`, the file or directory waited for,
+    // unless empty), and the process ends with 128 + the signal.
+    [[noreturn]] void abandon(int signal_number, const std::string& waited_for);
     int publish_under_own_name(Member& member);
     int replace_with(Member& member);
     // Drops the replaced files: the set is published.
@@ -145,7 +173,7 @@ class FileBatch {
     Existing existing_ = Existing::refused;
     std::vector<Member> members_;
     std::string directory_;  // removed with the files until published; may be empty
-    bool holding_ = false;     // SIGINT and SIGTERM held back until published
+    bool holding_ = false;     // the interrupt signals held back until published
     sigset_t signals_before_;  // the mask to give back then
 };
 

@@ -1,6 +1,7 @@
 #include "base/file_calls.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -22,6 +23,10 @@ int FileCalls::link(const char* from, const char* to) {
 
 int FileCalls::rename(const char* from, const char* to, unsigned int flags) {
     return renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
+}
+
+int FileCalls::lock(int fd, int operation) {
+    return flock(fd, operation);
 }
 
 FileCalls& system_file_calls() {

@@ -3,7 +3,8 @@
 // Writing and publishing go through a FileCalls that the caller passes in:
 // in the programs always the system's own, system_file_calls(). A test passes
 // one that makes a chosen call fail, so that every step of a save can be shown
-// to leave either the whole set or nothing.
+// to leave either the whole set or nothing, or one that stops the process at a
+// chosen step while another process acts.
 #pragma once
 
 #include <sys/types.h>
@@ -20,6 +21,8 @@ class FileCalls {
     virtual int link(const char* from, const char* to);
     // renameat2() relative to the working directory; flags 0 is rename().
     virtual int rename(const char* from, const char* to, unsigned int flags);
+    // flock() on a directory's descriptor.
+    virtual int lock(int fd, int operation);
 };
 
 // The calls as the system makes them.

@@ -7,31 +7,26 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
-namespace {
-
-// Whether `name` leads through a link of a process's descriptor table
-// (/dev/stdout is a link to /proc/self/fd/1): such a name stands for a file
-// already open, whatever it is, not for a directory entry to replace.
-bool names_a_descriptor(const std::string& name) {
+std::string descriptor_path(const std::string& name) {
+    // Every link of the chain is looked at, not only the first: a link to a
+    // link to /proc/self/fd/1 stands for standard output as /dev/stdout does.
     std::string path = name;
     for (int hop = 0; hop < 40; ++hop) {
         struct stat entry;
-        if (lstat(path.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return false;
+        if (lstat(path.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return "";
         const std::string directory = directory_of(path);
         struct statfs file_system;
         if (statfs(directory.empty() ? "." : directory.c_str(), &file_system) == 0 &&
             file_system.f_type == PROC_SUPER_MAGIC)
-            return true;
+            return path;
         std::string target(4096, '\0');
         const ssize_t length = readlink(path.c_str(), target.data(), target.size());
-        if (length <= 0) return false;
+        if (length <= 0) return "";
         target.resize(static_cast<std::size_t>(length));
         path = target.front() == '/' ? target : directory + target;
     }
-    return false;
+    return "";
 }
-
-}  // namespace
 
 std::string directory_of(const std::string& name) {
     return name.substr(0, name.find_last_of('/') + 1);
@@ -57,7 +52,7 @@ NameKind name_kind(const std::string& name) {
     if (lstat(name.c_str(), &entry) != 0) return NameKind::free;
     if (S_ISREG(entry.st_mode)) return NameKind::file;
     if (S_ISDIR(entry.st_mode)) return NameKind::directory;
-    if (!S_ISLNK(entry.st_mode) || names_a_descriptor(name)) return NameKind::device;
+    if (!S_ISLNK(entry.st_mode) || !descriptor_path(name).empty()) return NameKind::device;
     if (stat(name.c_str(), &entry) != 0) return NameKind::file;  // a dangling link
     if (S_ISREG(entry.st_mode)) return NameKind::file;
     return S_ISDIR(entry.st_mode) ? NameKind::directory : NameKind::device;

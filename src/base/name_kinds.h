@@ -28,5 +28,13 @@ bool same_directory_entry(const std::string& a, const std::string& b);
 // the directory cannot be looked at.
 std::string directory_entry_key(const std::string& name);
 
+// Where `name` leads through a link of a process's descriptor table
+// (/dev/stdout is a link to /proc/self/fd/1; so is a link to it): that link,
+// "/proc/self/fd/1", or "" when the name is no such chain. Such a name stands
+// for a file already open, whatever it is, not for a directory entry to
+// replace; opening the link returned, not the name, reaches that file even
+// when a link of the chain is changed meanwhile.
+std::string descriptor_path(const std::string& name);
+
 // The directory part of `name`, "" or ending in '/'.
 std::string directory_of(const std::string& name);

@@ -59,12 +59,18 @@ void OutputFile::print(const char* format, ...) {
 }
 
 void OutputFile::write_buffer() {
-    if (batch_->checkpoint) batch_->checkpoint();
+    batch_->step();
     std::size_t done = 0;
     while (done < buffer_.size()) {
         const ssize_t written =
             batch_->calls_.write(fd_, buffer_.data() + done, buffer_.size() - done);
         if (written < 0 && errno == EINTR) continue;
+        // A device or FIFO written into directly that takes nothing more for
+        // now (a reader that does not read): waited for, a signal ending it.
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            batch_->wait_for_room(fd_, name_);
+            continue;
+        }
         if (written <= 0) report_failure(written < 0 ? errno : EIO);
         done += static_cast<std::size_t>(written);
     }

@@ -17,6 +17,9 @@
 
 int run_program(int argc, char** argv) {
     reopen_closed_standard_streams();
+    // A reader of standard output that has gone ends nothing: the write
+    // fails and is reported once the set is saved.
+    ignore_broken_pipes();
     set_aside_reserve();
     RunState run;
     seed_random(run.random, std::time(nullptr));

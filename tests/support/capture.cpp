@@ -100,6 +100,13 @@ Outcome run_captured(const std::function<void()>& body) {
     }));
 }
 
+Started start_captured(const std::function<void()>& body) {
+    return fork_started([&] {
+        set_program_name("symprop");
+        body();
+    });
+}
+
 Outcome run_program_at(const std::string& binary, const std::vector<std::string>& arguments,
                        const std::string& cwd, const std::vector<std::string>& env,
                        const std::function<void()>& setup) {

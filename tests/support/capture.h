@@ -36,6 +36,9 @@ struct Started {
     std::string err_path;
 };
 
+// Starts `body` as run_captured() runs it, without waiting for it.
+Started start_captured(const std::function<void()>& body);
+
 // Starts the program as run_program_at() runs it.
 Started start_program_at(const std::string& binary, const std::vector<std::string>& arguments,
                          const std::string& cwd = "", const std::function<void()>& setup = {});

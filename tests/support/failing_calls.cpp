@@ -45,7 +45,7 @@ int FailingCalls::link(const char* from, const char* to) {
 
 int FailingCalls::rename(const char* from, const char* to, unsigned int flags) {
     if (without_rename_flags && flags != 0) {
-        errno = EINVAL;
+        errno = rename_flags_error;
         return -1;
     }
     if (fails("rename")) return -1;

@@ -13,9 +13,11 @@ struct FailingCalls : FileCalls {
     long fail_at = 0;
     // What the failing call sets errno to.
     int error = EIO;
-    // A file system without renameat2's flags (EINVAL, as NFS answers), or
-    // without links as well (EPERM, as FAT answers).
+    // A file system without renameat2's flags (EINVAL, as NFS answers; an
+    // old kernel answers ENOSYS), or without links as well (EPERM, as FAT
+    // answers).
     bool without_rename_flags = false;
+    int rename_flags_error = EINVAL;
     bool without_links = false;
 
     // Calls made so far, and what the failing one was ("write", ...), which

@@ -15,11 +15,15 @@
 #include "analyse/jobs/snapshot_cluster_job.h"
 #include "analyse/jobs/snapshot_decoding_job.h"
 #include "analyse/jobs/vectors_job.h"
+#include "base/interrupts.h"
 #include "base/report.h"
 #include "base/standard_streams.h"
 
 int main(int argc, char** argv) {
     reopen_closed_standard_streams();
+    // A closed pipe or FIFO makes its write fail, which is reported, rather
+    // than ending the job halfway.
+    ignore_broken_pipes();
     set_aside_reserve();
     set_program_name(argc > 0 ? argv[0] : "", 32);
     if (argc < 2) {
