@@ -6,10 +6,18 @@
 // after the program and its process (".symprop-<pid>-<n>",
 // ".symprop-analyse-<pid>-<n>"; created exclusively, so that no two processes
 // share one) and publishes it under its final name only once everything is
-// written and closed. SIGINT and SIGTERM are held back from the first
-// temporary file of a named set until the set is published, so that an
-// interrupt cannot leave a temporary file behind: one that came in the
-// meantime takes effect then.
+// written and closed.
+//
+// Signals. SIGINT, SIGTERM and SIGHUP are held back from the first file of a
+// named set until it is published, so that none can strike between two steps
+// and leave a temporary behind, but they are looked at before every block
+// written and throughout every wait: one that came gives the set up there
+// (its temporaries removed, nothing published, "Onderbroken door signaal %d
+// ...; er is niets bewaard.", status 128 + the signal). A wait is one for a
+// FIFO's reader, for room in a device or FIFO written into directly, or for a
+// directory another process holds locked. Only while the set is made visible
+// (its renames and links, which are short) does a signal wait: it takes
+// effect once the set is published.
 //
 // Existing names. An existing regular file (or a symbolic link, which is
 // replaced, its target untouched) is replaced only when asked, and the new
@@ -17,7 +25,15 @@
 // the process may give them. A name that is not a regular file (a device, a
 // FIFO, a descriptor name such as /dev/stdout) is written into directly, never
 // renamed over, and takes no part in the all or nothing; a directory, and a
-// name given twice, are refused when the file is created.
+// name given twice, are refused when the file is created. What a name is, is
+// taken from what opening it reached (fstat on the descriptor), never from a
+// look at the name before: an entry that is not a link is opened without
+// following one (O_NOFOLLOW), a FIFO without blocking (O_NONBLOCK, which stays
+// set on the program's own open file, so that a wait for room is one a signal
+// can end), and a regular file reached where a device was expected is closed
+// unwritten and treated as a file found there (refused, or replaced with -f).
+// A descriptor name is opened at its /proc link, whatever a link before it
+// is changed to meanwhile.
 //
 // Exchange and link fallback. A new name is taken by a rename that does not
 // replace; where the file system has none (NFS) a second link does the same,
@@ -34,7 +50,8 @@
 // named set is published under an exclusive lock on each of its directories
 // (taken in that same order; a directory that cannot be locked is published
 // into unlocked), so that of two sets replacing the same names the one
-// published last holds them all.
+// published last holds them all. A lock another process holds is waited for
+// ten seconds at most, with a notice on standard error.
 //
 // Failure. Every write and the close are checked. Until publishing succeeds, a
 // failure anywhere leaves none of the files behind, no temporary file either,

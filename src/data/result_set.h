@@ -92,9 +92,9 @@ void write_log_header(OutputFile& file, const RunResults& results);
 // saw the directory, and publishes with the set the file naming the run in
 // its snapshot directory; when files of another program stay under that base,
 // the directory moves to the next free base and the set follows it, so that
-// the set, its log and its snapshots always share one base. A SIGINT or
-// SIGTERM during the save is noted and the save goes on; a second signal (the
-// first may have ended training) gives it up:
+// the set, its log and its snapshots always share one base. A SIGINT, SIGTERM
+// or SIGHUP during the save is noted and the save goes on; a second signal
+// (the first may have ended training) gives it up:
 // "Onderbroken door signaal %d; er zijn geen resultaten bewaard.", status
 // 128 + that signal. A failure or a save given up leaves neither a result file
 // nor a temporary one.

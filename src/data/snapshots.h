@@ -24,8 +24,8 @@
 #include "net/network.h"
 
 // Writes the snapshot of `epoch` into `directory`: both files under temporary
-// names first, then published together, never replacing a file. SIGINT and
-// SIGTERM are held back meanwhile, so that an interrupt finds the snapshot
+// names first, then published together, never replacing a file. SIGINT,
+// SIGTERM and SIGHUP are held back meanwhile (it waits for nothing), so that an interrupt finds the snapshot
 // whole. The `first` snapshot takes the directory with it when it cannot be
 // written, so that a run that fails before training leaves no claim behind.
 void write_snapshot(const std::string& directory, long epoch, const Network& network,

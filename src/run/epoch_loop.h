@@ -6,7 +6,7 @@
 
 // Trains to the end, printing the header, statistics lines, progress counters
 // and the closing bell as the verbosity asks; with -u it saves a snapshot at
-// every -u-th epoch boundary, epoch 0 included. An interrupt (SIGINT, SIGTERM)
+// every -u-th epoch boundary, epoch 0 included. An interrupt (SIGINT, SIGTERM, SIGHUP)
 // ends it after the presentation under way, or after the snapshot under way,
 // without the bell.
 void run_epochs(RunState& run);

@@ -4,8 +4,8 @@
 #include "run/run_state.h"
 
 // The whole program: returns the exit status of a completed run, 0, or of a
-// run that SIGINT or SIGTERM stopped and that saved its results, 128 + the
-// signal number; every other ending leaves through fatal() or the usage text
+// run that SIGINT, SIGTERM or SIGHUP stopped and that saved its results, 128 +
+// the signal number; every other ending leaves through fatal() or the usage text
 // (status 1).
 int run_program(int argc, char** argv);
 
