@@ -207,7 +207,7 @@ int FileBatch::open_existing(const std::string& name) {
         // A chain of links into a descriptor table: the file open there,
         // whatever it is (standard output sent into a file included).
         const std::string descriptor = descriptor_path(name);
-        struct stat entry;
+        struct stat entry = {};
         if (descriptor.empty()) {
             if (lstat(name.c_str(), &entry) != 0) return -1;  // free: creating it tells more
             if (S_ISDIR(entry.st_mode)) fail(name, EISDIR);
@@ -345,14 +345,17 @@ void FileBatch::lock_directory(DirectoryLocks& locks, const std::string& name) {
         }
         if (std::chrono::steady_clock::now() >= give_up) {
             // A copy of the name: discarding clears the members.
-            const std::string shown = name;
-            discard();
-            fatal("Kan bestand %s niet schrijven: map %s blijft vergrendeld door een ander proces",
-                  shown.c_str(), directory.c_str());
+            give_up_locked(std::string(name), directory);
         }
         const int signal_number = wait_for_interrupt(-1, wait_step_ms);
         if (signal_number != 0) abandon(signal_number, directory);
     }
+}
+
+void FileBatch::give_up_locked(const std::string& name, const std::string& directory) {
+    discard();
+    fatal("Kan bestand %s niet schrijven: map %s blijft vergrendeld door een ander proces",
+          name.c_str(), directory.c_str());
 }
 
 int FileBatch::publish_under_own_name(Member& member) {

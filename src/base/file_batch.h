@@ -169,6 +169,8 @@ class FileBatch {
     // Takes the lock of the directory of `name`, waiting while another
     // process holds it.
     void lock_directory(DirectoryLocks& locks, const std::string& name);
+    // The lock of the directory of `name` stays another's: the set is given up.
+    [[noreturn]] void give_up_locked(const std::string& name, const std::string& directory);
     // Before each block written and each step of publishing: the checkpoint,
     // and of a named set a signal held back meanwhile, which gives it up.
     void step();
