@@ -297,6 +297,21 @@ TEST(OutputFile, AFifoWhoseReaderReadsNothingIsWaitedForAndOneWhoseReaderWentFai
     EXPECT_EQ(1, gone.status);
     EXPECT_EQ(report("Kan bestand " + fifo + " niet schrijven: Broken pipe"), gone.err);
     EXPECT_EQ(std::set<std::string>{"fifo"}, dir.entries());
+
+    // So does a pipe open as a descriptor (standard output into `| head`)
+    // whose reader has gone before it is written.
+    const Outcome closed_pipe = run_captured([&] {
+        ignore_broken_pipes();
+        int ends[2];
+        if (pipe(ends) != 0) _exit(125);
+        close(ends[0]);
+        OutputFile file("/proc/self/fd/" + std::to_string(ends[1]));
+        file.print("x");
+        file.close();
+    });
+    EXPECT_EQ(1, closed_pipe.status);
+    EXPECT_EQ(0u, closed_pipe.err.find("\nError symprop: Kan bestand /proc/self/fd/")) << closed_pipe.err;
+    EXPECT_NE(std::string::npos, closed_pipe.err.find(" niet schrijven: Broken pipe\n\n"));
 }
 
 TEST(OutputFile, AChainOfLinksToADescriptorIsWrittenIntoWithOrWithoutReplacing) {
