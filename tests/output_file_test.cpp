@@ -395,6 +395,18 @@ TEST(OutputFile, ALinkTurnedFromAFifoToAFileJustBeforeItIsOpenedNeverWritesIntoT
     EXPECT_EQ((std::set<std::string>{"fifo", "gewoon", "uit"}), dir.entries());
 }
 
+TEST(OutputFile, ALinkThatLeadsNowhereIsAFileReplacedOnlyWhenAsked) {
+    TempDir dir;
+    ASSERT_EQ(0, symlink("nergens", dir.path("los").c_str()));
+    const Outcome refused = write_alone(dir.path("los"), false, "nieuw");
+    EXPECT_EQ(report("Kan bestand " + dir.path("los") + " niet schrijven: File exists"), refused.err);
+    EXPECT_EQ(S_IFLNK, entry_type(dir.path("los")));
+    const Outcome replaced = write_alone(dir.path("los"), true, "nieuw");
+    EXPECT_EQ(0, replaced.status) << replaced.err;
+    EXPECT_EQ("nieuw", dir.read("los"));
+    EXPECT_EQ(std::set<std::string>{"los"}, dir.entries());
+}
+
 TEST(OutputFile, ALinkFlippedBetweenAFifoAndAFileWhileManyJobsRunNeverChangesTheFile) {
     TempDir dir;
     ASSERT_EQ(0, mkfifo(dir.path("fifo").c_str(), 0600));

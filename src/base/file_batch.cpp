@@ -248,8 +248,13 @@ int FileBatch::open_existing(const std::string& name) {
             continue;
         }
         if (error == EISDIR) fail(name, EISDIR);
-        // Changed meanwhile (ELOOP: the entry became a link; ENOENT: it went,
-        // or a link now leads nowhere): looked at again.
+        // A link that leads nowhere is a file to replace.
+        struct stat now;
+        if (error == ENOENT && descriptor.empty() && lstat(name.c_str(), &now) == 0 &&
+            S_ISLNK(now.st_mode))
+            return refuse_or_replace(name);
+        // Changed meanwhile (ELOOP: the entry became a link; ENOENT: it
+        // went): looked at again.
         if (error == ELOOP || error == ENOENT) continue;
         // Not to be opened for writing (no write permission, a running
         // program): a regular file is replaced as any other.
