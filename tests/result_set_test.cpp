@@ -280,6 +280,8 @@ TEST(SaveResults, AFirstSignalDuringTheSaveLetsItFinishASecondGivesItUp) {
     } cases[] = {
         {false, {SIGTERM}, 0, "", true},
         {false, {SIGINT}, 0, "", true},
+        {false, {SIGHUP}, 0, "", true},
+        {false, {SIGHUP, SIGTERM}, 143, "Onderbroken door signaal 15; er zijn geen resultaten bewaard.\n", false},
         {false, {SIGTERM, SIGINT}, 130, "Onderbroken door signaal 2; er zijn geen resultaten bewaard.\n", false},
         {false, {SIGTERM, SIGTERM}, 143, "Onderbroken door signaal 15; er zijn geen resultaten bewaard.\n", false},
         {true, {SIGTERM}, 143, "Onderbroken door signaal 15; er zijn geen resultaten bewaard.\n", false},
@@ -320,7 +322,9 @@ TEST(SaveResults, EveryFailingCallOfTheSaveLeavesTheWholeSetOrNothing) {
     const struct {
         bool without_rename_flags;
         bool without_links;
-    } file_systems[] = {{false, false}, {true, false}, {true, true}};
+        int rename_flags_error;  // NFS: EINVAL; an old kernel: ENOSYS
+    } file_systems[] = {{false, false, 0}, {true, false, EINVAL}, {true, false, ENOSYS},
+                        {true, true, EINVAL}};
     // A run given -u (claimed) publishes the file naming it in its snapshot
     // directory with the set.
     for (const bool claimed : {false, true}) {
@@ -338,6 +342,7 @@ TEST(SaveResults, EveryFailingCallOfTheSaveLeavesTheWholeSetOrNothing) {
                 return run_captured([&] {
                     FailingCalls calls;
                     calls.without_rename_flags = file_system.without_rename_flags;
+                    calls.rename_flags_error = file_system.rename_flags_error;
                     calls.without_links = file_system.without_links;
                     calls.fail_at = fail_at;
                     save_results(results_of(run, 1, argv), calls);
@@ -360,7 +365,8 @@ TEST(SaveResults, EveryFailingCallOfTheSaveLeavesTheWholeSetOrNothing) {
                 const Outcome outcome = save_through(dir, n);
                 const std::string where =
                     std::to_string(claimed) + std::to_string(file_system.without_rename_flags) +
-                    std::to_string(file_system.without_links) + ", call " + std::to_string(n);
+                    std::to_string(file_system.without_links) + " " +
+                    std::to_string(file_system.rename_flags_error) + ", call " + std::to_string(n);
                 EXPECT_EQ(1, outcome.status) << where;
                 bool named = false;
                 for (const char* file : {".wt", ".vec", ".log", "/run.log"}) {
