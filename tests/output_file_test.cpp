@@ -393,6 +393,27 @@ TEST(OutputFile, ALinkTurnedFromAFifoToAFileJustBeforeItIsOpenedNeverWritesIntoT
         }
     }
     EXPECT_EQ((std::set<std::string>{"fifo", "gewoon", "uit"}), dir.entries());
+
+    // A link of a chain into /proc turned as well: what is written still
+    // goes to the descriptor the chain led to when it was looked at.
+    std::filesystem::remove(dir.path("uit"));
+    dir.write("uitvoer", "eerder\n");
+    const Outcome chain = run_captured([&] {
+        const int fd = open(dir.path("uitvoer").c_str(), O_WRONLY | O_APPEND);
+        if (symlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), dir.path("naar-fd").c_str()) !=
+                0 ||
+            symlink("naar-fd", dir.path("uit").c_str()) != 0)
+            _exit(125);
+        TurningCalls calls;
+        calls.dir = &dir;
+        OutputFile file(dir.path("uit"), true, calls);
+        file.print("erbij\n");
+        file.close();
+    });
+    EXPECT_EQ(0, chain.status) << chain.err;
+    EXPECT_EQ("eerder\nerbij\n", dir.read("uitvoer"));
+    EXPECT_EQ(untouched, contents_and_time(dir, "gewoon"));
+    EXPECT_EQ(S_IFLNK, entry_type(dir.path("uit")));
 }
 
 TEST(OutputFile, ALinkThatLeadsNowhereIsAFileReplacedOnlyWhenAsked) {

@@ -52,6 +52,10 @@ M = [
     # Open, then check what was opened.
     ('a regular file reached where a device was expected is written into', BATCH,
      'if (!S_ISREG(opened.st_mode) || !descriptor.empty()) return fd;', 'return fd;'),
+    # Expected to survive: what was opened is looked at with fstat, so an
+    # entry turned into a link between the look and the open reaches what a
+    # link found there from the start reaches (ELOOP only makes the look come
+    # again first). It stays as a check that this is still so.
     ('an entry that is not a link opened following one', BATCH,
      'const int follow = descriptor.empty() && !S_ISLNK(entry.st_mode) ? O_NOFOLLOW : 0;',
      'const int follow = 0;'),
