@@ -459,11 +459,11 @@ TEST(OutputFile, ALinkFlippedBetweenAFifoAndAFileWhileManyJobsRunNeverChangesThe
     }
     // The reader is there before the first job.
     usleep(50000);
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(25);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     std::map<std::string, int> outcomes;
     int jobs = 0, running = 0;
-    while ((jobs < 1200 || running > 0)) {
-        if (jobs < 1200 && running < 8 && std::chrono::steady_clock::now() < give_up) {
+    while (jobs < 3000 || running > 0) {
+        if (jobs < 3000 && running < 8 && std::chrono::steady_clock::now() < give_up) {
             const bool replace = jobs % 2 == 1;
             const pid_t job = fork();
             if (job == 0) {
