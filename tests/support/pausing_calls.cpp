@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -132,8 +133,14 @@ void let_go(PausedJob& job) {
     // A byte, not only the end of the pipe: a job started later holds a copy
     // of this end too.
     if (job.to_job < 0) return;
+    // A job that never stopped may have ended already: the write then fails
+    // (EPIPE), which is no fault, rather than ending the test by SIGPIPE.
+    struct sigaction ignore = {}, before = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &before);
     const char go = 'g';
-    if (::write(job.to_job, &go, 1) != 1) std::abort();
+    if (::write(job.to_job, &go, 1) != 1 && errno != EPIPE) std::abort();
+    sigaction(SIGPIPE, &before, nullptr);
     ::close(job.to_job);
     job.to_job = -1;
 }
