@@ -92,7 +92,7 @@ class LibraryLanes : public ::testing::Test {
 };
 
 // The tests of each width: skipped, and saying why, where the processor (or
-// its operating system) cannot run it or the lanes may not be used.
+// its operating system) cannot run it.
 class LibraryLaneWidths : public LaneWidthTest {};
 
 INSTANTIATE_TEST_SUITE_P(, LibraryLaneWidths, ::testing::ValuesIn(lane_widths),

@@ -1,7 +1,7 @@
 // The two widths of the exp and log in lanes (four doubles in
 // the AVX2 set, eight in the AVX-512 set), and the fixture of the tests that
 // run once per width: skipped, saying why, where the processor (or its
-// operating system) cannot run it or the lanes may not be used; and the
+// operating system) cannot run it; and the
 // widths of the fast set's kernels that the processor runs.
 #pragma once
 
