@@ -95,6 +95,16 @@ check_rerun() {
     cmp -s "$base.vec" "$rerun/rolle000.vec" || fail "rerun of seed $seed: vectors differ from $base.vec"
 }
 
+# Waits until Slurm lists job $1 no more (five minutes at most), or fails
+# with $2.
+wait_for_job() {
+    for _ in $(seq 1200); do
+        [ -z "$(squeue -h -j "$1" 2>/dev/null)" ] && return
+        sleep 0.25
+    done
+    fail "$2"
+}
+
 # The rows of a runs table (header left out), sorted.
 table_rows() {
     tail -n +2 "$1" | sort
@@ -208,11 +218,7 @@ run_slurm_study() {
     done
     [ -n "$capture" ] || fail "task $cancelled never started"
     scancel --full --signal=TERM "${job}_$cancelled"
-    for _ in $(seq 1200); do
-        [ -z "$(squeue -h -j "$job" 2>/dev/null)" ] && break
-        sleep 0.25
-    done
-    [ -z "$(squeue -h -j "$job")" ] || fail "the array did not finish"
+    wait_for_job "$job" "the array did not finish"
 
     local sets=0 log seed epochs task capture_of_task
     for log in "$scratch"/studie/rolle*.log; do
@@ -270,11 +276,7 @@ run_slurm_study() {
     again=$(cd "$scratch" && SYMPROP=$symprop sbatch --parsable --array=$cancelled \
         "$source_dir/examples/study.sbatch" studie/rollen.pat "${settings[@]}")
     jobs_submitted+=("$again")
-    for _ in $(seq 1200); do
-        [ -z "$(squeue -h -j "$again" 2>/dev/null)" ] && break
-        sleep 0.25
-    done
-    [ -z "$(squeue -h -j "$again")" ] || fail "the resubmitted task did not finish"
+    wait_for_job "$again" "the resubmitted task did not finish"
     local resubmitted
     resubmitted=$(sed -n 's/^Resultaten bewaard in \(.*\)\.log$/\1/p' \
         "$scratch"/studie/uitvoer-rolle-"$again"-$cancelled.txt)
@@ -315,11 +317,7 @@ run_slurm_study() {
     job=$(cd "$scratch" && SYMPROP=$symprop sbatch --parsable \
         "$source_dir/examples/sweep.sbatch" sweep/rollen.pat -m 20)
     jobs_submitted+=("$job")
-    for _ in $(seq 1200); do
-        [ -z "$(squeue -h -j "$job" 2>/dev/null)" ] && break
-        sleep 0.25
-    done
-    [ -z "$(squeue -h -j "$job")" ] || fail "the sweep did not finish"
+    wait_for_job "$job" "the sweep did not finish"
     (cd "$scratch" && "$analyse" -R -o sweep/sweep sweep/rolle*.log) || fail "the sweep's table"
     local grid="" h e
     for h in 8 16 32; do
