@@ -502,6 +502,35 @@ M += [
 ]
 
 
+# Signs: a bound compared with a signed value where its magnitude is meant.
+M += [
+    ('exact-change updates: the error bound on the signed error', 'src/net/fast/exact_change_updates.cpp',
+     '_mm256_cmp_ps(_mm256_and_ps(error, magnitude), bound, _CMP_LT_OQ)',
+     '_mm256_cmp_ps(error, bound, _CMP_LT_OQ)'),
+    ('exact-change updates16: the error bound on the signed error',
+     'src/net/fast/exact_change_updates_avx512.cpp',
+     'const __m512 magnitude = _mm512_abs_ps(error);', 'const __m512 magnitude = error;'),
+    ('updates: the error bound on the signed error', 'src/net/fast/updates.cpp',
+     '_mm256_cmp_ps(_mm256_and_ps(error, magnitude), bound, _CMP_LT_OQ)',
+     '_mm256_cmp_ps(error, bound, _CMP_LT_OQ)'),
+    ('updates16: the error bound on the signed error', 'src/net/fast/updates_avx512.cpp',
+     '_mm512_cmp_ps_mask(_mm512_abs_ps(error), bound, _CMP_LT_OQ)',
+     '_mm512_cmp_ps_mask(error, bound, _CMP_LT_OQ)'),
+    ('step proof: the half step on the signed residual', 'src/net/fast/proved_steps.cpp',
+     '_mm256_cmp_ps(_mm256_and_ps(residual, magnitude), half_step, _CMP_LT_OQ)',
+     '_mm256_cmp_ps(residual, half_step, _CMP_LT_OQ)'),
+    ('proved steps16: the half step on the signed residual', 'src/net/fast/proved_steps_avx512.cpp',
+     '_mm512_cmp_ps_mask(_mm512_abs_ps(residual), half_step, _CMP_LT_OQ)',
+     '_mm512_cmp_ps_mask(residual, half_step, _CMP_LT_OQ)'),
+    ('deltas four: the floor on the signed q', 'src/net/fast/deltas.cpp',
+     '_mm256_cmp_pd(magnitude, _mm256_set1_pd(smallest_normal_float), _CMP_GE_OQ),',
+     '_mm256_cmp_pd(q, _mm256_set1_pd(smallest_normal_float), _CMP_GE_OQ),'),
+    ('deltas eight: the floor on the signed q', 'src/net/fast/deltas_avx512.cpp',
+     '_mm512_cmp_pd_mask(magnitude, _mm512_set1_pd(smallest_normal_float), _CMP_GE_OQ) &',
+     '_mm512_cmp_pd_mask(q, _mm512_set1_pd(smallest_normal_float), _CMP_GE_OQ) &'),
+]
+
+
 def sync():
     parts = ["CMakeLists.txt", "CMakePresets.json", "src", "tests", "fuzz", "examples", "bench",
              "symprop.1", "symprop-analyse.1"]

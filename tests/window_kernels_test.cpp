@@ -386,14 +386,21 @@ TEST_F(WindowTiers, TheEdgeCasesAreWhatTheyClaim) {
 }
 
 TEST_P(WindowWidths, SumsAndUpdatesAtTheWindowsTopInEveryLane) {
+    // Each edge also with every weight and the accumulator negated: the
+    // same steps on the other side of zero.
     for (const Edge& e : edges) {
-        const float acc = accumulator_of(e);
-        const EdgeSum sum{"k = " + std::to_string(e.k), steps_of(e, acc), !e.rounds_twice};
-        in_every_lane([&](const Place& place) {
-            check_forward(sum, place);
-            check_backward(sum, place);
-            check_update(sum.label, acc, w_of(e), x_of(e), sum.inside, place);
-        });
+        for (const float sign : {1.0f, -1.0f}) {
+            const float acc = accumulator_of(e);
+            EdgeSum sum{"k = " + std::to_string(e.k) + (sign < 0 ? ", negated" : ""),
+                        steps_of(e, acc), !e.rounds_twice};
+            for (float& w : sum.steps.w)
+                w *= sign;
+            in_every_lane([&](const Place& place) {
+                check_forward(sum, place);
+                check_backward(sum, place);
+                check_update(sum.label, sign * acc, sign * w_of(e), x_of(e), sum.inside, place);
+            });
+        }
     }
 }
 
@@ -609,6 +616,9 @@ TEST_P(WindowWidths, UpdatesWithDoubtfulWeightsInManyChunks) {
         EXPECT_GE(16, k_of(0.49f, d.high, d.a)) << d.label;
         EXPECT_LE(-15, k_of(0.25f, d.high, d.a)) << d.label;
         check_doubtful_chunks(d, GetParam());
+        // The doubtful weight and its change negated.
+        const std::string negated = std::string(d.label) + ", negated";
+        check_doubtful_chunks({negated.c_str(), -d.w, -d.high, d.a, d.redone}, GetParam());
     }
 }
 
