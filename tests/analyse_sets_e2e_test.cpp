@@ -190,3 +190,17 @@ TEST(AnalyseSets, AJobWaitingForAFifosReaderOrALockedDirectoryEndsCleanlyOnASign
     EXPECT_EQ((std::set<std::string>{"a.txt", "curve.svg", "uit-curve.tsv"}), dir.entries());
     EXPECT_EQ("oud", dir.read("uit-curve.tsv"));
 }
+
+TEST(AnalyseSets, ReplacingAHardLinkedTableLeavesItsOtherNamesTheOldFile) {
+    TempDir dir;
+    dir.write("een.vec", "1\n!NILL\n0.05\n!ANY\n0.5\nsoep\n0.25\n");
+    ASSERT_EQ(0, analyse({"-d", "-l", "een.vec", "-o", "uit"}, dir.path()).status);
+    const std::string old_table = dir.read("uit-vectoren.tsv");
+    std::filesystem::create_hard_link(dir.path("uit-vectoren.tsv"), dir.path("ander.tsv"));
+    dir.write("een.vec", "1\n!NILL\n0.05\n!ANY\n0.5\nsoep\n0.75\n");
+    const Outcome replaced = analyse({"-d", "-l", "een.vec", "-o", "uit", "-f"}, dir.path());
+    ASSERT_EQ(0, replaced.status) << replaced.err;
+    EXPECT_NE(old_table, dir.read("uit-vectoren.tsv"));
+    EXPECT_EQ(old_table, dir.read("ander.tsv"));
+    EXPECT_EQ(1u, std::filesystem::hard_link_count(dir.path("uit-vectoren.tsv")));
+}
