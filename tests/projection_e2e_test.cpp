@@ -75,8 +75,12 @@ TEST(ProjectionJobProgram, SnapshotPathsOfTwoRuns) {
     TempDir dir;
     write_snapshots(dir, "rolle000", first_run);
     write_snapshots(dir, "rolle001", second_run);
-    // The first run's log gives its seed; the second has none.
-    dir.write("rolle000.log", "# symprop -p rollen.pat -u 10\n# 20 epochs\n# begintoestand 31\n");
+    // The first run's directory names its seed (in the run.log symprop
+    // leaves in it); the second has none, and the log beside it is another
+    // run's.
+    dir.write("rolle000/run.log",
+              "# symprop -p rollen.pat -u 10\n# 20 epochs\n# begintoestand 31\n");
+    dir.write("rolle001.log", "# symprop -p rollen.pat -u 10\n# 20 epochs\n# begintoestand 99\n");
     dir.write("rollen.cat", categories);
     const Outcome outcome = analyse({"-j", "-u", "rolle000", "-u", "rolle001", "-K", "rollen.cat",
                                      "-o", "rollen", "-g", "paden.svg"},

@@ -198,19 +198,20 @@ void run_projection_job(const AnalyseSettings& settings) {
     struct Frames {
         std::string source;
         std::vector<Snapshot> snapshots;
+        RunName name;  // a snapshot directory names its run itself
     };
     std::vector<Frames> sources;
     for (const std::string& file : settings.vectors_files)
-        sources.push_back({file, {{-1, file}}});
+        sources.push_back({file, {{-1, file}}, name_run(file)});
     for (const std::string& directory : settings.snapshot_directories)
-        sources.push_back({directory, list_snapshots(directory)});
+        sources.push_back({directory, list_snapshots(directory), name_snapshot_run(directory)});
 
     Reference reference;
     std::vector<ProjectedRun> runs;
     for (const Frames& source : sources) {
         ProjectedRun run;
         run.source = source.source;
-        run.name = name_run(source.source);
+        run.name = source.name;
         const Snapshot& last = source.snapshots.back();
         const Selection fitted = select_words(word_choice, last.vectors_file, categories);
         if (runs.empty()) {
