@@ -5,6 +5,8 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 int FileCalls::open(const char* name, int flags, mode_t mode) {
     return ::open(name, flags, mode);
 }
@@ -22,7 +24,17 @@ int FileCalls::link(const char* from, const char* to) {
 }
 
 int FileCalls::rename(const char* from, const char* to, unsigned int flags) {
+#if defined(__linux__)
     return renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
+#else
+    // No exchange of two names here (macOS): refused as a Linux file system
+    // without it refuses, so that the caller keeps the old file by a link.
+    if (flags != 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    return ::rename(from, to);
+#endif
 }
 
 int FileCalls::lock(int fd, int operation) {

@@ -10,6 +10,13 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdio>
+
+#if !defined(RENAME_EXCHANGE)
+// renameat2's flag for exchanging two names, where the system has no such
+// call (macOS): FileCalls::rename refuses it there.
+#define RENAME_EXCHANGE (1 << 1)
+#endif
 
 class FileCalls {
   public:

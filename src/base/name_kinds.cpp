@@ -2,23 +2,29 @@
 // and the key of the directory entry a name stands for.
 #include "base/name_kinds.h"
 
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <linux/magic.h>
+#include <sys/statfs.h>
+#endif
 
 std::string descriptor_path(const std::string& name) {
     // Every link of the chain is looked at, not only the first: a link to a
     // link to /proc/self/fd/1 stands for standard output as /dev/stdout does.
+    // (On macOS the descriptors are /dev/fd/N, devices rather than links,
+    // which lstat tells as it tells any device.)
     std::string path = name;
     for (int hop = 0; hop < 40; ++hop) {
         struct stat entry;
         if (lstat(path.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return "";
         const std::string directory = directory_of(path);
+#if defined(__linux__)
         struct statfs file_system;
         if (statfs(directory.empty() ? "." : directory.c_str(), &file_system) == 0 &&
             file_system.f_type == PROC_SUPER_MAGIC)
             return path;
+#endif
         std::string target(4096, '\0');
         const ssize_t length = readlink(path.c_str(), target.data(), target.size());
         if (length <= 0) return "";
