@@ -9,7 +9,8 @@
 
 namespace {
 
-__extension__ typedef unsigned __int128 Wide;  // NOLINT: GCC's and clang's 128-bit integer
+using soft_extended::bit_length;
+using soft_extended::Wide;
 
 constexpr std::uint16_t sign_bit = 0x8000;
 constexpr int exponent_bias = 16383;
@@ -30,11 +31,6 @@ struct Parts {
 
 int leading_zeros(std::uint64_t x) {
     return __builtin_clzll(x);
-}
-int bit_length(Wide x) {
-    const auto high = static_cast<std::uint64_t>(x >> 64);
-    if (high != 0) return 128 - leading_zeros(high);
-    return 64 - leading_zeros(static_cast<std::uint64_t>(x));
 }
 
 Parts parts_of(SoftExtended x) {
@@ -140,24 +136,10 @@ Rounded rounded(Wide m, int exponent, const Format& format) {
     return {false, true, leading, static_cast<std::uint64_t>(q)};
 }
 
-// (-1)^negative x m x 2^exponent as the nearest extended number. In the
-// normal range (always, in practice) m is shifted up to fill 128 bits: the
-// high 64 are the significand, the low 64 what rounding looks at.
+// (-1)^negative x m x 2^exponent as the nearest extended number.
 SoftExtended extended_of(bool negative, Wide m, int exponent) {
-    const int length = bit_length(m);
-    int leading = exponent + length - 1;
-    if (leading >= extended_format.least_exponent && leading <= extended_format.greatest_exponent) {
-        const Wide filled = m << (128 - length);
-        auto significand = static_cast<std::uint64_t>(filled >> 64);
-        const auto rest = static_cast<std::uint64_t>(filled);
-        if (rest > integer_bit || (rest == integer_bit && (significand & 1) != 0)) {
-            if (++significand == 0) {  // rounded up to the next power of two
-                significand = integer_bit;
-                if (++leading > extended_format.greatest_exponent) return infinity(negative);
-            }
-        }
-        return made(negative, static_cast<std::uint16_t>(leading + exponent_bias), significand);
-    }
+    SoftExtended normal;
+    if (soft_extended::rounded_normal(negative ? sign_bit : 0, m, exponent, normal)) return normal;
     const Rounded r = rounded(m, exponent, extended_format);
     if (r.infinite) return infinity(negative);
     if (!r.normal) {
@@ -226,7 +208,9 @@ SoftExtended from_ieee(bool negative, int biased, std::uint64_t fraction, int fr
                 integer_bit | (fraction << (63 - fraction_bits)));
 }
 
-SoftExtended sum(SoftExtended a, SoftExtended b, bool subtract) {
+}  // namespace
+
+SoftExtended soft_extended::general_sum(SoftExtended a, SoftExtended b, bool subtract) {
     const Parts x = parts_of(a);
     Parts y = parts_of(b);
     if (x.kind == Kind::nan || y.kind == Kind::nan) return passed_nan(a, b);
@@ -257,36 +241,21 @@ SoftExtended sum(SoftExtended a, SoftExtended b, bool subtract) {
     return extended_of(large.negative, m, large.exponent - 62);
 }
 
-}  // namespace
-
-SoftExtended::SoftExtended(float x) {
+SoftExtended soft_extended::general_of_float(float x) {
     std::uint32_t bits = 0;
     std::memcpy(&bits, &x, sizeof bits);
-    *this = from_ieee((bits >> 31) != 0, static_cast<int>((bits >> 23) & 0xFF), bits & 0x7FFFFF, 23,
+    return from_ieee((bits >> 31) != 0, static_cast<int>((bits >> 23) & 0xFF), bits & 0x7FFFFF, 23,
                       0xFF);
 }
 
-SoftExtended::SoftExtended(double x) {
+SoftExtended soft_extended::general_of_double(double x) {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &x, sizeof bits);
-    *this = from_ieee((bits >> 63) != 0, static_cast<int>((bits >> 52) & 0x7FF),
+    return from_ieee((bits >> 63) != 0, static_cast<int>((bits >> 52) & 0x7FF),
                       bits & 0xFFFFFFFFFFFFFu, 52, 0x7FF);
 }
 
-SoftExtended SoftExtended::from_magnitude(bool negative, std::uint64_t magnitude) {
-    if (magnitude == 0) return zero(false);
-    return exactly(negative, magnitude, 0);
-}
-
-SoftExtended operator+(SoftExtended a, SoftExtended b) {
-    return sum(a, b, false);
-}
-
-SoftExtended operator-(SoftExtended a, SoftExtended b) {
-    return sum(a, b, true);
-}
-
-SoftExtended operator*(SoftExtended a, SoftExtended b) {
+SoftExtended soft_extended::general_product(SoftExtended a, SoftExtended b) {
     const Parts x = parts_of(a);
     const Parts y = parts_of(b);
     if (x.kind == Kind::nan || y.kind == Kind::nan) return passed_nan(a, b);
@@ -363,7 +332,7 @@ bool operator>=(SoftExtended a, SoftExtended b) {
     return order == 1 || order == 0;
 }
 
-float to_float(SoftExtended x) {
+float soft_extended::general_to_float(SoftExtended x) {
     const Parts p = parts_of(x);
     std::uint32_t bits = p.negative ? 0x80000000u : 0;
     switch (p.kind) {
@@ -379,7 +348,7 @@ float to_float(SoftExtended x) {
     return result;
 }
 
-double to_double(SoftExtended x) {
+double soft_extended::general_to_double(SoftExtended x) {
     const Parts p = parts_of(x);
     std::uint64_t bits = p.negative ? 0x8000000000000000u : 0;
     switch (p.kind) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 struct SoftExtended {
@@ -33,10 +34,152 @@ struct SoftExtended {
     static SoftExtended from_magnitude(bool negative, std::uint64_t magnitude);
 };
 
-SoftExtended operator+(SoftExtended a, SoftExtended b);
-SoftExtended operator-(SoftExtended a, SoftExtended b);
-SoftExtended operator*(SoftExtended a, SoftExtended b);
 SoftExtended operator/(SoftExtended a, SoftExtended b);
+
+// ---------------------------------------------------------------------------
+// What the training's inner loops do most, inline: normal numbers (and
+// zeros) converted, added and multiplied, normal results rounded to float
+// and double. Everything else goes to the general functions of
+// soft_extended.cpp, which give the same answers for every operand.
+
+namespace soft_extended {
+
+__extension__ typedef unsigned __int128 Wide;  // NOLINT(modernize-use-using): GCC's and clang's 128-bit integer
+
+constexpr std::uint16_t sign_bit = 0x8000;
+constexpr int bias = 16383;
+constexpr std::uint64_t integer_bit = 0x8000000000000000u;
+
+SoftExtended general_sum(SoftExtended a, SoftExtended b, bool subtract);
+SoftExtended general_product(SoftExtended a, SoftExtended b);
+SoftExtended general_of_float(float x);
+SoftExtended general_of_double(double x);
+float general_to_float(SoftExtended x);
+double general_to_double(SoftExtended x);
+
+inline SoftExtended made(std::uint16_t sign, int biased, std::uint64_t significand) {
+    SoftExtended x;
+    x.sign_exponent = static_cast<std::uint16_t>(sign | biased);
+    x.significand = significand;
+    return x;
+}
+// A normal number: its exponent neither 0 nor all ones (and its integer bit
+// set, as every number made here has it).
+inline bool normal(SoftExtended x) {
+    const unsigned biased = x.sign_exponent & 0x7FFFu;
+    return biased - 1 < 0x7FFEu && (x.significand & integer_bit) != 0;
+}
+inline int bit_length(Wide x) {
+    const auto high = static_cast<std::uint64_t>(x >> 64);
+    if (high != 0) return 128 - __builtin_clzll(high);
+    return 64 - __builtin_clzll(static_cast<std::uint64_t>(x));
+}
+// m x 2^exponent (m > 0, with at least two bits below the 64 it keeps, or
+// exact) rounded to nearest even into `result`; false when the result is
+// not a normal number, which the general rounding then gives. m is shifted
+// up to fill 128 bits: the high 64 are the significand, the low 64 what
+// rounding looks at.
+inline bool rounded_normal(std::uint16_t sign, Wide m, int exponent, SoftExtended& result) {
+    const int length = bit_length(m);
+    int biased = exponent + length - 1 + bias;
+    if (biased < 1 || biased > 0x7FFE) return false;
+    const Wide filled = m << (128 - length);
+    auto significand = static_cast<std::uint64_t>(filled >> 64);
+    const auto rest = static_cast<std::uint64_t>(filled);
+    if (rest > integer_bit || (rest == integer_bit && (significand & 1) != 0)) {
+        if (++significand == 0) {  // rounded up to the next power of two
+            significand = integer_bit;
+            if (++biased > 0x7FFE) return false;
+        }
+    }
+    result = made(sign, biased, significand);
+    return true;
+}
+
+inline SoftExtended sum(SoftExtended a, SoftExtended b, bool subtract) {
+    if (!normal(a) || !normal(b)) return general_sum(a, b, subtract);
+    const auto sign_a = static_cast<std::uint16_t>(a.sign_exponent & sign_bit);
+    const auto sign_b = static_cast<std::uint16_t>((b.sign_exponent & sign_bit) ^ (subtract ? sign_bit : 0));
+    const int biased_a = a.sign_exponent & 0x7FFF, biased_b = b.sign_exponent & 0x7FFF;
+    // The larger magnitude first, its significand at bits 62..125: room for
+    // a carry, and 62 bits below the 64 kept.
+    const bool a_larger = biased_a > biased_b || (biased_a == biased_b && a.significand >= b.significand);
+    const std::uint64_t large = a_larger ? a.significand : b.significand;
+    const std::uint64_t small = a_larger ? b.significand : a.significand;
+    const int large_biased = a_larger ? biased_a : biased_b;
+    const int distance = a_larger ? biased_a - biased_b : biased_b - biased_a;
+    const Wide high = Wide{large} << 62;
+    Wide low = 1;  // all below the lowest bit kept: only its being nonzero counts
+    if (distance < 126) {
+        const Wide shifted = Wide{small} << 62;
+        low = shifted >> distance;
+        if (low << distance != shifted) low |= 1;
+    }
+    const Wide m = sign_a == sign_b ? high + low : high - low;
+    if (m == 0) return made(0, 0, 0);  // x - x is +0 when rounding to nearest
+    SoftExtended result;
+    if (rounded_normal(a_larger ? sign_a : sign_b, m, large_biased - bias - 63 - 62, result)) return result;
+    return general_sum(a, b, subtract);
+}
+
+}  // namespace soft_extended
+
+inline SoftExtended::SoftExtended(float x) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    const std::uint32_t biased = (bits >> 23) & 0xFF;
+    const auto sign = static_cast<std::uint16_t>((bits >> 16) & 0x8000);
+    if (biased - 1 < 254) {
+        *this = soft_extended::made(sign, static_cast<int>(biased) - 127 + soft_extended::bias,
+                                    soft_extended::integer_bit | static_cast<std::uint64_t>(bits & 0x7FFFFF) << 40);
+    } else if ((bits << 1) == 0) {
+        *this = soft_extended::made(sign, 0, 0);
+    } else {
+        *this = soft_extended::general_of_float(x);
+    }
+}
+
+inline SoftExtended::SoftExtended(double x) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    const auto biased = static_cast<std::uint32_t>((bits >> 52) & 0x7FF);
+    const auto sign = static_cast<std::uint16_t>((bits >> 48) & 0x8000);
+    if (biased - 1 < 2046) {
+        *this = soft_extended::made(sign, static_cast<int>(biased) - 1023 + soft_extended::bias,
+                                    soft_extended::integer_bit | (bits & 0xFFFFFFFFFFFFFu) << 11);
+    } else if ((bits << 1) == 0) {
+        *this = soft_extended::made(sign, 0, 0);
+    } else {
+        *this = soft_extended::general_of_double(x);
+    }
+}
+
+inline SoftExtended SoftExtended::from_magnitude(bool negative, std::uint64_t magnitude) {
+    const auto sign = static_cast<std::uint16_t>(negative ? soft_extended::sign_bit : 0);
+    if (magnitude == 0) return soft_extended::made(0, 0, 0);
+    const int shift = __builtin_clzll(magnitude);
+    return soft_extended::made(sign, soft_extended::bias + 63 - shift, magnitude << shift);
+}
+
+inline SoftExtended operator+(SoftExtended a, SoftExtended b) {
+    return soft_extended::sum(a, b, false);
+}
+
+inline SoftExtended operator-(SoftExtended a, SoftExtended b) {
+    return soft_extended::sum(a, b, true);
+}
+
+inline SoftExtended operator*(SoftExtended a, SoftExtended b) {
+    using namespace soft_extended;
+    if (!normal(a) || !normal(b)) return general_product(a, b);
+    const auto sign = static_cast<std::uint16_t>((a.sign_exponent ^ b.sign_exponent) & sign_bit);
+    // The product of two significands of 64 bits has 127 or 128.
+    const Wide product = Wide{a.significand} * b.significand;
+    SoftExtended result;
+    if (rounded_normal(sign, product, (a.sign_exponent & 0x7FFF) + (b.sign_exponent & 0x7FFF) - 2 * bias - 126, result))
+        return result;
+    return general_product(a, b);
+}
 
 // IEEE comparisons: a NaN is unordered (every one of them false), and the
 // two zeros are equal.
@@ -49,5 +192,42 @@ bool operator>=(SoftExtended a, SoftExtended b);
 // Rounded to nearest even, to float and to double, as the x87 stores them:
 // subnormal results rounded once, too large ones infinite, a NaN keeping its
 // sign and the high bits of its payload.
-float to_float(SoftExtended x);
-double to_double(SoftExtended x);
+inline float to_float(SoftExtended x) {
+    using namespace soft_extended;
+    // Normal floats: the top 24 bits, rounded by the 40 below them.
+    const int leading = (x.sign_exponent & 0x7FFF) - bias;
+    if (normal(x) && leading >= -126 && leading <= 127) {
+        std::uint64_t q = x.significand >> 40;
+        const std::uint64_t rest = x.significand << 24;
+        if (rest > integer_bit || (rest == integer_bit && (q & 1) != 0)) ++q;
+        // A carry into bit 24 raises the exponent field by one, as it should.
+        const auto bits = static_cast<std::uint32_t>(
+            (static_cast<std::uint64_t>(x.sign_exponent & sign_bit) << 16) +
+            (static_cast<std::uint64_t>(leading + 126) << 23) + q);
+        if ((bits & 0x7F800000u) != 0x7F800000u) {
+            float f = 0;
+            std::memcpy(&f, &bits, sizeof f);
+            return f;
+        }
+    }
+    return general_to_float(x);
+}
+
+inline double to_double(SoftExtended x) {
+    using namespace soft_extended;
+    // Normal doubles: the top 53 bits, rounded by the 11 below them.
+    const int leading = (x.sign_exponent & 0x7FFF) - bias;
+    if (normal(x) && leading >= -1022 && leading <= 1023) {
+        std::uint64_t q = x.significand >> 11;
+        const std::uint64_t rest = x.significand << 53;
+        if (rest > integer_bit || (rest == integer_bit && (q & 1) != 0)) ++q;
+        const std::uint64_t bits = (static_cast<std::uint64_t>(x.sign_exponent & sign_bit) << 48) +
+                                   (static_cast<std::uint64_t>(leading + 1022) << 52) + q;
+        if ((bits & 0x7FF0000000000000u) != 0x7FF0000000000000u) {
+            double d = 0;
+            std::memcpy(&d, &bits, sizeof d);
+            return d;
+        }
+    }
+    return general_to_double(x);
+}
