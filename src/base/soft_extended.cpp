@@ -332,31 +332,36 @@ bool operator>=(SoftExtended a, SoftExtended b) {
     return order == 1 || order == 0;
 }
 
-float soft_extended::general_to_float(SoftExtended x) {
+namespace {
+
+// The bits of x rounded to the IEEE format of `width` bits whose
+// significand has format.precision bits.
+std::uint64_t ieee_of(SoftExtended x, const Format& format, int width) {
+    const int fraction_bits = format.precision - 1;
+    const std::uint64_t fraction = (std::uint64_t{1} << fraction_bits) - 1;
+    const std::uint64_t exponent_field = ((std::uint64_t{1} << (width - 1)) - 1) & ~fraction;
     const Parts p = parts_of(x);
-    std::uint32_t bits = p.negative ? 0x80000000u : 0;
+    std::uint64_t bits = p.negative ? std::uint64_t{1} << (width - 1) : 0;
     switch (p.kind) {
         case Kind::zero: break;
-        case Kind::infinity: bits |= 0x7F800000u; break;
-        case Kind::nan: bits |= 0x7F800000u | static_cast<std::uint32_t>((p.significand >> 40) & 0x7FFFFF); break;
-        case Kind::finite:
-            bits |= static_cast<std::uint32_t>(ieee_bits(p.significand, p.exponent, float_format));
-            break;
+        case Kind::infinity: bits |= exponent_field; break;
+        case Kind::nan: bits |= exponent_field | ((p.significand >> (64 - format.precision)) & fraction); break;
+        case Kind::finite: bits |= ieee_bits(p.significand, p.exponent, format); break;
     }
+    return bits;
+}
+
+}  // namespace
+
+float soft_extended::general_to_float(SoftExtended x) {
+    const auto bits = static_cast<std::uint32_t>(ieee_of(x, float_format, 32));
     float result = 0;
     std::memcpy(&result, &bits, sizeof result);
     return result;
 }
 
 double soft_extended::general_to_double(SoftExtended x) {
-    const Parts p = parts_of(x);
-    std::uint64_t bits = p.negative ? 0x8000000000000000u : 0;
-    switch (p.kind) {
-        case Kind::zero: break;
-        case Kind::infinity: bits |= 0x7FF0000000000000u; break;
-        case Kind::nan: bits |= 0x7FF0000000000000u | ((p.significand >> 11) & 0xFFFFFFFFFFFFFu); break;
-        case Kind::finite: bits |= ieee_bits(p.significand, p.exponent, double_format); break;
-    }
+    const std::uint64_t bits = ieee_of(x, double_format, 64);
     double result = 0;
     std::memcpy(&result, &bits, sizeof result);
     return result;

@@ -122,6 +122,35 @@ inline SoftExtended sum(SoftExtended a, SoftExtended b, bool subtract) {
     return general_sum(a, b, subtract);
 }
 
+
+// x rounded to the IEEE type Float (its bits a Bits; `precision` bits of
+// significand, normal exponents from 1 - greatest to greatest) where the
+// result is normal: the top `precision` bits, rounded by those below them;
+// `general` otherwise.
+template <class Float, class Bits, int precision, int greatest>
+inline Float rounded_ieee(SoftExtended x, Float (*general)(SoftExtended)) {
+    constexpr int dropped = 64 - precision;
+    constexpr int fraction_bits = precision - 1;
+    constexpr int width = 8 * sizeof(Bits);
+    constexpr Bits exponent_field = ((Bits{1} << (width - 1)) - 1) & ~((Bits{1} << fraction_bits) - 1);
+    const int leading = (x.sign_exponent & 0x7FFF) - bias;
+    if (normal(x) && leading >= 1 - greatest && leading <= greatest) {
+        std::uint64_t q = x.significand >> dropped;
+        const std::uint64_t rest = x.significand << (64 - dropped);
+        if (rest > integer_bit || (rest == integer_bit && (q & 1) != 0)) ++q;
+        // q's leading bit, and a carry above it, add to the exponent field.
+        const auto bits = static_cast<Bits>(
+            (static_cast<std::uint64_t>(x.sign_exponent & sign_bit) << (width - 16)) +
+            (static_cast<std::uint64_t>(leading + greatest - 1) << fraction_bits) + q);
+        if ((bits & exponent_field) != exponent_field) {
+            Float result = 0;
+            std::memcpy(&result, &bits, sizeof result);
+            return result;
+        }
+    }
+    return general(x);
+}
+
 }  // namespace soft_extended
 
 inline SoftExtended::SoftExtended(float x) {
@@ -193,41 +222,10 @@ bool operator>=(SoftExtended a, SoftExtended b);
 // subnormal results rounded once, too large ones infinite, a NaN keeping its
 // sign and the high bits of its payload.
 inline float to_float(SoftExtended x) {
-    using namespace soft_extended;
-    // Normal floats: the top 24 bits, rounded by the 40 below them.
-    const int leading = (x.sign_exponent & 0x7FFF) - bias;
-    if (normal(x) && leading >= -126 && leading <= 127) {
-        std::uint64_t q = x.significand >> 40;
-        const std::uint64_t rest = x.significand << 24;
-        if (rest > integer_bit || (rest == integer_bit && (q & 1) != 0)) ++q;
-        // A carry into bit 24 raises the exponent field by one, as it should.
-        const auto bits = static_cast<std::uint32_t>(
-            (static_cast<std::uint64_t>(x.sign_exponent & sign_bit) << 16) +
-            (static_cast<std::uint64_t>(leading + 126) << 23) + q);
-        if ((bits & 0x7F800000u) != 0x7F800000u) {
-            float f = 0;
-            std::memcpy(&f, &bits, sizeof f);
-            return f;
-        }
-    }
-    return general_to_float(x);
+    return soft_extended::rounded_ieee<float, std::uint32_t, 24, 127>(x, soft_extended::general_to_float);
 }
 
 inline double to_double(SoftExtended x) {
-    using namespace soft_extended;
-    // Normal doubles: the top 53 bits, rounded by the 11 below them.
-    const int leading = (x.sign_exponent & 0x7FFF) - bias;
-    if (normal(x) && leading >= -1022 && leading <= 1023) {
-        std::uint64_t q = x.significand >> 11;
-        const std::uint64_t rest = x.significand << 53;
-        if (rest > integer_bit || (rest == integer_bit && (q & 1) != 0)) ++q;
-        const std::uint64_t bits = (static_cast<std::uint64_t>(x.sign_exponent & sign_bit) << 48) +
-                                   (static_cast<std::uint64_t>(leading + 1022) << 52) + q;
-        if ((bits & 0x7FF0000000000000u) != 0x7FF0000000000000u) {
-            double d = 0;
-            std::memcpy(&d, &bits, sizeof d);
-            return d;
-        }
-    }
-    return general_to_double(x);
+    return soft_extended::rounded_ieee<double, std::uint64_t, 53, 1023>(x,
+                                                                        soft_extended::general_to_double);
 }
