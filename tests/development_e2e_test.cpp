@@ -350,9 +350,8 @@ TEST(SnapshotClusterProgram, RefusalsOfSnapshotsWithTheClusterJob) {
 
 // A snapshot cut at an entry boundary (a copy broken off, a disk that filled)
 // holds fewer words than the run's last: scored over those, its figures would
-// stand beside the run's line naming all of them. It is refused, as -j -u
-// refuses it, naming the snapshot, and as -t -u refuses the patterns' words
-// it lacks.
+// stand beside the run's line naming all of them. Every job over snapshots
+// refuses it, naming the snapshot.
 TEST(SnapshotClusterProgram, ASnapshotOverOtherWordsThanTheRunsLastIsRefused) {
     TempDir dir;
     train_two_runs(dir);
@@ -371,9 +370,7 @@ TEST(SnapshotClusterProgram, ASnapshotOverOtherWordsThanTheRunsLastIsRefused) {
         arguments.insert(arguments.end(), {"-u", "rolle000", "-u", "rolle001"});
         const Outcome outcome = analyse(arguments, dir.path());
         EXPECT_EQ(1, outcome.status) << job[0] << outcome.out;
-        EXPECT_NE(std::string::npos,
-                  outcome.err.find(job[0] == "-t" ? "Onbekend woord in rollen.pat: " : cut))
-            << job[0] << outcome.err;
+        EXPECT_NE(std::string::npos, outcome.err.find(cut)) << job[0] << outcome.err;
     }
     const Outcome scored =
         analyse({"-c", "-K", "rollen.cat", "-u", "rolle000", "-u", "rolle001"}, dir.path());

@@ -1,6 +1,6 @@
 #include "analyse/jobs/snapshot_decoding_job.h"
-#include "analyse/outputs/job_files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -15,9 +15,12 @@
 #include "analyse/outputs/decoding_summary.h"
 #include "analyse/outputs/decoding_tables.h"
 #include "analyse/outputs/development_svg.h"
+#include "analyse/outputs/job_files.h"
 #include "analyse/outputs/printed_spread.h"
 #include "analyse/outputs/tables.h"
 #include "base/printed.h"
+#include "base/report.h"
+#include "data/net_files.h"
 
 namespace {
 
@@ -159,6 +162,13 @@ void draw_shares(const AnalyseSettings& settings, const std::vector<TestedRun>& 
     files.notices.push_back("Figuur bewaard in " + *settings.picture_file);
 }
 
+// The words of a snapshot's vectors file, sorted.
+std::vector<std::string> snapshot_words(const Snapshot& snapshot) {
+    std::vector<std::string> names = load_vector_table(snapshot.vectors_file).names;
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 }  // namespace
 
 void run_snapshot_test_job(const AnalyseSettings& settings) {
@@ -167,8 +177,15 @@ void run_snapshot_test_job(const AnalyseSettings& settings) {
     std::vector<TestedRun> runs;
     for (const std::string& directory : settings.snapshot_directories) {
         TestedRun run{name_snapshot_run(directory), directory, {}, {}};
-        // The slots and words of every snapshot are not kept.
-        for (const Snapshot& snapshot : list_snapshots(directory)) {
+        // The slots and words of every snapshot are not kept. Every snapshot
+        // holds the words of the run's last: one cut short (or of another
+        // run) is refused by its own name.
+        const std::vector<Snapshot> snapshots = list_snapshots(directory);
+        const std::vector<std::string> words = snapshot_words(snapshots.back());
+        for (const Snapshot& snapshot : snapshots) {
+            if (&snapshot != &snapshots.back() && snapshot_words(snapshot) != words)
+                fatal("Woorden van %s verschillen van die van %s", snapshot.vectors_file.c_str(),
+                      snapshots.back().vectors_file.c_str());
             run.epochs.push_back(snapshot.epoch);
             run.summaries.push_back(test_run(*settings.pattern_file, settings.quit_error,
                                              snapshot_weights_file(snapshot),
