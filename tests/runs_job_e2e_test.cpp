@@ -54,7 +54,7 @@ TEST(RunsJobProgram, ListsEveryRunWithHowItEnded) {
     ASSERT_EQ(0, table.status) << table.err;
     EXPECT_EQ("Geen bewaarde resultaten genoemd in mislukt.txt\n", table.err);
     const std::vector<std::string> header = cells(table.out, 0);
-    ASSERT_EQ(19u, header.size());
+    ASSERT_EQ(21u, header.size());
     const std::vector<std::string> one = cells(table.out, 1);
     const std::vector<std::string> two = cells(table.out, 2);
     ASSERT_EQ(header.size(), one.size());
@@ -70,6 +70,11 @@ TEST(RunsJobProgram, ListsEveryRunWithHowItEnded) {
     EXPECT_EQ("3", two[3]);
     EXPECT_EQ("3", two[13]);
     EXPECT_EQ("maximum", two[14]);
+    // No -u: interval 0, and no snapshot directory.
+    EXPECT_EQ("u", header[19]);
+    EXPECT_EQ("tussenstanden", header[20]);
+    EXPECT_EQ("0", two[19]);
+    EXPECT_EQ("", two[20]);
     EXPECT_EQ(3u, std::count(table.out.begin(), table.out.end(), '\n'));
 
     // Into a file; one in the way is refused before any work, the same
@@ -103,7 +108,7 @@ TEST(RunsJobProgram, ALogWhoseCommandSymPropWouldRefuseIsTabledWithEmptySettings
         "Instellingen niet gelezen uit oud00000.log, regel 1: Ongeldige waarde voor -S\n"
         "Instellingen niet gelezen uit nieuw000.log, regel 1: Illegal option '-k'\n",
         table.err);
-    EXPECT_EQ("oud00000\tonbekend\t\t\t\t\t\t\t\t\t\t\t\t40\tonbekend\t\t\t\t",
+    EXPECT_EQ("oud00000\tonbekend\t\t\t\t\t\t\t\t\t\t\t\t40\tonbekend\t\t\t\t\t\t",
               table.out.substr(table.out.find("oud00000"),
                                table.out.find("\nzinne000") - table.out.find("oud00000")));
     const std::vector<std::string> run = cells(table.out, 2);

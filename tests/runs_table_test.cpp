@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/capture.h"
 #include "support/temp_dir.h"
 
@@ -35,11 +37,11 @@ TEST(RunsTable, ARowHoldsTheSettingsTheRunUsed) {
                   figures);
     EXPECT_EQ(
         "run\tseed\tp\th\tv\te\tr\tn\tm\tq\ts\tw\tl\tepochs\teinde\ttotaal\tgemiddeld\t"
-        "standaarddeviatie\tboven\n",
+        "standaarddeviatie\tboven\tu\ttussenstanden\n",
         runs_table_header());
     EXPECT_EQ(dir.path("zinne000") +
                   "\t7\tzinnen.txt\t12\t3\t0.25\t0.1\t2\t500\t0\t10\ta.wt\ta.vec\t500\tmaximum\t"
-                  "12.34\t0.00857\t1.5e-07\t17\n",
+                  "12.34\t0.00857\t1.5e-07\t17\t0\t\n",
               runs_table_row(dir.path("zinne000.vec"), nullptr));
 }
 
@@ -53,11 +55,25 @@ TEST(RunsTable, OptionsNotGivenShowSymPropsDefaultsAndTheDerivedHiddenUnits) {
     dir.write("x_pat001.log", "# symprop -p x.pat -S 3\n# 4 epochs\n");
     EXPECT_EQ(dir.path("x_pat000") +
                   "\t99\tx.pat\t3\t6\t0.5\t0.3\t0.3\t10000\t0.05\t1\t\t\t12\tsignaal\t12.34\t"
-                  "0.00857\t1.5e-07\t17\n",
+                  "0.00857\t1.5e-07\t17\t0\t\n",
               runs_table_row(dir.path("x_pat000"), nullptr));
     EXPECT_EQ(dir.path("x_pat001") +
-                  "\t3\tx.pat\t\t6\t0.5\t0.3\t0.3\t10000\t0.05\t1\t\t\t4\tonbekend\t\t\t\t\n",
+                  "\t3\tx.pat\t\t6\t0.5\t0.3\t0.3\t10000\t0.05\t1\t\t\t4\tonbekend\t\t\t\t\t0\t\n",
               runs_table_row(dir.path("x_pat001.log"), nullptr));
+}
+
+TEST(RunsTable, TheSnapshotIntervalAndTheSnapshotsOfTheRunsDirectory) {
+    // A run with -u 50 whose directory holds three snapshots (and a file of
+    // another name, not counted).
+    TempDir dir;
+    dir.write("zinne000.log", std::string("# symprop -p zinnen.txt -m 150 -u 50 -S 7\n"
+                                          "# 150 epochs\n# begintoestand 7\n") +
+                                  figures);
+    std::filesystem::create_directory(dir.path("zinne000"));
+    for (const char* file : {"00000050.vec", "00000100.vec", "00000150.vec", "run.log"})
+        dir.write(std::string("zinne000/") + file, "");
+    const std::string row = runs_table_row(dir.path("zinne000.log"), nullptr);
+    EXPECT_EQ("\t17\t50\t3\n", row.substr(row.size() - 9)) << row;
 }
 
 TEST(RunsTable, HowARunEndedFromItsLogAndItsCapture) {
@@ -126,7 +142,7 @@ TEST(RunsTable, ACommandLineSymPropWouldRefuseLeavesTheSettingsEmptyWithANotice)
             << c.command;
         // The seed, the epochs and the figures still come from the log.
         EXPECT_EQ(dir.path("zinne000") +
-                      "\t7\t\t\t\t\t\t\t\t\t\t\t\t5\tonbekend\t12.34\t0.00857\t1.5e-07\t17\n",
+                      "\t7\t\t\t\t\t\t\t\t\t\t\t\t5\tonbekend\t12.34\t0.00857\t1.5e-07\t17\t\t\n",
                   outcome.out)
             << c.command;
     }

@@ -35,13 +35,11 @@ long snapshot_epoch(const char* name) {
     return epoch;
 }
 
-}  // namespace
-
-std::vector<Snapshot> list_snapshots(const std::string& directory) {
+// The snapshots in `directory` in the order the listing gives them; 0, or
+// the error number when the directory cannot be opened or read.
+int read_snapshots(const std::string& directory, std::vector<Snapshot>& snapshots) {
     DIR* listing = opendir(directory.c_str());
-    if (listing == nullptr)
-        fatal("Kan map %s niet lezen: %s", directory.c_str(), std::strerror(errno));
-    std::vector<Snapshot> snapshots;
+    if (listing == nullptr) return errno;
     errno = 0;
     while (const dirent* entry = readdir(listing)) {
         const long epoch = snapshot_epoch(entry->d_name);
@@ -50,6 +48,20 @@ std::vector<Snapshot> list_snapshots(const std::string& directory) {
     }
     const int failure = errno;
     closedir(listing);
+    return failure;
+}
+
+}  // namespace
+
+std::optional<long> count_snapshots(const std::string& directory) {
+    std::vector<Snapshot> snapshots;
+    if (read_snapshots(directory, snapshots) != 0) return std::nullopt;
+    return static_cast<long>(snapshots.size());
+}
+
+std::vector<Snapshot> list_snapshots(const std::string& directory) {
+    std::vector<Snapshot> snapshots;
+    const int failure = read_snapshots(directory, snapshots);
     if (failure != 0) fatal("Kan map %s niet lezen: %s", directory.c_str(), std::strerror(failure));
     if (snapshots.empty()) fatal("Geen tussenstanden (EEEEEEEE.vec) in %s", directory.c_str());
     std::sort(snapshots.begin(), snapshots.end(),

@@ -4,6 +4,7 @@
 // readers' work.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ struct Snapshot {
 // over. "Kan map %s niet lezen: %s" when the directory cannot be read, "Geen
 // tussenstanden (EEEEEEEE.vec) in %s" when it holds none.
 std::vector<Snapshot> list_snapshots(const std::string& directory);
+
+// The number of EEEEEEEE.vec in `directory`, none when it cannot be read (a
+// run without snapshots has no such directory).
+std::optional<long> count_snapshots(const std::string& directory);
 
 // The weights file beside a snapshot's vectors: <directory>/EEEEEEEE.wt.
 std::string snapshot_weights_file(const Snapshot& snapshot);

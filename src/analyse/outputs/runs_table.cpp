@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "analyse/inputs/snapshot_directory.h"
 #include "analyse/outputs/tables.h"
 #include "base/cell_text.h"
 #include "base/name_kinds.h"
@@ -89,7 +90,7 @@ std::string run_end(const RunLog& log, std::optional<long> max_epochs, const Cap
 
 std::string runs_table_header() {
     return "run\tseed\tp\th\tv\te\tr\tn\tm\tq\ts\tw\tl\tepochs\teinde\ttotaal\tgemiddeld\t"
-           "standaarddeviatie\tboven\n";
+           "standaarddeviatie\tboven\tu\ttussenstanden\n";
 }
 
 std::string runs_table_row(const std::string& result_file, const CapturedRun* capture) {
@@ -119,5 +120,9 @@ std::string runs_table_row(const std::string& result_file, const CapturedRun* ca
     row += "\t" + figure_cell(log.mean);
     row += "\t" + figure_cell(log.deviation);
     row += "\t" + count_cell(log.above);
+    // The snapshot interval, and the snapshots the run's directory (the
+    // set's base) holds, none without one.
+    row += "\t" + cell([](const RunSettings& s) { return std::to_string(s.snapshot_interval); });
+    row += "\t" + count_cell(count_snapshots(name.base));
     return row + "\n";
 }
