@@ -394,7 +394,9 @@ TEST(HiddenProgram, ActivationsOfASnapshotAsTablesAndVectorsFilesTheOtherJobsRea
         outcome.out);
     EXPECT_EQ(
         "Tabel bewaard in h-verborgen.tsv\nVectoren bewaard in h-verborgen.vec\n"
-        "Tabel bewaard in h-verborgen-woorden.tsv\nVectoren bewaard in h-verborgen-woorden.vec\n",
+        "Log bewaard in h-verborgen.log\n"
+        "Tabel bewaard in h-verborgen-woorden.tsv\nVectoren bewaard in h-verborgen-woorden.vec\n"
+        "Log bewaard in h-verborgen-woorden.log\n",
         outcome.err);
 
     const Rows patterns = table_rows(dir.read("h-verborgen.tsv"));
@@ -457,6 +459,39 @@ TEST(HiddenProgram, ActivationsOfASnapshotAsTablesAndVectorsFilesTheOtherJobsRea
     }
 }
 
+TEST(HiddenProgram, SeveralSlotsAndTheRunsSeedBesideTheVectors) {
+    // -U twice: a table and a vectors file per slot, named by the slot. The
+    // log beside each vectors file gives the run's seed, which the cluster
+    // job then prints; a slot given twice is refused.
+    TempDir dir;
+    train_two_runs(dir);
+    const Outcome outcome = analyse({"-H", "-p", "rollen.pat", "-w", "rolle000.wt", "-l",
+                                     "rolle000.vec", "-U", "1", "-U", "3", "-o", "h"},
+                                    dir.path());
+    ASSERT_EQ(0, outcome.status) << outcome.err;
+    EXPECT_NE(std::string::npos,
+              outcome.out.find("Gemiddelde per woord in invoerslot 1: 2 woorden\n"
+                               "Gemiddelde per woord in invoerslot 3: "));
+    for (const char* file : {"h-verborgen.tsv", "h-verborgen.vec", "h-verborgen.log",
+                             "h-verborgen-woorden-1.tsv", "h-verborgen-woorden-1.vec",
+                             "h-verborgen-woorden-1.log", "h-verborgen-woorden-3.tsv",
+                             "h-verborgen-woorden-3.vec", "h-verborgen-woorden-3.log"})
+        EXPECT_TRUE(dir.exists(file)) << file;
+    EXPECT_FALSE(dir.exists("h-verborgen-woorden.tsv"));
+    EXPECT_EQ("# symprop-analyse -H -p rollen.pat -w rolle000.wt -l rolle000.vec\n"
+              "# begintoestand 2\n",
+              dir.read("h-verborgen-woorden-3.log"));
+    const Outcome clustered = analyse({"-c", "-l", "h-verborgen.vec"}, dir.path());
+    ASSERT_EQ(0, clustered.status) << clustered.err;
+    EXPECT_NE(std::string::npos, clustered.out.find("h-verborgen.vec (begintoestand 2)"))
+        << clustered.out;
+    const Outcome twice = analyse({"-H", "-p", "rollen.pat", "-w", "rolle000.wt", "-l",
+                                   "rolle000.vec", "-U", "2", "-U", "2", "-o", "t"},
+                                  dir.path());
+    EXPECT_EQ(1, twice.status);
+    EXPECT_EQ("\nError symprop-analyse: Slot 2 staat twee keer bij -U\n\n", twice.err);
+}
+
 TEST(HiddenProgram, NamesFromAFileAndTheRefusals) {
     TempDir dir;
     train_two_runs(dir);
@@ -511,7 +546,7 @@ TEST(DevelopmentUsage, TheUsageTextNamesTheNewForms) {
          "\t\t[-g string] [-T string] [-o string] [-f]\n",
          "\tsymprop-analyse -H -p string -w string -l string -o string [-U int] [-Q string] [-f]\n",
          "-H : activaties van de verborgen eenheden per patroon\n",
-         "-U : invoerslot (vanaf 1) voor de gemiddelde activaties per woord\n",
+         "-U : invoerslot (vanaf 1) voor de gemiddelde activaties per woord (meer -U: meer slots)\n",
          "-Q : naam bestand met een naam per patroon, een per regel\n"})
         EXPECT_NE(std::string::npos, usage.err.find(line)) << line;
 }

@@ -181,6 +181,11 @@ void parse_analyse_options(AnalyseSettings& settings, int argc, char** argv) {
     if (settings.job == Job::hidden &&
         (settings.weights_files.size() > 1 || settings.vectors_files.size() > 1))
         fatal("Geef bij -H een -w en een -l");
+    const std::vector<long>& slots = settings.hidden_slots;
+    for (auto slot = slots.begin(); slot != slots.end(); ++slot) {
+        if (std::find(slots.begin(), slot, *slot) != slot)
+            fatal("Slot %li staat twee keer bij -U", *slot);
+    }
     // -P and -S set the permutation tests, which -c runs on the category
     // scores (-K) and on the agreement of runs (more than one -l) only.
     if (settings.job == Job::cluster && settings.snapshot_directories.empty() &&
@@ -205,7 +210,7 @@ std::vector<std::string> files_to_write(const AnalyseSettings& settings) {
     }
     if (!settings.table_base) return files;
     if (settings.job == Job::hidden)
-        return hidden_job_files(*settings.table_base, settings.hidden_slot > 0);
+        return hidden_job_files(*settings.table_base, settings.hidden_slots);
     std::vector<const char*> tables;
     switch (settings.job) {
         case Job::test:

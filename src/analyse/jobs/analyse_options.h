@@ -43,7 +43,8 @@ struct AnalyseSettings {
     // The permutation tests of the cluster job (permutation_p_values.h).
     long permutations = 999;             // -P, shuffles of each test
     std::uint32_t permutation_seed = 1;  // -S, the random source's state before each test
-    long hidden_slot = 0;  // -U, the input slot (from 1) of the mean per word; 0 = none
+    // -U, the input slots (from 1) of the means per word, in the order given.
+    std::vector<long> hidden_slots;
     std::optional<std::string> pattern_names;  // -Q, a name per pattern, one a line
 };
 
