@@ -604,6 +604,8 @@ const DeltaCase delta_cases[] = {
      1},
     {"a = 1: a zero delta, exact", 1.0f, 1.5f, 0},
     {"the float above 1: outside the activations", 1.0f + 0x1p-23f, 1.5f, 1},
+    // (That q lies on a midpoint as well; this one, -0.75, is far from any.)
+    {"1.5: outside the activations", 1.5f, 1.0f, 1},
     {"3 steps from a midpoint: inside midpoint_window_steps", 0x1.2a3b8ep-1f, 0x1.83fffep+0f, 1},
     {"4 steps from a midpoint: outside midpoint_window_steps", 0x1.34a578p-1f, 0x1.b3ffa6p+0f, 0},
     // With a negative sum: the same tests on |q|, and only an exact zero

@@ -411,6 +411,9 @@ for path, lanes in (('src/net/fast/deltas.cpp', 'four'), ('src/net/fast/deltas_a
          'smallest_fast_activation = 0x1p-29;', 'smallest_fast_activation = 0x1p-30;'),
         (f'deltas {lanes}: floor 2^-126 -> 2^-127', path, 'set1_pd(smallest_normal_float)',
          'set1_pd(smallest_normal_float / 2)'),
+        # Expected to survive: a finite sum gives |q| <= |s| / 4 < 2^126, so
+        # only an infinite q meets the ceiling, and it fails "below infinity"
+        # as it fails "below 2^127" (the lemma in deltas.cpp).
         (f'deltas {lanes}: drop the ceiling', path, 'set1_pd(float_range_end)',
          'set1_pd(__builtin_inf())'),
         (f'deltas {lanes}: activations above 1 taken', path, 'one, _CMP_LE_OQ)',
