@@ -790,6 +790,15 @@ TEST(Analyse, TablesForOtherTools) {
     EXPECT_EQ(0u, table.find("capture\tepoch\ttotaal\t"));
     EXPECT_EQ(1 + 2 * 4, std::count(table.begin(), table.end(), '\n'));
     EXPECT_NE(std::string::npos, table.find("\nrun.txt\t300\t"));
+    // The picture's legend names each capture's run by result base and seed.
+    const Outcome drawn =
+        analyse({"-k", "-i", "run.txt", "-i", "run.txt", "-g", "curve.svg"}, dir.path());
+    ASSERT_EQ(0, drawn.status) << drawn.err;
+    const std::string svg = dir.read("curve.svg");
+    const std::string legend = ">run.txt: zinne000 (begintoestand " + seed + ")</text>";
+    const std::size_t first = svg.find(legend);
+    EXPECT_NE(std::string::npos, first) << svg;
+    EXPECT_NE(std::string::npos, svg.find(legend, first + 1));
 }
 
 TEST(Analyse, CurveFieldsThatTouchAreReadAndADoubtfulLineIsRefused) {

@@ -80,7 +80,8 @@ ErrorAxis logarithmic_axis(double smallest, double largest) {
 
 }  // namespace
 
-void write_curve_svg(const std::vector<Capture>& captures, OutputFile& file,
+void write_curve_svg(const std::vector<Capture>& captures, const std::vector<std::string>& names,
+                     OutputFile& file,
                      const std::string& title, bool log_scale) {
     const double left = 80, width = 520, panel_height = 200, gap = 70, top_margin = 50;
     const double legend_line = 18;
@@ -176,7 +177,7 @@ void write_curve_svg(const std::vector<Capture>& captures, OutputFile& file,
         for (std::size_t c = 0; c < captures.size(); ++c) {
             const double line_y = legend_top + legend_line * c;
             draw_line(file, left, line_y, left + 24, line_y, colour(0, c), 3);
-            draw_text(file, left + 32, line_y, captures[c].name, beside);
+            draw_text(file, left + 32, line_y, names[c], beside);
         }
     }
     end_picture(file);

@@ -8,5 +8,6 @@
 #include "analyse/measures/learning_curve.h"
 #include "base/output_file.h"
 
-void write_curve_svg(const std::vector<Capture>& captures, OutputFile& file,
-                     const std::string& title, bool log_scale);
+// With several captures a legend names each by `names` (one per capture).
+void write_curve_svg(const std::vector<Capture>& captures, const std::vector<std::string>& names,
+                     OutputFile& file, const std::string& title, bool log_scale);
