@@ -51,6 +51,12 @@ TEST(SoftExtended, RoundsToNearestEvenAtSixtyFourBits) {
     EXPECT_TRUE(same(made(0x3FFD, 0xAAAAAAAAAAAAAAABu), one / 3));
     EXPECT_EQ(0x1.5555555555555p-2, to_double(one / 3));
     EXPECT_EQ(0x1.555556p-2f, to_float(one / 3));
+    // Two floats multiply exactly.
+    EXPECT_TRUE(same(made(0x3FFF, 0x8000020000020000u),
+                     SoftExtended(0x1.000002p0f) * SoftExtended(0x1.000002p0f)));
+    // The greatest subnormal float squared: (2^-126 - 2^-149)^2, negated.
+    EXPECT_TRUE(same(made(0xBF02, 0xFFFFFC0000040000u),
+                     SoftExtended(0x1.fffffcp-127f) * SoftExtended(-0x1.fffffcp-127f)));
     // A product of two 33-bit significands exactly on a midpoint of 64 bits.
     const SoftExtended p = SoftExtended(0x1.00000001p0) * SoftExtended(0x1.80000001p0);
     EXPECT_TRUE(same(made(0x3FFF, 0xC000000140000000u), p));  // 1.5 + 2^-31 + ..., the 2^-64 tie to even

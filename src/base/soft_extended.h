@@ -202,11 +202,18 @@ inline SoftExtended operator*(SoftExtended a, SoftExtended b) {
     using namespace soft_extended;
     if (!normal(a) || !normal(b)) return general_product(a, b);
     const auto sign = static_cast<std::uint16_t>((a.sign_exponent ^ b.sign_exponent) & sign_bit);
+    const int biased = (a.sign_exponent & 0x7FFF) + (b.sign_exponent & 0x7FFF) - bias;
+    if (((a.significand | b.significand) & 0xFFFFFFFFu) == 0 && biased >= 1 && biased < 0x7FFE) {
+        // Two significands of at most 32 bits (two floats, say): their
+        // product, of 63 or 64 bits, is exact.
+        const std::uint64_t product = (a.significand >> 32) * (b.significand >> 32);
+        if ((product & integer_bit) != 0) return made(sign, biased + 1, product);
+        return made(sign, biased, product << 1);
+    }
     // The product of two significands of 64 bits has 127 or 128.
     const Wide product = Wide{a.significand} * b.significand;
     SoftExtended result;
-    if (rounded_normal(sign, product, (a.sign_exponent & 0x7FFF) + (b.sign_exponent & 0x7FFF) - 2 * bias - 126, result))
-        return result;
+    if (rounded_normal(sign, product, biased - bias - 126, result)) return result;
     return general_product(a, b);
 }
 
