@@ -204,3 +204,27 @@ TEST(AnalyseSets, ReplacingAHardLinkedTableLeavesItsOtherNamesTheOldFile) {
     EXPECT_EQ(old_table, dir.read("ander.tsv"));
     EXPECT_EQ(1u, std::filesystem::hard_link_count(dir.path("uit-vectoren.tsv")));
 }
+
+TEST(AnalyseSets, ATableIntoAFifoWhoseReaderLeavesFailsTheJobAndLeavesNothing) {
+    TempDir dir;
+    // A table longer than the FIFO holds.
+    dir.write("a.txt", capture(3000, "1.00"));
+    ASSERT_EQ(0, mkfifo(dir.path("uit-curve.tsv").c_str(), 0600));
+    // The reader takes the first bytes and leaves, as `head -c 10` does.
+    std::thread reader([&] {
+        const int fd = open(dir.path("uit-curve.tsv").c_str(), O_RDONLY);
+        if (fd < 0) return;
+        char first[10];
+        const ssize_t taken = read(fd, first, sizeof first);
+        (void)taken;
+        close(fd);
+    });
+    const Outcome outcome =
+        analyse({"-k", "-i", "a.txt", "-o", "uit", "-g", "curve.svg"}, dir.path());
+    reader.join();
+    EXPECT_EQ(1, outcome.status);
+    EXPECT_EQ(
+        "\nError symprop-analyse: Kan bestand uit-curve.tsv niet schrijven: Broken pipe\n\n",
+        outcome.err);
+    EXPECT_EQ((std::set<std::string>{"a.txt", "uit-curve.tsv"}), dir.entries());
+}
