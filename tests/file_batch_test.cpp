@@ -557,6 +557,24 @@ TEST(FileBatch, ALockThatStaysGivesTheSetUpAndASignalEndsTheWait) {
     close(held);
 }
 
+TEST(FileBatch, ADirectoryThatCannotBeLockedIsPublishedIntoUnlocked) {
+    TempDir dir;
+    dir.write("a.tsv", "oud");
+    // As a file system without flock answers (NFS without its lock service).
+    struct WithoutLocks : FileCalls {
+        int lock(int, int) override {
+            errno = ENOLCK;
+            return -1;
+        }
+    } calls;
+    const Outcome outcome = run_captured(
+        [&] { NamedSetJob{{dir.path("a.tsv"), dir.path("b.tsv")}, "nieuw"}(calls); });
+    EXPECT_EQ(0, outcome.status);
+    EXPECT_EQ("", outcome.err);
+    EXPECT_EQ("nieuw", dir.read("a.tsv"));
+    EXPECT_EQ("nieuw", dir.read("b.tsv"));
+}
+
 TEST(FileBatch, OfTwoResultSetsOnOneBaseTheOneThatTookTheFirstNameKeepsItWithEveryFallback) {
     for (const Fallback& fallback : fallbacks) {
         TempDir dir;

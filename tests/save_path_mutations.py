@@ -75,6 +75,8 @@ M = [
      '        const int signal_number = wait_for_interrupt(-1, wait_step_ms);\n'
      '        if (signal_number != 0) abandon(signal_number, directory);',
      '        wait_for_interrupt(-1, wait_step_ms);'),
+    ('a directory that cannot be locked waited for as one locked by another', BATCH,
+     'if (errno != EWOULDBLOCK && errno != EINTR) return;', 'if (errno == EBADF) return;'),
     ('the lock waited for without a bound', BATCH,
      'if (std::chrono::steady_clock::now() >= give_up) {', 'if (false) {'),
     ('a signal held back while a file is written taken only once it is published', BATCH,
