@@ -1,10 +1,11 @@
 #include "base/interrupts.h"
 
 #include <poll.h>
+#if defined(__linux__)
 #include <sys/signalfd.h>
+#endif
 #include <unistd.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdio>
 
@@ -118,26 +119,40 @@ void release_interrupts(const sigset_t& before) {
     sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
+namespace {
+
+// An interrupt signal held back now, taken off (sigwait returns at once for
+// one that is pending), or 0.
+int take_held(const sigset_t& watched) {
+    if (held_interrupt() == 0) return 0;
+    int signal_number = 0;
+    return sigwait(&watched, &signal_number) == 0 ? signal_number : 0;
+}
+
+}  // namespace
+
 int wait_for_interrupt(int fd, int milliseconds) {
-    // Held for the wait and read from a descriptor of their own: a signal
-    // that comes at any moment, just before the wait too, ends it, and none
-    // meets a handler or a default action meanwhile.
+    // Held for the wait, so that none meets a handler or a default action
+    // meanwhile, and taken off once it came.
     const sigset_t watched = interrupt_set();
     const sigset_t before = hold_interrupts();
-    int signal_number = 0;
-    const int signals = signalfd(-1, &watched, SFD_NONBLOCK | SFD_CLOEXEC);
-    pollfd waited[2] = {{signals, POLLIN, 0}, {fd, POLLOUT, 0}};
-    if (signals < 0) {
-        // No descriptor for them: the whole time waited, the output then
-        // tried again.
-        const timespec time = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
-        signal_number = std::max(sigtimedwait(&watched, nullptr, &time), 0);
-    } else if (poll(waited, fd >= 0 ? 2 : 1, milliseconds) > 0 && waited[0].revents != 0) {
-        signalfd_siginfo taken;
-        if (read(signals, &taken, sizeof taken) == static_cast<ssize_t>(sizeof taken))
-            signal_number = static_cast<int>(taken.ssi_signo);
+    int signal_number = take_held(watched);
+    if (signal_number == 0) {
+#if defined(__linux__)
+        // Read from a descriptor of their own: one that comes at any moment of
+        // the wait ends it at once.
+        const int signals = signalfd(-1, &watched, SFD_NONBLOCK | SFD_CLOEXEC);
+#else
+        const int signals = -1;
+#endif
+        // Without one (another system), a signal that comes is seen once the
+        // time has passed or the output has room.
+        pollfd waited[2] = {{fd, POLLOUT, 0}, {signals, POLLIN, 0}};
+        const nfds_t count = (fd >= 0 ? 1U : 0U) + (signals >= 0 ? 1U : 0U);
+        poll(fd >= 0 ? &waited[0] : &waited[1], count, milliseconds);
+        signal_number = take_held(watched);
+        if (signals >= 0) close(signals);
     }
-    if (signals >= 0) close(signals);
     release_interrupts(before);
     return signal_number;
 }
