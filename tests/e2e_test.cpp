@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#if defined(__linux__)
 #include <sched.h>
 #include <sys/mount.h>
+#endif
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -321,6 +323,7 @@ TEST(Program, AResultDirectoryThatTakesNoNewFileIsReportedBeforeTraining) {
     dir.write("ab", corpus);
     const bool root = geteuid() == 0;
     const std::string read_only = dir.path();
+#if defined(__linux__)
     const auto mount_read_only = [&] {
         if (root && (unshare(CLONE_NEWNS) != 0 ||
                      mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
@@ -332,6 +335,10 @@ TEST(Program, AResultDirectoryThatTakesNoNewFileIsReportedBeforeTraining) {
     };
     if (root && run_program_at("/bin/true", {}, read_only, {}, mount_read_only).status != 0)
         GTEST_SKIP() << "no mount namespace of its own can be made here, and root writes anywhere";
+#else
+    const auto mount_read_only = [] {};
+    if (root) GTEST_SKIP() << "no mount namespaces on this system, and root writes anywhere";
+#endif
     if (!root) chmod(read_only.c_str(), 0555);
     const Outcome unwritable = run_program_at(SYMPROP_BINARY, {"-p", "ab", "-m", "30000", "-q", "0"},
                                               read_only, {}, mount_read_only);
@@ -402,7 +409,9 @@ TEST(Program, AReaderOfStandardOutputThatHasGoneEndsNoRunAndNoSave) {
     dir.write("veel.txt", many);
     int ends[2];
     ASSERT_EQ(0, pipe(ends));
-    fcntl(ends[0], F_SETPIPE_SZ, 4096);
+#if defined(F_SETPIPE_SZ)
+    fcntl(ends[0], F_SETPIPE_SZ, 4096);  // Linux; elsewhere the pipe keeps its size
+#endif
     const Started started = start_program_at(
         SYMPROP_BINARY, {"-p", "veel.txt", "-m", "1", "-V"}, dir.path(), [&] {
             close(ends[0]);
