@@ -477,13 +477,14 @@ TEST(FileBatch, TwoSetsPublishedIntoTwoDirectoriesInOppositeOrdersLockThemInOneO
     // The first stops holding the lock it takes first.
     PausedJob first = start_paused(
         stopping_at("lock", 1, true),
-        NamedSetJob{{dir.path("een/a.tsv"), dir.path("twee/b.tsv")}, "1", Existing::replaced, 3000});
+        NamedSetJob{{dir.path("een/a.tsv"), dir.path("twee/b.tsv")}, "1"});
     ASSERT_TRUE(wait_for(first, stopped_at_step));
     // The second, creating its files in the other order, waits for that same
-    // lock, holding none: once the first goes on, both finish.
+    // lock, holding none: once the first goes on, both finish. (Locking in
+    // the order of their files, each would wait for the other until the
+    // bound gave one of them up.)
     PausedJob second = start_paused(
-        PausingCalls{},
-        NamedSetJob{{dir.path("twee/c.tsv"), dir.path("een/d.tsv")}, "2", Existing::replaced, 3000});
+        PausingCalls{}, NamedSetJob{{dir.path("twee/c.tsv"), dir.path("een/d.tsv")}, "2"});
     EXPECT_TRUE(wait_for(second, lock_refused));
     let_go(first);
     const JobEnd first_end = finish(first);
