@@ -11,7 +11,7 @@ one line per mutation:
     tests/kernel_mutations.py [--kernels SET] [--emulated] [NUMBER ...]
 
 With --kernels SET (avx512, avx2 or plain) the suite runs once, that set
-forced, without the slow, study and interoperability tests; with --emulated
+forced, without the slow, study, interoperability and README tests; with --emulated
 the copy is built with -DSYMPROP_EMULATED_AVX512=ON, so that the sixteen-lane
 set runs emulated (give MUTATIONS_DIR a folder of its own for it).
 
@@ -566,7 +566,7 @@ def run_suite():
     environment = {k: v for k, v in os.environ.items() if k != "SYMPROP_KERNELS"}
     if FORCED:
         failed = failed_tests(dict(environment, SYMPROP_KERNELS=FORCED), "-LE",
-                              "slow|slurm|parallel|interop")
+                              "slow|slurm|parallel|interop|readme")
         return ", ".join(f"{name} ({FORCED})" for name in failed) if failed else "NONE"
     # As CI runs it: the whole suite with the quickest set, then again (but
     # the slow tests, which take each width themselves) with the AVX2 set.
