@@ -5,16 +5,17 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
-#include <filesystem>
-#include <thread>
-
 #include <cstdio>
+#include <filesystem>
+#include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/capture.h"
@@ -227,4 +228,73 @@ TEST(AnalyseSets, ATableIntoAFifoWhoseReaderLeavesFailsTheJobAndLeavesNothing) {
         "\nError symprop-analyse: Kan bestand uit-curve.tsv niet schrijven: Broken pipe\n\n",
         outcome.err);
     EXPECT_EQ((std::set<std::string>{"a.txt", "uit-curve.tsv"}), dir.entries());
+}
+
+TEST(AnalyseSets, ATableLinkFlippedBetweenAFifoAndAFileWhileManyJobsRunNeverChangesTheFile) {
+    TempDir dir;
+    dir.write("a.txt", capture(3, "1.00"));
+    ASSERT_EQ(0, mkfifo(dir.path("fifo").c_str(), 0600));
+    dir.write("gewoon", "van een ander");
+    ASSERT_EQ(0, symlink("fifo", dir.path("uit-curve.tsv").c_str()));
+    const std::string before = dir.read("gewoon");
+    struct stat old_entry;
+    ASSERT_EQ(0, stat(dir.path("gewoon").c_str(), &old_entry));
+    std::fflush(stdout);
+    // A reader that reads everything, and a process turning the link between
+    // the FIFO and the file as fast as it can.
+    const pid_t reader = fork();
+    if (reader == 0) {
+        const int fd = open(dir.path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+        char text[4096];
+        for (;;) {
+            while (read(fd, text, sizeof text) > 0) {
+            }
+            usleep(200);
+        }
+    }
+    const pid_t flipper = fork();
+    if (flipper == 0) {
+        const std::string link = dir.path("uit-curve.tsv"), turned = dir.path(".gedraaid");
+        for (long n = 0;; ++n) {
+            unlink(turned.c_str());
+            if (symlink(n % 2 == 0 ? "gewoon" : "fifo", turned.c_str()) == 0)
+                rename(turned.c_str(), link.c_str());
+        }
+    }
+    usleep(50000);
+    // Jobs with and without -f, eight at a time, for at most 20 seconds.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::vector<Started> running;
+    std::map<int, int> statuses;
+    int jobs = 0;
+    while ((jobs < 1000 && std::chrono::steady_clock::now() < give_up) || !running.empty()) {
+        if (jobs < 1000 && running.size() < 8 && std::chrono::steady_clock::now() < give_up) {
+            std::vector<std::string> arguments = {"-k", "-i", "a.txt", "-o", "uit"};
+            if (jobs % 2 == 1) arguments.push_back("-f");
+            running.push_back(start_program_at(SYMPROP_ANALYSE_BINARY, arguments, dir.path()));
+            ++jobs;
+            continue;
+        }
+        const Outcome outcome = finish(running.front());
+        running.erase(running.begin());
+        ++statuses[outcome.status];
+    }
+    kill(flipper, SIGKILL);
+    kill(reader, SIGKILL);
+    waitpid(flipper, nullptr, 0);
+    waitpid(reader, nullptr, 0);
+    EXPECT_GE(jobs, 1000);
+    struct stat entry;
+    ASSERT_EQ(0, stat(dir.path("gewoon").c_str(), &entry));
+    EXPECT_EQ(before, dir.read("gewoon"));
+    EXPECT_EQ(old_entry.st_mtim.tv_sec, entry.st_mtim.tv_sec);
+    EXPECT_EQ(old_entry.st_mtim.tv_nsec, entry.st_mtim.tv_nsec);
+    // Each job wrote into the FIFO, replaced the link (-f) or was refused.
+    for (const auto& [status, count] : statuses)
+        EXPECT_TRUE(status == 0 || status == 1) << status << ": " << count;
+    EXPECT_GT(statuses[0], 0);
+    for (const std::string& name : dir.entries())
+        EXPECT_TRUE(name == "a.txt" || name == "fifo" || name == "gewoon" || name == "uit-curve.tsv" ||
+                    name == ".gedraaid")
+            << name;
 }
