@@ -594,7 +594,7 @@ for i, (name, f, *change) in enumerate(M):
     if only and str(i) not in only: continue
     pairs = change[0] if len(change) == 1 else [tuple(change)]
     path = os.path.join(WORK, f)
-    text = open(path).read()
+    original = text = open(path).read()
     counts = [text.count(old) for old, _ in pairs]
     if counts != [1] * len(pairs):
         print(f"{i}|{name}|{f}|?|SKIPPED: patterns found {counts} times", flush=True); continue
@@ -603,5 +603,6 @@ for i, (name, f, *change) in enumerate(M):
         text = text.replace(old, new)
     open(path, "w").write(text)
     result = run_suite()
-    shutil.copy(os.path.join(ROOT, f), path)
+    # Put back the copy's own text: the worktree may have moved on meanwhile.
+    open(path, "w").write(original)
     print(f"{i}|{name}|{f}:{line}|{result}", flush=True)
