@@ -536,7 +536,7 @@ M += [
 
 def sync():
     parts = ["CMakeLists.txt", "CMakePresets.json", "src", "tests", "fuzz", "examples", "bench",
-             "symprop.1", "symprop-analyse.1"]
+             "symprop.1", "symprop-analyse.1", "README.md"]
     for part in parts:
         s = os.path.join(ROOT, part); t = os.path.join(WORK, part)
         if os.path.isdir(t): shutil.rmtree(t)
