@@ -25,7 +25,7 @@ struct WordActivations {
     std::vector<std::string> words;  // in the order of the vectors file
     std::vector<long> patterns;      // patterns[w]: those with words[w] in the slot
     // mean[w][j - 1]: the mean activation of hidden unit j over those
-    // patterns, summed in long double and stored as a float.
+    // patterns, summed in extended precision and stored as a float.
     Table<float> mean;
 };
 // Every word that stands in input slot `slot` (from 1) of some pattern;
