@@ -206,7 +206,7 @@ TEST(SnapshotTestProgram, EverySnapshotAsTestedAloneAndTheMeanOfEachEpoch) {
     };
     EXPECT_EQ(2 * 3, count("<polyline class=\"run\""));
     EXPECT_EQ(3, count("<polyline class=\"gemiddelde\""));
-    EXPECT_EQ(0, count("<polygon "));
+    EXPECT_EQ(0, count("<polygon fill="));
     EXPECT_EQ(2 * 3, count("stroke-width=\"6\" stroke-opacity=\"0.15\""));
     for (const char* label : {"Woorden goed (%)", "Patronen goed (%)", "Zelfde categorie (%)",
                               ">rolle000 (begintoestand 2)<", ">rolle001 (begintoestand 3)<"})

@@ -47,7 +47,10 @@ TEST(DevelopmentSvg, TheBandAboutTheMeanStaysWithinThePanel) {
               svg.find("class=\"gemiddelde\" fill=\"none\" stroke=\"#000000\" "
                        "stroke-width=\"2.5\" points=\"80.0,212.0 580.0,140.0\""));
     EXPECT_EQ(2, count(svg, "<polyline class=\"run\""));
-    EXPECT_EQ(0, count(svg, "<circle"));
+    // Each run its own marker at its points and in the legend: a's circles,
+    // b's squares.
+    EXPECT_EQ(2 + 1, count(svg, "<circle"));
+    EXPECT_EQ(2 + 1, count(svg, "<polygon class=\"marker\""));
     EXPECT_NE(std::string::npos, svg.find(">a</text>"));
     EXPECT_NE(std::string::npos, svg.find(">gemiddelde, band van een standaardafwijking</text>"));
 }
@@ -126,7 +129,7 @@ TEST(DevelopmentSvg, NoBandWhereOneRunAloneGivesTheFigure) {
                      {},
                      {},
                      {}}});
-    EXPECT_EQ(1, count(svg, "<polygon")) << svg;
+    EXPECT_EQ(1, count(svg, "<polygon fill=")) << svg;
     EXPECT_EQ(4, count(svg.substr(svg.find("<polygon"),
                                   svg.find("/>", svg.find("<polygon")) - svg.find("<polygon")),
                        ","));

@@ -146,7 +146,7 @@ TEST(ProjectionJobProgram, SnapshotPathsOfTwoRuns) {
     // a dot at epoch 10; the last places of run 1 circles, of run 2 squares;
     // one for each category and each run in the legend.
     EXPECT_EQ(2u * 4 + 2u * 4 + 4 + 2 + 1, occurrences(svg, "<circle"));
-    EXPECT_EQ(4u + 1, occurrences(svg, "<polygon fill="));
+    EXPECT_EQ(4u + 1, occurrences(svg, "<polygon class=\"marker\""));
     EXPECT_NE(std::string::npos, svg.find(">rolle000 (begintoestand 31)<"));
     EXPECT_NE(std::string::npos, svg.find(">rolle001 (geen log)<"));
     EXPECT_NE(std::string::npos,

@@ -155,7 +155,12 @@ void write_development_svg(const std::vector<DevelopmentPanel>& panels, OutputFi
             const std::string colour = several ? series_colour(r) : panel_colour(0);
             const std::vector<Point> line = curve_points(run.epochs, run.values, x, y);
             draw_polyline(file, line, colour, several ? 1.2 : 2, "run");
-            if (several) continue;
+            if (several) {
+                // Each run its own marker shape as well as its colour.
+                for (const Point& point : line)
+                    draw_marker(file, static_cast<long>(r), point.x, point.y, 2, colour, colour);
+                continue;
+            }
             for (std::size_t i = 0, shown = 0; i < run.epochs.size(); ++i) {
                 if (std::isnan(run.values[i])) continue;
                 const Point& point = line[shown++];
@@ -191,6 +196,8 @@ void write_development_svg(const std::vector<DevelopmentPanel>& panels, OutputFi
     if (several) {
         for (std::size_t r = 0; r < named.size(); ++r, line_y += legend_line) {
             draw_line(file, left, line_y, left + 24, line_y, series_colour(r), 3);
+            draw_marker(file, static_cast<long>(r), left + 12, line_y, 3, series_colour(r),
+                        series_colour(r));
             draw_text(file, left + 32, line_y, named[r].name, beside);
         }
         draw_rect(file, left, line_y - 6, 24, 12, "#d9d9d9");

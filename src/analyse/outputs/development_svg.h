@@ -1,5 +1,6 @@
 // The picture of how runs develop: figures against the epoch of their
-// snapshots, a panel per figure, a line per run, and with several runs
+// snapshots, a panel per figure, a line per run (with several runs each in
+// its own colour and marker shape, named in the legend), and with several runs
 // their mean (epoch_spread.h) with a band of one standard deviation about
 // it; a level expected by chance as a dashed line beside a score, and
 // marks for the snapshots where a score is significant.

@@ -148,7 +148,8 @@ void draw_marker(OutputFile& file, long shape, double x, double y, double radius
                        {x, y + out}, {x - in, y + in}, {x - out, y}, {x - in, y - in}};
         }
     }
-    file.print("<polygon fill=\"%s\" stroke=\"%s\" points=\"", fill.c_str(), stroke.c_str());
+    file.print("<polygon class=\"marker\" fill=\"%s\" stroke=\"%s\" points=\"", fill.c_str(),
+               stroke.c_str());
     for (std::size_t p = 0; p < corners.size(); ++p)
         file.print("%s%.1f,%.1f", p == 0 ? "" : " ", corners[p].x, corners[p].y);
     file.print("\"/>\n");
