@@ -231,6 +231,10 @@ TEST(AnalyseSets, ATableIntoAFifoWhoseReaderLeavesFailsTheJobAndLeavesNothing) {
 }
 
 TEST(AnalyseSets, ATableLinkFlippedBetweenAFifoAndAFileWhileManyJobsRunNeverChangesTheFile) {
+#ifdef PROGRAM_EMULATOR
+    GTEST_SKIP() << "the programs run under an emulator (" PROGRAM_EMULATOR
+                    "): 1,000 jobs take far more than the 20 seconds given them";
+#endif
     TempDir dir;
     dir.write("a.txt", capture(3, "1.00"));
     ASSERT_EQ(0, mkfifo(dir.path("fifo").c_str(), 0600));
