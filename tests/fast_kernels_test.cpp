@@ -324,14 +324,17 @@ TEST_F(FastArithmetic, SigmoidsRedoAResultNearAMidpoint) {
     float plain[7] = {};
     for (long c = 1; c < 7; ++c)
         plain[c] = sigmoid_of_negated(negated[c]);
-    for (const bool library_lanes : library_lane_choices()) {
-        float fast[7] = {};
-        double exps[10] = {};
-        long fallbacks = 0;
-        sigmoids_fast(negated, fast, 1, 6, exps, library_lanes, fallbacks);
-        EXPECT_EQ(0, std::memcmp(plain, fast, sizeof plain)) << library_lanes;
-        // The near midpoint and e^100, whose sigmoid is below 2^-120.
-        EXPECT_EQ(2, fallbacks) << library_lanes;
+    for (const bool sixteen : sixteen_lane_choices()) {
+        for (const bool library_lanes : library_lane_choices()) {
+            float fast[7] = {};
+            double exps[10] = {};
+            long fallbacks = 0;
+            (sixteen ? sigmoids_fast_avx512 : sigmoids_fast)(negated, fast, 1, 6, exps,
+                                                             library_lanes, fallbacks);
+            EXPECT_EQ(0, std::memcmp(plain, fast, sizeof plain)) << library_lanes << sixteen;
+            // The near midpoint and e^100, whose sigmoid is below 2^-120.
+            EXPECT_EQ(2, fallbacks) << library_lanes << sixteen;
+        }
     }
 }
 
