@@ -28,7 +28,7 @@ double cophenetic_correlation(const Dendrogram& tree,
 
 // Pearson's correlation of x and y (of one length):
 //   r = sum (x - mean x)(y - mean y) / sqrt(sum (x - mean x)^2 sum (y - mean y)^2),
-// in long double; not a number when either has no spread (or fewer than two
+// in extended; not a number when either has no spread (or fewer than two
 // values).
 double pearson_correlation(const std::vector<double>& x, const std::vector<double>& y);
 
@@ -43,7 +43,7 @@ double spearman_correlation(const std::vector<double>& x, const std::vector<doub
 // times, the random source starting from `seed`, and the p-value
 // (permutation_p_values.h) counts the permutations whose Pearson correlation with
 // x is at least the observed one. Under a permutation only the sum of the
-// products (x - mean x) y changes, so that sum is compared, in long double;
+// products (x - mean x) y changes, so that sum is compared, in extended;
 // one within 1e-12 of the sum of the products' sizes below the observed one
 // counts as a tie, and ties count as "at least".
 double mantel_p_value(const std::vector<double>& x, const std::vector<double>& y, long words,

@@ -35,7 +35,7 @@ double chance_same_category_share(const std::vector<long>& categories);
 // The separation ratio: the mean distance between two words of one category
 // over the mean distance between two words of different categories; below 1
 // when the categories lie apart. Not a number when no two words share a
-// category, or no two differ, or every distance is 0. Sums in long double.
+// category, or no two differ, or every distance is 0. Sums in extended.
 double separation_ratio(const std::vector<double>& distances, const std::vector<long>& categories);
 
 // What a run's category scores are taken from, over its words that have a
