@@ -19,10 +19,10 @@ A mutation whose text is no longer found in its file is reported as SKIPPED:
 update it with the code it mutates.
 """
 import os
-import re
-import shutil
 import subprocess
 import sys
+
+from mutation_sweep import build_failure, copy_sources, failed_tests, sweep
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # MUTATIONS_DIR (default build-mutations) lets two runs share the worktree.
@@ -534,45 +534,21 @@ M += [
 ]
 
 
-def sync():
-    parts = ["CMakeLists.txt", "CMakePresets.json", "src", "tests", "fuzz", "examples", "bench",
-             "symprop.1", "symprop-analyse.1", "README.md"]
-    for part in parts:
-        s = os.path.join(ROOT, part); t = os.path.join(WORK, part)
-        if os.path.isdir(t): shutil.rmtree(t)
-        elif os.path.exists(t): os.remove(t)
-        if os.path.isdir(s): shutil.copytree(s, t)
-        elif os.path.exists(s): shutil.copy(s, t)
-    # Copies dated now: a run stopped during a mutation leaves objects newer
-    # than the sources they came from, which the build would keep.
-    for directory, _, names in os.walk(WORK):
-        for name in names:
-            os.utime(os.path.join(directory, name))
-
-def failed_tests(environment, *options):
-    """The tests that fail, from the summary's lines "NUMBER - NAME[  #
-    GetParam() = VALUE] (HOW)": a failure, a crash or a timeout alike."""
-    t = subprocess.run(["ctest", "--test-dir", BUILD, "-j8", *options], capture_output=True,
-                       text=True, env=environment)
-    summary = t.stdout.split("The following tests FAILED:")[-1] if t.returncode else ""
-    return re.findall(r"^\s*\d+ - (\S+).* \([^)]*\)$", summary, re.M)
-
 
 def run_suite():
-    b = subprocess.run(["cmake", "--build", BUILD, "-j8"], capture_output=True, text=True)
-    if b.returncode != 0:
-        errs = [l for l in b.stdout.splitlines() if "error" in l]
-        return "build failed: " + (errs[0][-150:] if errs else "?")
+    failure = build_failure(BUILD, 8)
+    if failure:
+        return failure
     environment = {k: v for k, v in os.environ.items() if k != "SYMPROP_KERNELS"}
     if FORCED:
-        failed = failed_tests(dict(environment, SYMPROP_KERNELS=FORCED), "-LE",
+        failed = failed_tests(BUILD, 8, dict(environment, SYMPROP_KERNELS=FORCED), "-LE",
                               "slow|slurm|parallel|interop|readme")
         return ", ".join(f"{name} ({FORCED})" for name in failed) if failed else "NONE"
     # As CI runs it: the whole suite with the quickest set, then again (but
     # the slow tests, which take each width themselves) with the AVX2 set.
-    failed = failed_tests(environment)
+    failed = failed_tests(BUILD, 8, environment)
     failed += [f"{name} (avx2)" for name in
-               failed_tests(dict(environment, SYMPROP_KERNELS="avx2"), "-LE", "slow")]
+               failed_tests(BUILD, 8, dict(environment, SYMPROP_KERNELS="avx2"), "-LE", "slow")]
     return ", ".join(failed) if failed else "NONE"
 
 arguments = sys.argv[1:]
@@ -583,26 +559,8 @@ if "--kernels" in arguments:
     at = arguments.index("--kernels")
     FORCED = arguments[at + 1]
     del arguments[at:at + 2]
-os.makedirs(WORK, exist_ok=True)
-sync()
+copy_sources(ROOT, WORK)
 subprocess.run(["cmake", "-S", WORK, "-B", BUILD, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
                 f"-DSYMPROP_EMULATED_AVX512={'ON' if EMULATED else 'OFF'}"],
                check=True, stdout=subprocess.DEVNULL)
-print("baseline:", run_suite(), flush=True)
-only = arguments or None
-for i, (name, f, *change) in enumerate(M):
-    if only and str(i) not in only: continue
-    pairs = change[0] if len(change) == 1 else [tuple(change)]
-    path = os.path.join(WORK, f)
-    original = text = open(path).read()
-    counts = [text.count(old) for old, _ in pairs]
-    if counts != [1] * len(pairs):
-        print(f"{i}|{name}|{f}|?|SKIPPED: patterns found {counts} times", flush=True); continue
-    line = text[:text.index(pairs[0][0])].count("\n") + 1
-    for old, new in pairs:
-        text = text.replace(old, new)
-    open(path, "w").write(text)
-    result = run_suite()
-    # Put back the copy's own text: the worktree may have moved on meanwhile.
-    open(path, "w").write(original)
-    print(f"{i}|{name}|{f}:{line}|{result}", flush=True)
+sweep(M, WORK, run_suite, arguments or None)

@@ -14,10 +14,10 @@ A mutation whose text is no longer found exactly once in its file is
 reported as SKIPPED: update it with the code it mutates.
 """
 import os
-import re
-import shutil
 import subprocess
 import sys
+
+from mutation_sweep import build_failure, copy_sources, failed_tests, sweep
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, os.environ.get("MUTATIONS_DIR", "build-save-mutations"))
@@ -102,50 +102,16 @@ M = [
 ]
 
 
-def sync():
-    parts = ["CMakeLists.txt", "CMakePresets.json", "src", "tests", "fuzz", "examples", "bench",
-             "symprop.1", "symprop-analyse.1", "README.md", "docs"]
-    for part in parts:
-        s = os.path.join(ROOT, part); t = os.path.join(WORK, part)
-        if os.path.isdir(t): shutil.rmtree(t)
-        elif os.path.exists(t): os.remove(t)
-        if os.path.isdir(s): shutil.copytree(s, t)
-        elif os.path.exists(s): shutil.copy(s, t)
-    # Copies dated now: a run stopped during a mutation leaves objects newer
-    # than the sources they came from, which the build would keep.
-    for directory, _, names in os.walk(WORK):
-        for name in names:
-            os.utime(os.path.join(directory, name))
-
 
 def run_suite():
-    b = subprocess.run(["cmake", "--build", BUILD, "-j4"], capture_output=True, text=True)
-    if b.returncode != 0:
-        errs = [l for l in b.stdout.splitlines() if "error" in l]
-        return "build failed: " + (errs[0][-150:] if errs else "?")
-    t = subprocess.run(["ctest", "--test-dir", BUILD, "-j4", "-L", "unit|e2e", "--timeout", "120"],
-                       capture_output=True, text=True)
-    summary = t.stdout.split("The following tests FAILED:")[-1] if t.returncode else ""
-    failed = re.findall(r"^\s*\d+ - (\S+).* \([^)]*\)$", summary, re.M)
+    failure = build_failure(BUILD, 4)
+    if failure:
+        return failure
+    failed = failed_tests(BUILD, 4, None, "-L", "unit|e2e", "--timeout", "120")
     return ", ".join(failed) if failed else "NONE"
 
 
-os.makedirs(WORK, exist_ok=True)
-sync()
+copy_sources(ROOT, WORK)
 subprocess.run(["cmake", "-S", WORK, "-B", BUILD, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo"],
                check=True, stdout=subprocess.DEVNULL)
-print("baseline:", run_suite(), flush=True)
-only = sys.argv[1:] or None
-for i, (name, f, old, new) in enumerate(M):
-    if only and str(i) not in only: continue
-    path = os.path.join(WORK, f)
-    text = open(path).read()
-    if text.count(old) != 1:
-        print(f"{i}|{name}|{f}|?|SKIPPED: pattern found {text.count(old)} times", flush=True)
-        continue
-    line = text[:text.index(old)].count("\n") + 1
-    open(path, "w").write(text.replace(old, new))
-    result = run_suite()
-    # Back to the copy's own text: the worktree may have changed meanwhile.
-    open(path, "w").write(text)
-    print(f"{i}|{name}|{f}:{line}|{result}", flush=True)
+sweep(M, WORK, run_suite, sys.argv[1:] or None)
