@@ -7,7 +7,7 @@ the summary is the machine's own), and every file written, snapshots
 included.
 
     tests/compare_machines.py SYMPROP ANALYSE OTHER_SYMPROP OTHER_ANALYSE
-                              [--emulator "qemu-aarch64 -L /usr/aarch64-linux-gnu"]
+                              [--emulator "qemu-aarch64 -L /"]
 
 The trainings: the example corpus and its training half, and a small corpus
 of odd shape made here, with seeds given; one writes snapshots (-u), one
