@@ -27,6 +27,7 @@
 #include "run/epoch_loop.h"
 #include "support/capture.h"
 #include "support/fused_lanes_avx512.h"
+#include "support/kernel_sets.h"
 #include "support/lane_widths.h"
 #include "support/small_run.h"
 
@@ -98,13 +99,13 @@ TEST_F(FastArithmetic, TrainBitIdenticalToThePlainKernels) {
         const std::string corpus = random_corpus(random, c.slots, c.words, c.patterns);
         // The fast kernels with the library's exp and log per value, and in
         // lanes; in each set.
-        for (const bool sixteen_lanes : sixteen_lane_choices()) {
+        for (const KernelSet set : fast_sets_here()) {
             for (const bool library_lanes : library_lane_choices()) {
                 RunState runs[2] = {small_run(dir, corpus, c.vector_length, c.hidden, 5),
                                     small_run(dir, corpus, c.vector_length, c.hidden, 5)};
                 runs[0].network.kernels = plain_kernels();
                 auto fast_set = std::make_unique<FastKernels>(widest_layer(runs[1].network),
-                                                              library_lanes, sixteen_lanes);
+                                                              table_of(set), library_lanes);
                 const FastKernels& fast = *fast_set;
                 runs[1].network.kernels = std::move(fast_set);
                 for (RunState& run : runs) {
@@ -122,7 +123,7 @@ TEST_F(FastArithmetic, TrainBitIdenticalToThePlainKernels) {
                                           " hidden units, eta " + std::to_string(c.eta) +
                                           ", weights " + std::to_string(c.weight_range) +
                                           (library_lanes ? ", exp and log in lanes" : "") +
-                                          (sixteen_lanes ? ", sixteen lanes" : ", eight lanes");
+                                          (std::string(", ") + kernel_set_name(set));
                 EXPECT_TRUE(same_bits(runs[0].network.W1.cells, runs[1].network.W1.cells)) << label;
                 EXPECT_TRUE(same_bits(runs[0].network.W2.cells, runs[1].network.W2.cells)) << label;
                 EXPECT_TRUE(same_bits(runs[0].symbols.vectors.cells, runs[1].symbols.vectors.cells))
@@ -151,20 +152,21 @@ TEST(KernelChoice, TheEnvironmentForcesASetOrStopsTheRun) {
             const KernelSet set = chosen_kernel_set();
             const auto kernels = chosen_kernels(8);
             const auto* fast = dynamic_cast<const FastKernels*>(kernels.get());
-            std::printf("%s", set == KernelSet::plain ? (fast == nullptr ? "plain" : "?")
-                              : set == KernelSet::avx2
-                                  ? (fast && !fast->sixteen_lanes ? "avx2" : "?")
-                                  : (fast && fast->sixteen_lanes ? "avx512" : "?"));
+            // The set the network got: none for plain, its table otherwise.
+            std::printf("%s", set == KernelSet::plain
+                                  ? (fast == nullptr ? "plain" : "?")
+                                  : (fast && fast->table.set == set ? kernel_set_name(set) : "?"));
         });
     };
-    const char* quickest = kernel_set_available(KernelSet::avx512) ? "avx512"
-                           : kernel_set_available(KernelSet::avx2) ? "avx2"
-                                                                   : "plain";
+    const std::vector<KernelSet> here = fast_sets_here();
+    // The quickest: the widest lanes of the family, listed last.
+    const char* quickest = here.empty() ? "plain" : kernel_set_name(here.back());
     EXPECT_EQ(quickest, chosen(nullptr).out);
     EXPECT_EQ(quickest, chosen("").out);
     EXPECT_EQ("plain", chosen("plain").out);
-    for (const auto& [name, set] :
-         {std::pair{"avx2", KernelSet::avx2}, std::pair{"avx512", KernelSet::avx512}}) {
+    for (const KernelSet set : {KernelSet::avx2, KernelSet::avx512, KernelSet::neon,
+                                KernelSet::sve, KernelSet::sve2}) {
+        const char* name = kernel_set_name(set);
         const Outcome outcome = chosen(name);
         if (kernel_set_available(set)) {
             EXPECT_EQ(name, outcome.out);
@@ -181,7 +183,7 @@ TEST(KernelChoice, TheEnvironmentForcesASetOrStopsTheRun) {
     for (const char* name : {"AVX512", "avx2x", "avx", "avx5", "plainer", "avx2 "}) {
         const Outcome unknown = chosen(name);
         EXPECT_EQ(report(std::string("SYMPROP_KERNELS=") + name +
-                         ": onbekende set rekenkernen (avx512, avx2 of plain)"),
+                         ": onbekende set rekenkernen (avx512, avx2, sve2, sve, neon of plain)"),
                   unknown.err);
         EXPECT_EQ(1, unknown.status);
     }
@@ -255,9 +257,9 @@ TEST_F(FastArithmetic, BackwardSumsRedoAStepThatLandsOnAMidpoint) {
     W[3][2] = 0.125f;
     const float upper_delta[3] = {0.0f, 1.0f, factor};
     const float lower[4] = {1.0f, 0.5f, 0.5f, 0.5f};
-    for (const bool sixteen : sixteen_lane_choices()) {
+    for (const KernelSet set : fast_sets_here()) {
         float plain[4] = {}, fast[4] = {};
-        FastKernels kernels(8, library_lanes_available(), sixteen);
+        FastKernels kernels(8, table_of(set), library_lanes_available());
         back_sums_plain(W, upper_delta, lower, plain);
         kernels.back_sums(W, upper_delta, lower, fast);
         EXPECT_EQ(0.25f * odd, plain[2]);  // the extended sum stays at 1 + 2^-23
@@ -282,9 +284,9 @@ TEST_F(FastArithmetic, ForwardSumsRedoAStepThatLandsOnAMidpoint) {
     const float lower[2] = {1.0f, factor};
     float plain[6] = {};
     layer_plain(W, lower, plain);
-    for (const bool sixteen : sixteen_lane_choices()) {
+    for (const KernelSet set : fast_sets_here()) {
         float fast[6] = {};
-        FastKernels kernels(8, library_lanes_available(), sixteen);
+        FastKernels kernels(8, table_of(set), library_lanes_available());
         kernels.layer(W, lower, fast);
         EXPECT_EQ(0, std::memcmp(plain + 1, fast + 1, 5 * sizeof(float)));
         EXPECT_EQ(1, kernels.fallbacks);
@@ -307,9 +309,9 @@ TEST_F(FastArithmetic, UpdatesRedoAWeightThatLandsOnAMidpoint) {
     const float lower[2] = {1.0f, factor};
     const Table<float> before = W;
     update_plain(W, upper_delta, 1.0f, lower);
-    for (const bool sixteen : sixteen_lane_choices()) {
+    for (const KernelSet set : fast_sets_here()) {
         Table<float> fast = before;
-        FastKernels kernels(9, library_lanes_available(), sixteen);
+        FastKernels kernels(9, table_of(set), library_lanes_available());
         kernels.update(fast, upper_delta, 1.0f, lower);
         EXPECT_EQ(odd, W[1][2]);
         EXPECT_TRUE(same_bits(W.cells, fast.cells));
@@ -324,16 +326,16 @@ TEST_F(FastArithmetic, SigmoidsRedoAResultNearAMidpoint) {
     float plain[7] = {};
     for (long c = 1; c < 7; ++c)
         plain[c] = sigmoid_of_negated(negated[c]);
-    for (const bool sixteen : sixteen_lane_choices()) {
+    for (const KernelSet set : fast_sets_here()) {
         for (const bool library_lanes : library_lane_choices()) {
             float fast[7] = {};
             double exps[10] = {};
             long fallbacks = 0;
-            (sixteen ? sigmoids_fast_avx512 : sigmoids_fast)(negated, fast, 1, 6, exps,
+            table_of(set).sigmoids(negated, fast, 1, 6, exps,
                                                              library_lanes, fallbacks);
-            EXPECT_EQ(0, std::memcmp(plain, fast, sizeof plain)) << library_lanes << sixteen;
+            EXPECT_EQ(0, std::memcmp(plain, fast, sizeof plain)) << library_lanes << kernel_set_name(set);
             // The near midpoint and e^100, whose sigmoid is below 2^-120.
-            EXPECT_EQ(2, fallbacks) << library_lanes << sixteen;
+            EXPECT_EQ(2, fallbacks) << library_lanes << kernel_set_name(set);
         }
     }
 }
@@ -347,9 +349,9 @@ TEST_F(FastArithmetic, StepsThatExtendedPrecisionRoundsOntoAMidpointAreRedone) {
         W[1][2] = nearer;
         const float upper_delta[3] = {0.0f, 1.0f, nearer_factor};
         const float lower[2] = {1.0f, 0.5f};
-        for (const bool sixteen : sixteen_lane_choices()) {
+        for (const KernelSet set : fast_sets_here()) {
             float plain[2] = {}, fast[2] = {};
-            FastKernels kernels(3, library_lanes_available(), sixteen);
+            FastKernels kernels(3, table_of(set), library_lanes_available());
             back_sums_plain(W, upper_delta, lower, plain);
             kernels.back_sums(W, upper_delta, lower, fast);
             EXPECT_EQ(0.25f * (1.0f + 0x1p-22f), plain[1]);
@@ -368,9 +370,9 @@ TEST_F(FastArithmetic, StepsThatExtendedPrecisionRoundsOntoAMidpointAreRedone) {
         const float lower[2] = {1.0f, 1.0f};
         const Table<float> before = W;
         update_plain(W, upper_delta, nearer_factor, lower);
-        for (const bool sixteen : sixteen_lane_choices()) {
+        for (const KernelSet set : fast_sets_here()) {
             Table<float> fast = before;
-            FastKernels kernels(2, library_lanes_available(), sixteen);
+            FastKernels kernels(2, table_of(set), library_lanes_available());
             kernels.update(fast, upper_delta, nearer_factor, lower);
             EXPECT_EQ(1.0f + 0x1p-22f, W[1][1]);
             EXPECT_TRUE(same_bits(W.cells, fast.cells));
@@ -398,11 +400,11 @@ TEST_F(FastArithmetic, MovedLogitsAgreeWithTheExtendedComputation) {
     input.insert(input.begin(), 0.0f);  // element 0 unused
 
     // The arguments themselves, bit for bit, in each width.
-    for (const bool sixteen : sixteen_lane_choices()) {
-        const std::string width = sixteen ? "eight double lanes" : "four double lanes";
+    for (const KernelSet set : fast_sets_here()) {
+        const std::string width = kernel_set_name(set);
         std::vector<double> arguments(count + 8), expected(count + 8);
         long fallbacks = 0, naive_differs = 0, unrounded_differs = 0;
-        (sixteen ? logit_arguments_fast_avx512 : logit_arguments_fast)(
+        table_of(set).logit_arguments(
             input.data(), arguments.data(), 1, count, fallbacks);
         for (long i = 1; i <= count; ++i) {
             expected[i] = logit_argument(input[i]);
@@ -428,7 +430,7 @@ TEST_F(FastArithmetic, MovedLogitsAgreeWithTheExtendedComputation) {
         for (const bool library_lanes : library_lane_choices()) {
             for (long last = count - 7; last <= count; ++last) {
                 std::vector<float> fast(count + 1);
-                (sixteen ? moved_logits_fast_avx512 : moved_logits_fast)(
+                table_of(set).moved_logits(
                     input.data(), delta.data(), 0.3f, fast.data(), arguments.data(), 1, last,
                     library_lanes, fallbacks);
                 fast.resize(last + 1);
@@ -463,8 +465,8 @@ TEST_F(FastArithmetic, OutputErrorsAndDeltasEqualThePlainOnes) {
         {-0.0f, 0.0f},
     };
     constexpr long most = 20;
-    for (const bool sixteen : sixteen_lane_choices()) {
-        FastKernels kernels(most + 1, library_lanes_available(), sixteen);
+    for (const KernelSet set : fast_sets_here()) {
+        FastKernels kernels(most + 1, table_of(set), library_lanes_available());
         for (long units = 1; units <= most; ++units) {
             for (long lane = 1; lane <= units; ++lane) {
                 for (const auto& pair : pairs) {

@@ -23,6 +23,7 @@
 #include "net/fast/library_lanes.h"
 #include "net/fast_kernels.h"
 #include "run/epoch_loop.h"
+#include "support/kernel_sets.h"
 #include "support/lane_widths.h"
 #include "support/small_run.h"
 
@@ -79,7 +80,7 @@ struct SumOutcome {
     long backward_replayed, forward_replayed;  // blocks the window replayed
 };
 
-SumOutcome both_ways(const Sums& s, bool sixteen_lanes) {
+SumOutcome both_ways(const Sums& s, KernelSet set) {
     const long n = static_cast<long>(s.deltas.size());
     const long k = static_cast<long>(s.rows.size());
     SumOutcome out{};
@@ -93,7 +94,7 @@ SumOutcome both_ways(const Sums& s, bool sixteen_lanes) {
         for (long c = 1; c <= n; ++c)
             upper_delta[c] = s.deltas[c - 1];
         std::vector<float> plain(k + 1, 0.0f), fast(k + 1, 0.0f);
-        FastKernels kernels(n + k + 2, library_lanes_available(), sixteen_lanes);
+        FastKernels kernels(n + k + 2, table_of(set), library_lanes_available());
         back_sums_plain(W, upper_delta.data(), lower.data(), plain.data());
         kernels.back_sums(W, upper_delta.data(), lower.data(), fast.data());
         out.backward = tier_of(kernels.backward_sums);
@@ -109,7 +110,7 @@ SumOutcome both_ways(const Sums& s, bool sixteen_lanes) {
             for (long c = 1; c <= k; ++c)
                 W[r][c] = -s.rows[c - 1][r];
         std::vector<float> plain(k + 1, 0.0f), fast(k + 1, 0.0f);
-        FastKernels kernels(n + k + 2, library_lanes_available(), sixteen_lanes);
+        FastKernels kernels(n + k + 2, table_of(set), library_lanes_available());
         layer_plain(W, s.deltas.data(), plain.data());
         kernels.layer(W, s.deltas.data(), fast.data());
         out.forward = tier_of(kernels.forward_sums);
@@ -269,13 +270,13 @@ TEST_F(KernelBounds, SumStepsEachSideOfEveryBound) {
     };
     for (const auto& c : cases) {
         for (const bool outside : {false, true}) {
-            for (const bool sixteen : sixteen_lane_choices()) {
+            for (const KernelSet set : fast_sets_here()) {
                 const SumOutcome out =
-                    both_ways(outside ? with_a_step_outside_the_window(c.sums) : c.sums, sixteen);
+                    both_ways(outside ? with_a_step_outside_the_window(c.sums) : c.sums, set);
                 const Tier tier = outside ? c.replayed : c.tier;
                 const std::string what =
                     std::string(c.what) + (outside ? ", beside a step outside the window" : "") +
-                    (sixteen ? ", sixteen lanes" : ", eight lanes");
+                    (std::string(", ") + kernel_set_name(set));
                 EXPECT_TRUE(out.backward_equal)
                     << what << ": plain " << out.backward_plain << " (" << std::hexfloat
                     << out.backward_plain << "), fast " << out.backward_fast << std::defaultfloat;
@@ -439,9 +440,9 @@ TEST_F(KernelBounds, UpdatesEachSideOfEveryBound) {
     // held by calling them directly; the fast set must agree with the plain
     // kernel on each case too.
     for (const auto& c : update_cases) {
-        for (const bool sixteen : sixteen_lane_choices()) {
+        for (const KernelSet set : fast_sets_here()) {
             const std::string what =
-                std::string(c.what) + (sixteen ? ", sixteen lanes" : ", eight lanes");
+                std::string(c.what) + (std::string(", ") + kernel_set_name(set));
             Table<float> plain;
             plain.resize(1, 2);
             plain[0][1] = c.w;
@@ -451,9 +452,9 @@ TEST_F(KernelBounds, UpdatesEachSideOfEveryBound) {
             Table<float> lanes = plain;
             float scaled[4] = {};
             long redone = 0;
-            const bool done = (sixteen ? update_lanes_avx512 : update_lanes)(
+            const bool done = table_of(set).update_lanes(
                 lanes, upper_delta, c.eta, lower, scaled, redone);
-            FastKernels kernels(4, library_lanes_available(), sixteen);
+            FastKernels kernels(4, table_of(set), library_lanes_available());
             update_plain(plain, upper_delta, c.eta, lower);
             kernels.update(fast, upper_delta, c.eta, lower);
             EXPECT_EQ(0, std::memcmp(&plain[0][1], &fast[0][1], sizeof(float)))
@@ -572,24 +573,6 @@ const ArgumentCase argument_cases[] = {
     {"0: clamped", 0.0f, 1},
 };
 
-// One width of the double-precision lanes of the sigmoids, the moved logits
-// and the deltas: four (the AVX2 set) or eight (the AVX-512 set).
-struct DoubleLaneWidth {
-    const char* name;
-    KernelSet set;
-    decltype(&sigmoids_fast) sigmoids;
-    decltype(&moved_logits_fast) moved_logits;
-    decltype(&deltas_fast) deltas;
-    decltype(&logit_arguments_fast) logit_arguments;
-};
-
-const DoubleLaneWidth double_lane_widths[] = {
-    {"four", KernelSet::avx2, sigmoids_fast, moved_logits_fast, deltas_fast,
-     logit_arguments_fast},
-    {"eight", KernelSet::avx512, sigmoids_fast_avx512, moved_logits_fast_avx512,
-     deltas_fast_avx512, logit_arguments_fast_avx512},
-};
-
 // Deltas a (1 - a) s the double lanes must redo, or may not: at the bounds of
 // deltas.cpp. The two near a midpoint were found by a search over a and s;
 // their distances are shown in DeltasEachSideOfTheirBounds.
@@ -634,26 +617,16 @@ const DeltaCase delta_cases[] = {
     {"a sum that is NaN", 0.5f, std::nanf(""), 1},
 };
 
-void PrintTo(const DoubleLaneWidth& width, std::ostream* out) {
-    *out << width.name;
-}
+// The double-precision lanes of the sigmoids, the moved logits, the logit
+// arguments and the deltas, in each kernel set.
+class DoubleLaneWidths : public KernelSetTest {};
 
-class DoubleLaneWidths : public ::testing::TestWithParam<DoubleLaneWidth> {
-  protected:
-    void SetUp() override {
-        if (!kernel_set_available(GetParam().set))
-            GTEST_SKIP() << "the " << GetParam().name
-                         << " double lanes do not run here: the processor or its operating system "
-                            "lacks the instructions, or this build is plain";
-    }
-};
-
-INSTANTIATE_TEST_SUITE_P(, DoubleLaneWidths, ::testing::ValuesIn(double_lane_widths),
-                         [](const ::testing::TestParamInfo<DoubleLaneWidth>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(, DoubleLaneWidths, ::testing::ValuesIn(family_sets),
+                         kernel_set_test_name);
 
 TEST_P(DoubleLaneWidths, SigmoidsAndMovesEachSideOfTheirBounds) {
+    SKIP_UNLESS_BUILT(table().sigmoids);
+    SKIP_UNLESS_BUILT(table().moved_logits);
     // The cases of SigmoidsEachSideOfTheirBounds and InputUnitsEachSideOfTheirBounds
     // in each width.
     for (const bool library_lanes : {false, library_lanes_available()}) {
@@ -662,7 +635,7 @@ TEST_P(DoubleLaneWidths, SigmoidsAndMovesEachSideOfTheirBounds) {
             float fast[2] = {};
             double exps[8] = {};
             long redone = 0;
-            GetParam().sigmoids(negated, fast, 1, 1, exps, library_lanes, redone);
+            table().sigmoids(negated, fast, 1, 1, exps, library_lanes, redone);
             const float plain = sigmoid_of_negated(c.negated);
             EXPECT_EQ(0, std::memcmp(&plain, &fast[1], sizeof plain)) << c.what;
             EXPECT_EQ(c.redone, redone) << c.what;
@@ -673,7 +646,7 @@ TEST_P(DoubleLaneWidths, SigmoidsAndMovesEachSideOfTheirBounds) {
             float fast[2] = {};
             double logarithms[8] = {};
             long redone = 0;
-            GetParam().moved_logits(input, delta, c.eta, fast, logarithms, 1, 1, library_lanes,
+            table().moved_logits(input, delta, c.eta, fast, logarithms, 1, 1, library_lanes,
                                     redone);
             const float plain = -moved_logit(log_of(logit_argument(0.5f)), c.delta, c.eta);
             EXPECT_EQ(0, std::memcmp(&plain, &fast[1], sizeof plain)) << c.what;
@@ -683,11 +656,12 @@ TEST_P(DoubleLaneWidths, SigmoidsAndMovesEachSideOfTheirBounds) {
 }
 
 TEST_P(DoubleLaneWidths, LogitArgumentsEachSideOfTheirBounds) {
+    SKIP_UNLESS_BUILT(table().logit_arguments);
     for (const ArgumentCase& c : argument_cases) {
         const float input[2] = {0.0f, c.input};
         double fast[8] = {};  // the four-lane kernel stores whole groups
         long redone = 0;
-        GetParam().logit_arguments(input, fast, 1, 1, redone);
+        table().logit_arguments(input, fast, 1, 1, redone);
         const double plain = logit_argument(c.input);
         EXPECT_EQ(0, std::memcmp(&plain, &fast[1], sizeof plain)) << c.what;
         EXPECT_EQ(c.redone, redone) << c.what;
@@ -699,7 +673,7 @@ TEST_P(DoubleLaneWidths, DeltasEachSideOfTheirBounds) {
         const float activation[2] = {0.0f, c.a}, sums[2] = {0.0f, c.s};
         float fast[2] = {};
         long redone = 0;
-        GetParam().deltas(activation, sums, fast, 1, 1, redone);
+        table().deltas(activation, sums, fast, 1, 1, redone);
         const float plain = delta_of(c.a, c.s);
         EXPECT_EQ(0, std::memcmp(&plain, &fast[1], sizeof plain)) << c.what;
         EXPECT_EQ(c.redone, redone) << c.what;
@@ -722,6 +696,9 @@ TEST_P(DoubleLaneWidths, DeltasEachSideOfTheirBounds) {
 }
 
 TEST_P(DoubleLaneWidths, DoubtfulResultsInEveryLane) {
+    SKIP_UNLESS_BUILT(table().sigmoids);
+    SKIP_UNLESS_BUILT(table().moved_logits);
+    SKIP_UNLESS_BUILT(table().logit_arguments);
     // Layers of 1 to 20 units, so that every lane of whole groups and of
     // every tail of either width is seen: one unit takes a case of
     // SigmoidsEachSideOfTheirBounds, InputUnitsEachSideOfTheirBounds or
@@ -751,19 +728,21 @@ TEST_P(DoubleLaneWidths, DoubtfulResultsInEveryLane) {
                           {18631 * 0x1p-15f, 1801 * 0x1p-10f, 1},
                           {-18631 * 0x1p-15f, 1801 * 0x1p-10f, 1},
                           {0.0f, 673 * 0x1p-9f, 0}};
-    constexpr long most = 20;
+    // Two whole groups and a tail of the widest lanes.
+    const long most = 2 * table().double_lanes() + 4;
     for (const bool library_lanes : {false, library_lanes_available()}) {
         for (long units = 1; units <= most; ++units) {
             for (long lane = 1; lane <= units; ++lane) {
-                const std::string where = std::string(GetParam().name) + ", unit " +
+                const std::string where = std::string(kernel_set_name(GetParam())) + ", unit " +
                                           std::to_string(lane) + " of " + std::to_string(units);
                 for (const auto& c : sigmoids_in_lanes) {
-                    float negated[most + 1] = {}, fast[most + 1] = {};
+                    std::vector<float> negated(units + 1), fast(units + 1);
                     for (long u = 1; u <= units; ++u)
                         negated[u] = u == lane ? c.negated : 0.1f * static_cast<float>(u) - 1.0f;
-                    double exps[most + 4] = {};
+                    std::vector<double> exps(units + 4);
                     long redone = 0;
-                    GetParam().sigmoids(negated, fast, 1, units, exps, library_lanes, redone);
+                    table().sigmoids(negated.data(), fast.data(), 1, units, exps.data(), library_lanes,
+                                     redone);
                     for (long u = 1; u <= units; ++u) {
                         const float plain = sigmoid_of_negated(negated[u]);
                         EXPECT_EQ(0, std::memcmp(&plain, &fast[u], sizeof plain)) << where;
@@ -771,15 +750,15 @@ TEST_P(DoubleLaneWidths, DoubtfulResultsInEveryLane) {
                     EXPECT_EQ(c.redone, redone) << where << ", sigmoid of " << c.negated;
                 }
                 for (const auto& c : moves_in_lanes) {
-                    float input[most + 1], delta[most + 1] = {}, fast[most + 1] = {};
+                    std::vector<float> input(units + 1), delta(units + 1), fast(units + 1);
                     for (long u = 1; u <= units; ++u) {
                         input[u] = 0.5f;
                         delta[u] = u == lane ? c.delta : static_cast<float>(u) * 0x1p-7f;
                     }
-                    double logarithms[most + 4] = {};
+                    std::vector<double> logarithms(units + 4);
                     long redone = 0;
-                    GetParam().moved_logits(input, delta, c.eta, fast, logarithms, 1, units,
-                                            library_lanes, redone);
+                    table().moved_logits(input.data(), delta.data(), c.eta, fast.data(),
+                                         logarithms.data(), 1, units, library_lanes, redone);
                     for (long u = 1; u <= units; ++u) {
                         const float plain =
                             -moved_logit(log_of(logit_argument(0.5f)), delta[u], c.eta);
@@ -788,12 +767,12 @@ TEST_P(DoubleLaneWidths, DoubtfulResultsInEveryLane) {
                     EXPECT_EQ(c.redone, redone) << where << ", move of " << c.delta;
                 }
                 for (const ArgumentCase& c : argument_cases) {
-                    float input[most + 1] = {};
+                    std::vector<float> input(units + 1);
                     for (long u = 1; u <= units; ++u)
                         input[u] = u == lane ? c.input : 0.03125f * static_cast<float>(u);
-                    double fast[most + 4] = {};  // room for whole groups of four
+                    std::vector<double> fast(units + 4);  // room for whole groups of four
                     long redone = 0;
-                    GetParam().logit_arguments(input, fast, 1, units, redone);
+                    table().logit_arguments(input.data(), fast.data(), 1, units, redone);
                     for (long u = 1; u <= units; ++u) {
                         const double plain = logit_argument(input[u]);
                         EXPECT_EQ(0, std::memcmp(&plain, &fast[u], sizeof plain)) << where;
@@ -801,13 +780,13 @@ TEST_P(DoubleLaneWidths, DoubtfulResultsInEveryLane) {
                     EXPECT_EQ(c.redone, redone) << where << ", " << c.what;
                 }
                 for (const DeltaCase& c : delta_cases) {
-                    float activation[most + 1], sums[most + 1], fast[most + 1] = {};
+                    std::vector<float> activation(units + 1), sums(units + 1), fast(units + 1);
                     for (long u = 1; u <= units; ++u) {
                         activation[u] = u == lane ? c.a : 0.5f;
                         sums[u] = u == lane ? c.s : static_cast<float>(u) * 0.375f;
                     }
                     long redone = 0;
-                    GetParam().deltas(activation, sums, fast, 1, units, redone);
+                    table().deltas(activation.data(), sums.data(), fast.data(), 1, units, redone);
                     for (long u = 1; u <= units; ++u) {
                         const float plain = delta_of(activation[u], sums[u]);
                         EXPECT_EQ(0, std::memcmp(&plain, &fast[u], sizeof plain)) << where;
@@ -820,6 +799,8 @@ TEST_P(DoubleLaneWidths, DoubtfulResultsInEveryLane) {
 }
 
 TEST_F(KernelBounds, FallbacksCountRealLanesOnly) {
+    if (!kernel_set_available(KernelSet::avx2))
+        GTEST_SKIP() << "the cases are shaped for the lanes of the avx2 set";
     // Backward sums of three rows run as one chunk of four lanes, the fourth
     // a copy of row 3. Row 3 is the doubtful step: redone in both lanes,
     // counted once.
@@ -835,7 +816,7 @@ TEST_F(KernelBounds, FallbacksCountRealLanesOnly) {
         const float upper_delta[3] = {0.0f, 1.0f, midpoint_x};
         const float lower[4] = {1.0f, 0.5f, 0.5f, 0.5f};
         float plain[4] = {}, fast[4] = {};
-        FastKernels kernels(8, library_lanes_available());
+        FastKernels kernels(8, table_of(KernelSet::avx2), library_lanes_available());
         back_sums_plain(W, upper_delta, lower, plain);
         kernels.back_sums(W, upper_delta, lower, fast);
         EXPECT_TRUE(same_bits(plain + 1, fast + 1, 3));
@@ -855,7 +836,7 @@ TEST_F(KernelBounds, FallbacksCountRealLanesOnly) {
         upper_delta[5] = 0x1p-23f * (1 - 0x1p-19f);
         const float lower[1] = {0.5f};
         Table<float> fast = W, lanes = W;
-        FastKernels kernels(16, library_lanes_available());
+        FastKernels kernels(16, table_of(KernelSet::avx2), library_lanes_available());
         float scaled[24] = {};
         long redone = 0;
         update_plain(W, upper_delta, 1.0f, lower);
@@ -887,12 +868,12 @@ TEST_F(KernelBounds, LongTrainingRunsMostlyInTheQuickestLanes) {
             corpus.append(buffer, got);
         std::fclose(file);
     }
-    for (const bool sixteen : sixteen_lane_choices()) {
+    for (const KernelSet set : fast_sets_here()) {
         RunState run = small_run(dir, corpus, 6);
         const Network& net = run.network;
         auto fast_set = std::make_unique<FastKernels>(
-            std::max({net.input_units, net.hidden_units, net.output_units}) + 1,
-            library_lanes_available(), sixteen);
+            std::max({net.input_units, net.hidden_units, net.output_units}) + 1, table_of(set),
+            library_lanes_available());
         const FastKernels& fast = *fast_set;
         run.network.kernels = std::move(fast_set);
         run.settings.max_epochs = 100;
@@ -903,10 +884,10 @@ TEST_F(KernelBounds, LongTrainingRunsMostlyInTheQuickestLanes) {
         // backward and two updates per step trained. On this corpus (eta 1/2, so
         // every change is a float) nearly every call is proved by the exponent
         // window; nine in ten is the floor.
-        const auto mostly_window = [sixteen](const char* what, const TierCounts& t,
+        const auto mostly_window = [set](const char* what, const TierCounts& t,
                                              long at_least) {
             const long all = t.window + t.single_lanes + t.double_lanes + t.plain;
-            EXPECT_GE(all, at_least) << what << (sixteen ? ", sixteen lanes" : ", eight lanes");
+            EXPECT_GE(all, at_least) << what << (std::string(", ") + kernel_set_name(set));
             EXPECT_GE(10 * t.window, 9 * all)
                 << what << ": " << t.window << " window, " << t.single_lanes << " single, "
                 << t.double_lanes << " double, " << t.plain << " plain";

@@ -25,6 +25,7 @@
 #include "net/fast/library_lanes.h"
 #include "net/fast_kernels.h"
 #include "run/epoch_loop.h"
+#include "support/kernel_sets.h"
 #include "support/small_run.h"
 
 namespace {
@@ -247,8 +248,7 @@ void check_forward(const EdgeSum& e, const Place& place) {
     const bool proved = place.kernels.forward(W, lower.data(), fast.data(), blocks, replayed);
     expect_window_outcome(e, label, proved, replayed, plain, fast);
     // The fast set as a whole.
-    FastKernels kernels(width + 1, library_lanes_available(),
-                        place.kernels.set == KernelSet::avx512);
+    FastKernels kernels(width + 1, table_of(place.kernels.set), library_lanes_available());
     std::vector<float> upper_plain(width + 1), upper_fast(width + 1);
     layer_plain(W, lower.data(), upper_plain.data());
     kernels.layer(W, lower.data(), upper_fast.data());
@@ -280,8 +280,7 @@ void check_backward(const EdgeSum& e, const Place& place) {
     const bool proved =
         place.kernels.backward(W, upper_delta.data(), fast.data(), blocks, replayed);
     expect_window_outcome(e, label, proved, replayed, plain, fast);
-    FastKernels kernels(width + 1, library_lanes_available(),
-                        place.kernels.set == KernelSet::avx512);
+    FastKernels kernels(width + 1, table_of(place.kernels.set), library_lanes_available());
     const std::vector<float> lower(width + 1, 0.5f);
     std::vector<float> delta_plain(width + 1), delta_fast(width + 1);
     back_sums_plain(W, upper_delta.data(), lower.data(), delta_plain.data());
@@ -314,8 +313,7 @@ void check_update(const std::string& what, float w, float high, float a, bool in
     const float lower[3] = {1.0f, a, 0.75f};
     Table<float> fast = W;
     Table<float> alone = W;
-    FastKernels kernels(width + 1, library_lanes_available(),
-                        place.kernels.set == KernelSet::avx512);
+    FastKernels kernels(width + 1, table_of(place.kernels.set), library_lanes_available());
     update_plain(W, upper_delta.data(), 0.5f, lower);
     kernels.update(fast, upper_delta.data(), 0.5f, lower);
     EXPECT_TRUE(same_bits(W.cells, fast.cells)) << label;
@@ -644,7 +642,7 @@ TEST_P(WindowWidths, CarryMostOfATraining) {
         const Network& net = runs[1].network;
         auto fast_set = std::make_unique<FastKernels>(
             std::max({net.input_units, net.hidden_units, net.output_units}) + 1,
-            library_lanes_available(), GetParam().set == KernelSet::avx512);
+            table_of(GetParam().set), library_lanes_available());
         const FastKernels& fast = *fast_set;
         runs[1].network.kernels = std::move(fast_set);
         for (RunState& run : runs) {

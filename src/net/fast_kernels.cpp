@@ -1,37 +1,33 @@
 // The fast set: the tiers of each kernel and their counts, and the choice of
-// a set at start. Compiled like the rest of the program; only the kernels it
-// calls (net/fast/) use AVX2 and FMA, or AVX-512 (the *_avx512.cpp files), and
-// they run only where the processor and its operating system have them. On
-// other processors only the choice is built, and it names the plain set.
+// a set at start. Compiled like the rest of the program; the kernels it calls
+// come from the table of the chosen set (net/fast/kernel_tables.cpp), built
+// for that set's target and run only where the processor and its operating
+// system have it.
 #include "net/fast_kernels.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/report.h"
+#include "net/fast/library_lanes.h"
 
 #if defined(__x86_64__)
 #include <cpuid.h>
+#endif
+#include <hwy/targets.h>
 
-#include <cmath>
-
-#include "net/fast/lane_kernels.h"
-#include "net/fast/window_kernels.h"
-#include "net/fast/library_lanes.h"
-
-FastKernels::FastKernels(long widest, bool library_lanes, bool sixteen_lanes)
+FastKernels::FastKernels(long widest, const KernelTable& table, bool library_lanes)
     : library_lanes(library_lanes),
-      sixteen_lanes(sixteen_lanes),
+      table(table),
       sums(widest, 0.0f),
       scaled(2 * widest, 0.0f),
       exps(widest + 3, 0.0) {}
 
 void FastKernels::layer(const Table<float>& W, const float* lower, float* upper) {
-    if (sixteen_lanes
-            ? forward_sums_window_avx512(W, lower, sums.data(), window_blocks, replayed_blocks)
-            : forward_sums_window(W, lower, sums.data(), window_blocks, replayed_blocks)) {
+    if (table.forward_sums_window(W, lower, sums.data(), window_blocks, replayed_blocks)) {
         ++forward_sums.window;
-    } else if (forward_sums_double(W, lower, sums.data(), fallbacks)) {
+    } else if (table.forward_sums_double(W, lower, sums.data(), fallbacks)) {
         ++forward_sums.double_lanes;
     } else {
         ++forward_sums.plain;
@@ -39,24 +35,14 @@ void FastKernels::layer(const Table<float>& W, const float* lower, float* upper)
         layer_plain(W, lower, upper);
         return;
     }
-    sigmoids(sums.data(), upper, W.columns - 1);
-}
-
-void FastKernels::sigmoids(const float* negated, float* upper, long last) {
-    if (sixteen_lanes) {
-        sigmoids_fast_avx512(negated, upper, 1, last, exps.data(), library_lanes, fallbacks);
-    } else {
-        sigmoids_fast(negated, upper, 1, last, exps.data(), library_lanes, fallbacks);
-    }
+    table.sigmoids(sums.data(), upper, 1, W.columns - 1, exps.data(), library_lanes, fallbacks);
 }
 
 void FastKernels::back_sums(const Table<float>& W, const float* upper_delta, const float* lower,
                             float* lower_delta) {
-    if (sixteen_lanes
-            ? backward_sums_window_avx512(W, upper_delta, sums.data(), window_blocks, replayed_blocks)
-            : backward_sums_window(W, upper_delta, sums.data(), window_blocks, replayed_blocks)) {
+    if (table.backward_sums_window(W, upper_delta, sums.data(), window_blocks, replayed_blocks)) {
         ++backward_sums.window;
-    } else if (backward_sums_double(W, upper_delta, sums.data(), fallbacks)) {
+    } else if (table.backward_sums_double(W, upper_delta, sums.data(), fallbacks)) {
         ++backward_sums.double_lanes;
     } else {
         ++backward_sums.plain;
@@ -64,11 +50,7 @@ void FastKernels::back_sums(const Table<float>& W, const float* upper_delta, con
         back_sums_plain(W, upper_delta, lower, lower_delta);
         return;
     }
-    if (sixteen_lanes) {
-        deltas_fast_avx512(lower, sums.data(), lower_delta, 1, W.rows - 1, fallbacks);
-    } else {
-        deltas_fast(lower, sums.data(), lower_delta, 1, W.rows - 1, fallbacks);
-    }
+    table.deltas(lower, sums.data(), lower_delta, 1, W.rows - 1, fallbacks);
 }
 
 bool FastKernels::output_deltas(const float* target, const float* output, float quit_error,
@@ -86,23 +68,15 @@ bool FastKernels::output_deltas(const float* target, const float* output, float 
         outside_tolerance |= std::fabs(diff) > quit_error;
     }
     if (!outside_tolerance) return false;
-    if (sixteen_lanes) {
-        deltas_fast_avx512(output, differences, delta, 1, units, fallbacks);
-    } else {
-        deltas_fast(output, differences, delta, 1, units, fallbacks);
-    }
+    table.deltas(output, differences, delta, 1, units, fallbacks);
     return true;
 }
 
 void FastKernels::update(Table<float>& W, const float* upper_delta, float eta,
                          const float* lower) {
-    if (sixteen_lanes
-            ? update_exact_change_avx512(W, upper_delta, eta, lower, scaled.data(), fallbacks)
-            : update_exact_change(W, upper_delta, eta, lower, scaled.data(), fallbacks)) {
+    if (table.update_exact_change(W, upper_delta, eta, lower, scaled.data(), fallbacks)) {
         ++updates.window;
-    } else if (sixteen_lanes
-                   ? update_lanes_avx512(W, upper_delta, eta, lower, scaled.data(), fallbacks)
-                   : update_lanes(W, upper_delta, eta, lower, scaled.data(), fallbacks)) {
+    } else if (table.update_lanes(W, upper_delta, eta, lower, scaled.data(), fallbacks)) {
         ++updates.single_lanes;
     } else {
         ++updates.plain;
@@ -113,19 +87,23 @@ void FastKernels::update(Table<float>& W, const float* upper_delta, float eta,
 
 void FastKernels::move_inputs(float* input, const float* delta, float eta, long units) {
     float* negated = sums.data();
-    if (sixteen_lanes) {
-        moved_logits_fast_avx512(input, delta, eta, negated, exps.data(), 1, units, library_lanes,
-                                 fallbacks);
-    } else {
-        moved_logits_fast(input, delta, eta, negated, exps.data(), 1, units, library_lanes,
-                          fallbacks);
-    }
-    sigmoids(negated, input, units);
+    table.moved_logits(input, delta, eta, negated, exps.data(), 1, units, library_lanes,
+                       fallbacks);
+    table.sigmoids(negated, input, 1, units, exps.data(), library_lanes, fallbacks);
 }
 
-#if !defined(SYMPROP_PLAIN_ARITHMETIC) && defined(__x86_64__)
 namespace {
 
+// The sets by name, quickest first: the order of the default choice.
+const struct {
+    const char* name;
+    KernelSet set;
+} set_names[] = {
+    {"avx512", KernelSet::avx512}, {"avx2", KernelSet::avx2}, {"sve2", KernelSet::sve2},
+    {"sve", KernelSet::sve},       {"neon", KernelSet::neon}, {"plain", KernelSet::plain},
+};
+
+#if !defined(SYMPROP_PLAIN_ARITHMETIC) && defined(__x86_64__)
 // Whether the operating system saves the registers of AVX-512 across
 // context switches: XCR0 bits 1 and 2 (the SSE and AVX state) and 5 to 7
 // (the mask registers and the upper halves and upper sixteen of the 512-bit
@@ -138,65 +116,60 @@ bool os_saves_avx512_state() {
     constexpr unsigned avx512_state = 0xE6;
     return (low & avx512_state) == avx512_state;
 }
+#endif
 
 }  // namespace
-#endif
-#endif  // __x86_64__
+
+const char* kernel_set_name(KernelSet set) {
+    for (const auto& n : set_names)
+        if (n.set == set) return n.name;
+    return "?";
+}
 
 bool kernel_set_available(KernelSet set) {
-#if defined(SYMPROP_PLAIN_ARITHMETIC) || !defined(__x86_64__)
-    return set == KernelSet::plain;
-#else
-    const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    switch (set) {
-        case KernelSet::plain: return true;
-        case KernelSet::avx2: return avx2;
-        case KernelSet::avx512:
-#if defined(SYMPROP_EMULATED_AVX512)
-            return avx2;  // emulated in AVX2 and FMA
-#endif
-            return avx2 && __builtin_cpu_supports("avx512f") &&
-                   __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw") &&
-                   __builtin_cpu_supports("avx512vl") && os_saves_avx512_state();
-    }
+    if (set == KernelSet::plain) return true;
+#if defined(SYMPROP_PLAIN_ARITHMETIC)
     return false;
+#else
+    const KernelTable* table = kernel_table(set);
+    if (table == nullptr || !kernel_table_complete(*table) ||
+        (hwy::SupportedTargets() & table->target) == 0)
+        return false;
+#if defined(__x86_64__)
+    if (set == KernelSet::avx512 && !os_saves_avx512_state()) return false;
+#endif
+    return true;
 #endif
 }
 
 KernelSet chosen_kernel_set() {
     const char* forced = std::getenv("SYMPROP_KERNELS");
     if (forced == nullptr || *forced == '\0') {
-        if (kernel_set_available(KernelSet::avx512)) return KernelSet::avx512;
-        if (kernel_set_available(KernelSet::avx2)) return KernelSet::avx2;
+        for (const auto& n : set_names)
+            if (kernel_set_available(n.set)) return n.set;
         return KernelSet::plain;
     }
-    const struct {
-        const char* name;
-        KernelSet set;
-    } names[] = {{"avx512", KernelSet::avx512}, {"avx2", KernelSet::avx2}, {"plain", KernelSet::plain}};
-    for (const auto& n : names) {
+    for (const auto& n : set_names) {
         if (std::strcmp(forced, n.name) != 0) continue;
         if (!kernel_set_available(n.set))
             fatal("SYMPROP_KERNELS=%s: deze set rekenkernen draait niet op deze processor of in deze build",
                   forced);
         return n.set;
     }
-    fatal("SYMPROP_KERNELS=%s: onbekende set rekenkernen (avx512, avx2 of plain)", forced);
+    fatal("SYMPROP_KERNELS=%s: onbekende set rekenkernen (avx512, avx2, sve2, sve, neon of plain)",
+          forced);
 }
 
 bool fast_kernels_available() {
-    return kernel_set_available(KernelSet::avx2);
+    for (const auto& n : set_names)
+        if (n.set != KernelSet::plain && kernel_set_available(n.set)) return true;
+    return false;
 }
 
-std::unique_ptr<Kernels> chosen_kernels([[maybe_unused]] long widest) {
+std::unique_ptr<Kernels> chosen_kernels(long widest) {
     const KernelSet set = chosen_kernel_set();
     if (set == KernelSet::plain) return plain_kernels();
-#if defined(__x86_64__)
-    // The exp and log in lanes only where the processor runs them and they
-    // pass their self-check; asked once per network (it takes microseconds).
-    return std::make_unique<FastKernels>(widest, library_lanes_available(),
-                                         set == KernelSet::avx512);
-#else
-    return plain_kernels();
-#endif
+    // The exp and log in lanes only where they pass their self-check; asked
+    // once per network (it takes microseconds).
+    return std::make_unique<FastKernels>(widest, *kernel_table(set), library_lanes_available());
 }

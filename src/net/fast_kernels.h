@@ -5,13 +5,14 @@
 // with the full proof of each step) to double-precision lanes to the plain
 // kernel, the updates from the exact-change window to
 // single-precision lanes to the plain kernel. Results are the plain kernels'
-// to the bit. The window tiers, the sigmoids and the moved logits come in
-// two widths, eight float lanes or four double lanes (AVX2) and sixteen or
-// eight (AVX-512); the tiers behind them have one.
+// to the bit. The kernels come from the table of one kernel set
+// (net/fast/kernel_table.h): their build for one target, whose vectors hold
+// as many lanes as it has.
 #pragma once
 
 #include <vector>
 
+#include "net/fast/kernel_table.h"
 #include "net/kernels.h"
 
 // How many calls of one kernel each tier finished.
@@ -24,14 +25,12 @@ struct TierCounts {
 
 class FastKernels final : public Kernels {
   public:
-    // Scratch for layers of at most `widest` units (bias included); the exp
-    // and log in lanes when `library_lanes` (only where
-    // library_lanes_available() says so), exp_of and log_of called per value
-    // otherwise. The window tiers in sixteen lanes when `sixteen_lanes`
-    // (only where kernel_set_available(KernelSet::avx512)); by default, when
-    // chosen_kernel_set() names that set.
-    FastKernels(long widest, bool library_lanes,
-                bool sixteen_lanes = chosen_kernel_set() == KernelSet::avx512);
+    // Scratch for layers of at most `widest` units (bias included); the
+    // kernels of `table`, which must be of a set kernel_set_available()
+    // says runs here; the exp and log in lanes when `library_lanes` (only
+    // where library_lanes_available() says so), exp_of and log_of called per
+    // value otherwise.
+    FastKernels(long widest, const KernelTable& table, bool library_lanes);
 
     void layer(const Table<float>& W, const float* lower, float* upper) override;
     void back_sums(const Table<float>& W, const float* upper_delta, const float* lower,
@@ -47,20 +46,16 @@ class FastKernels final : public Kernels {
     // unit), plus one per kernel run again plainly.
     long fallbacks = 0;
     TierCounts forward_sums, backward_sums, updates;
-    // The window sums' blocks of steps per group of eight lanes, and those of
+    // The window sums' blocks of steps per group of lanes, and those of
     // them replayed with the full proof of every step.
     long window_blocks = 0, replayed_blocks = 0;
     // Whether the sigmoids and the moved logits take the exp and
     // log in lanes.
     const bool library_lanes;
-    // Whether the window tiers run in sixteen lanes rather than eight.
-    const bool sixteen_lanes;
+    // The kernels.
+    const KernelTable& table;
 
   private:
-    // upper[c] = the sigmoid of negated[c] for c = 1..last, in the lanes of
-    // the set.
-    void sigmoids(const float* negated, float* upper, long last);
-
     std::vector<float> sums;    // a layer's sums, the output differences, or the negated moved logits
     std::vector<float> scaled;  // the updates' changes delta x eta as two floats
     std::vector<double> exps;   // the sigmoids' exponentials, the logarithms

@@ -107,22 +107,27 @@ std::unique_ptr<Kernels> plain_kernels();
 // ---------------------------------------------------------------------------
 // The choice (fast_kernels.cpp)
 
-// The sets of kernels, all giving the same bits: the plain one, the fast one
-// in lanes of eight floats (AVX2 and FMA), and the fast one whose window
-// tiers take sixteen (AVX-512).
-enum class KernelSet { plain, avx2, avx512 };
+// The sets of kernels, all giving the same bits: the plain one, and the fast
+// one compiled for each target: on x86-64 AVX2 (with FMA) and AVX-512, on
+// aarch64 NEON, SVE and SVE2. The fast kernels are written once over lanes
+// of any width (net/fast/); each set is their build for its target.
+enum class KernelSet { plain, avx2, avx512, neon, sve, sve2 };
+
+// The name of a set, as SYMPROP_KERNELS takes it: "plain", "avx2", "avx512",
+// "neon", "sve", "sve2".
+const char* kernel_set_name(KernelSet set);
 
 // Whether this build and this processor (and its operating system, which
 // must save the registers) can run the set.
 bool kernel_set_available(KernelSet set);
 
 // The quickest set available, or the one named by the environment variable
-// SYMPROP_KERNELS (avx512, avx2 or plain): a switch for tests and
-// diagnostics, which selects among sets of the same results; a name it does
-// not know, or a set that cannot run here, is a fatal error.
+// SYMPROP_KERNELS: a switch for tests and diagnostics, which selects among
+// sets of the same results; a name it does not know, or a set that cannot
+// run here, is a fatal error.
 KernelSet chosen_kernel_set();
 
-// Whether this build and this processor run the fast kernels (of either set).
+// Whether this build and this processor run the fast kernels (of any set).
 bool fast_kernels_available();
 
 // The set chosen_kernel_set() names, for layers of at most `widest` units

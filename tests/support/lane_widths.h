@@ -48,11 +48,3 @@ class LaneWidthTest : public ::testing::TestWithParam<LaneWidth> {
 inline std::string lane_width_name(const ::testing::TestParamInfo<LaneWidth>& info) {
     return info.param.name;
 }
-
-// The widths of the window tiers and the lanes behind them this processor
-// runs, as FastKernels' sixteen_lanes: sixteen (the AVX-512 set) where it
-// can, eight always.
-inline std::vector<bool> sixteen_lane_choices() {
-    if (kernel_set_available(KernelSet::avx512)) return {false, true};
-    return {false};
-}

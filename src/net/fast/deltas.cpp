@@ -1,5 +1,7 @@
 // The deltas after the backward sums, delta_of(activation, sum) =
-// a (1 - a) s, in double-precision lanes, four units at a time.
+// a (1 - a) s, in double-precision lanes: as many units at a time as the
+// target holds doubles in a vector (two on NEON, four on AVX2, eight on
+// AVX-512, two to thirty-two on SVE).
 //
 // Lemma. For an activation a in [2^-29, 1], 1 - a is a multiple of 2^-52
 // below 1 and so exact in double as in extended precision (t). The lanes
@@ -20,14 +22,24 @@
 // bound a <= 1 is the range of activations, not of the lemma: 1 - a is exact
 // up to 2^53 too. And a finite sum gives |q| < 2^126: the ceiling keeps out
 // the infinite ones.)
-#include <immintrin.h>
+//
+// What depends on the lane count is only the shape: a group of units per
+// vector, the last group's loads and stores under a mask (its filler lanes
+// hold a = 0, outside the activations taken, never stored or redone). Each
+// lane's arithmetic, and so the lemma, is the same on every target.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "net/fast/deltas.cpp"
+#include <hwy/foreach_target.h>
+#include <hwy/highway.h>
 
 #include <algorithm>
 
-#include "net/fast/lane_kernels.h"
-#include "net/fast/lanes.h"
+#include "net/fast/lanes-inl.h"
 #include "net/kernels.h"
 
+HWY_BEFORE_NAMESPACE();
+namespace fast_lanes::HWY_NAMESPACE {
+#if FAST_LANES_TARGET
 namespace {
 
 // q and Q lie less than 2.01 double steps apart: a window of three steps
@@ -38,32 +50,36 @@ constexpr double smallest_fast_activation = 0x1p-29;
 
 }  // namespace
 
-void deltas_fast(const float* activation, const float* sums, float* deltas, long first, long last,
-                 long& redone) {
-    const __m256d one = _mm256_set1_pd(1.0);
-    const __m256d magnitude_bits = _mm256_castsi256_pd(_mm256_set1_epi64x(double_magnitude_bits));
-    for (long r = first; r <= last; r += 4) {
-        const long lanes = std::min(4L, last - r + 1);
-        const __m128i mask = lane_mask32(lanes);
-        // Filler lanes hold a = 0, outside the activations taken, never stored.
-        const __m256d a = _mm256_cvtps_pd(_mm_maskload_ps(activation + r, mask));
-        const __m256d s = _mm256_cvtps_pd(_mm_maskload_ps(sums + r, mask));
-        const __m256d q = _mm256_mul_pd(_mm256_mul_pd(a, _mm256_sub_pd(one, a)), s);
-        const __m256d magnitude = _mm256_and_pd(q, magnitude_bits);
-        const __m256d activation_taken =
-            _mm256_and_pd(_mm256_cmp_pd(a, _mm256_set1_pd(smallest_fast_activation), _CMP_GE_OQ),
-                          _mm256_cmp_pd(a, one, _CMP_LE_OQ));
-        const __m256d normal = _mm256_or_pd(
-            _mm256_cmp_pd(q, _mm256_setzero_pd(), _CMP_EQ_OQ),
-            _mm256_andnot_pd(
-                _mm256_castsi256_pd(near_float_midpoint<midpoint_window_steps>(q)),
-                _mm256_and_pd(
-                    _mm256_cmp_pd(magnitude, _mm256_set1_pd(smallest_normal_float), _CMP_GE_OQ),
-                    _mm256_cmp_pd(magnitude, _mm256_set1_pd(float_range_end), _CMP_LT_OQ))));
-        const __m256d proved = _mm256_and_pd(activation_taken, normal);
-        store_first(deltas + r, lanes, _mm256_cvtpd_ps(q));
-        const int doubtful = ~_mm256_movemask_pd(proved) & first_lanes(lanes);
-        redo_lanes(doubtful, doubtful, redone,
-                   [&](int t) { deltas[r + t] = delta_of(activation[r + t], sums[r + t]); });
+void deltas(const float* activation, const float* sums, float* deltas, long first, long last,
+            long& redone) {
+    const hn::ScalableTag<double> dd;
+    const hn::Rebind<float, decltype(dd)> df;
+    const long width = static_cast<long>(hn::Lanes(dd));
+    const auto one = hn::Set(dd, 1.0);
+    for (long r = first; r <= last; r += width) {
+        const long lanes = std::min(width, last - r + 1);
+        const auto taken = hn::FirstN(df, static_cast<std::size_t>(lanes));
+        const auto a = hn::PromoteTo(dd, hn::MaskedLoad(taken, df, activation + r));
+        const auto s = hn::PromoteTo(dd, hn::MaskedLoad(taken, df, sums + r));
+        const auto q = hn::Mul(hn::Mul(a, hn::Sub(one, a)), s);
+        const auto magnitude = hn::Abs(q);
+        const auto activation_taken =
+            hn::And(hn::Ge(a, hn::Set(dd, smallest_fast_activation)), hn::Le(a, one));
+        const auto normal = hn::Or(
+            hn::Eq(q, hn::Zero(dd)),
+            hn::AndNot(near_float_midpoint<midpoint_window_steps>(dd, q),
+                       hn::And(hn::Ge(magnitude, hn::Set(dd, smallest_normal_float)),
+                               hn::Lt(magnitude, hn::Set(dd, float_range_end)))));
+        hn::BlendedStore(hn::DemoteTo(df, q), taken, df, deltas + r);
+        const auto doubtful = hn::AndNot(hn::And(activation_taken, normal),
+                                         hn::FirstN(dd, static_cast<std::size_t>(lanes)));
+        for_each_lane(dd, doubtful, [&](long t) {
+            ++redone;
+            deltas[r + t] = delta_of(activation[r + t], sums[r + t]);
+        });
     }
 }
+
+#endif  // FAST_LANES_TARGET
+}  // namespace fast_lanes::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();

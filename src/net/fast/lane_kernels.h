@@ -61,17 +61,6 @@ void logit_arguments_fast_avx512(const float* input, double* arguments, long fir
 void moved_logits_fast(const float* input, const float* delta, float eta, float* negated,
                        double* logarithms, long first, long last, bool library_lanes, long& redone);
 
-// deltas.cpp: deltas[r] = delta_of(activation[r], sums[r]) for r =
-// first..last, in double-precision lanes; the results not proved are redone
-// in extended precision and counted in `redone`.
-void deltas_fast(const float* activation, const float* sums, float* deltas, long first, long last,
-                 long& redone);
-
-// deltas_avx512.cpp: the same in eight double-precision lanes (AVX-512),
-// callable only where kernel_set_available(KernelSet::avx512).
-void deltas_fast_avx512(const float* activation, const float* sums, float* deltas, long first,
-                        long last, long& redone);
-
 // sigmoids_avx512.cpp and moved_logits_avx512.cpp: the same two in eight
 // double-precision lanes (AVX-512), callable only where
 // kernel_set_available(KernelSet::avx512); their scratch as above (the

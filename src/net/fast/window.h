@@ -8,22 +8,8 @@
 
 #include <cstdint>
 
+#include "net/fast/float_bits.h"
 #include "net/fast/lanes.h"
-
-// d = field(acc) - field(w) - (field(x) - window_offset), on the fields in
-// place (bits & float_exponent_bits, the field times 2^23): the three biases
-// leave -127 binades, and the window's lower end, k = -15, adds 15, so that
-// d = (k + 15) binades and the window is d in [0, 2^28).
-constexpr int window_low = -15;
-constexpr int exponent_bias = 127;
-constexpr std::int32_t window_offset = (exponent_bias - window_low) * float_binade;  // 142 << 23
-// The window's 32 binades: 2^5, so that the window is d below 2^28 and every
-// d outside it sets a bit from 28 up.
-constexpr int window_binades = 32;
-constexpr std::int32_t window_outside = -(window_binades * float_binade);  // ~(2^28 - 1)
-static_assert(window_offset == 142 << 23);
-static_assert(window_outside == ~((1 << 28) - 1));
-static_assert(window_low + window_binades - 1 == 16);  // the top: k <= 16
 
 // The exponent fields of eight floats, in place.
 inline __m256i field_of(__m256 v) {

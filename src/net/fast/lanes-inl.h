@@ -1,0 +1,113 @@
+// What the fast kernels share in lanes, for every target they are compiled
+// for (Highway's per-target pattern: this header is included once per target
+// by each kernel's source): which targets those are, half steps below
+// floats, the midpoint test, the redo of doubtful lanes and the one way every
+// kernel runs over its lanes. The lane count is the target's, known only at
+// run time on SVE; nothing here assumes one.
+
+// The guard flips with each target Highway compiles for.
+#if defined(SYMPROP_NET_FAST_LANES_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef SYMPROP_NET_FAST_LANES_INL_H_
+#undef SYMPROP_NET_FAST_LANES_INL_H_
+#else
+#define SYMPROP_NET_FAST_LANES_INL_H_
+#endif
+
+#include <hwy/highway.h>
+
+#include <cstdint>
+
+#include "net/fast/float_bits.h"
+
+// The targets the kernels are built for: those whose multiply-add is fused
+// and whose operations the lemmas rest on (x86-64: AVX2, AVX-512; aarch64:
+// NEON, SVE, SVE2). Highway also compiles its static fallback; the kernels'
+// sources leave it empty.
+#undef FAST_LANES_TARGET
+#if HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_NEON || \
+    HWY_TARGET == HWY_SVE || HWY_TARGET == HWY_SVE2
+#define FAST_LANES_TARGET 1
+#else
+#define FAST_LANES_TARGET 0
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace fast_lanes::HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+#if FAST_LANES_TARGET
+// Every step the lemmas call one fused multiply-add rounds once.
+static_assert(HWY_NATIVE_FMA, "the kernels need a fused multiply-add");
+
+// half_step_below of floats: the exponent field of the float below |F| less
+// half_step_binades, as float bits (float_bits.h).
+template <class D>
+HWY_INLINE hn::Vec<hn::RebindToSigned<D>> half_step_below(D d, hn::Vec<D> F) {
+    const hn::RebindToSigned<D> di;
+    const auto below = hn::Sub(hn::BitCast(di, F), hn::Set(di, 1));
+    return hn::Sub(hn::And(below, hn::Set(di, float_exponent_bits)),
+                   hn::Set(di, half_step_binades));
+}
+
+// The lanes of doubles in the normal float range within `steps` double steps
+// of a float midpoint; with no steps, exactly on one.
+template <int steps, class D>
+HWY_INLINE hn::Mask<D> near_float_midpoint(D d, hn::Vec<D> v) {
+    const hn::RebindToSigned<D> di;
+    const auto from_window =
+        hn::And(hn::Sub(hn::BitCast(di, v), hn::Set(di, float_midpoint_bits - steps)),
+                hn::Set(di, below_float_mask));
+    return hn::RebindMask(d, hn::Lt(from_window, hn::Set(di, 2 * steps + 1)));
+}
+
+// Calls fn(t) for every lane t set in `lanes`, in order. Quick when none is,
+// the usual case: the lanes are those a kernel could not prove.
+template <class D, class Fn>
+HWY_INLINE void for_each_lane(D d, hn::Mask<D> lanes, Fn fn) {
+    if (hn::AllFalse(d, lanes)) return;
+    // One bit per lane, for as many lanes as the widest vector holds.
+    std::uint8_t bits[HWY_MAX_BYTES / 8 + 8] = {};
+    hn::StoreMaskBits(d, lanes, bits);
+    const long count = static_cast<long>(hn::Lanes(d));
+    for (long t = 0; t < count; ++t)
+        if ((bits[t / 8] >> (t % 8)) & 1) fn(t);
+}
+
+// The call for what remains after the whole runs of over_lanes: `rest`
+// lanes (0 to width x groups) in as few groups as hold them, the last group
+// partial when `rest` is not a whole number of groups.
+template <int groups, class Kernel>
+HWY_INLINE void rest_of_lanes(long width, long start, long rest, Kernel& kernel) {
+    if constexpr (groups > 1) {
+        if (rest <= width * (groups - 1)) {
+            rest_of_lanes<groups - 1>(width, start, rest, kernel);
+            return;
+        }
+    }
+    if (rest <= 0) return;
+    const long last_lanes = rest - width * (groups - 1);
+    if (last_lanes == width) {
+        kernel.template run<groups, false>(start, width);
+    } else {
+        kernel.template run<groups, true>(start, last_lanes);
+    }
+}
+
+// Runs kernel.run<groups, partial>(start, last_lanes) over the lanes
+// first..last, `width` lanes (the target's) to a group: `widest` groups at a
+// time (as many as keep the registers from spilling while hiding each
+// step's latency), then one call for the rest, whose last group has only
+// `last_lanes` lanes when it is partial.
+template <int widest, class Kernel>
+HWY_INLINE void over_lanes(long width, long first, long last, Kernel& kernel) {
+    long start = first;
+    for (; last - start + 1 >= width * widest; start += width * widest)
+        kernel.template run<widest, false>(start, width);
+    rest_of_lanes<widest>(width, start, last - start + 1, kernel);
+}
+#endif  // FAST_LANES_TARGET
+
+}  // namespace fast_lanes::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#endif  // the guard

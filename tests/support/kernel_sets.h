@@ -1,0 +1,75 @@
+// The fast kernel sets, for the tests that run once per set: every set of
+// this processor family as a test parameter, skipped, saying why, where this
+// processor (or its operating system, or this build) cannot run it; and the
+// list of those it runs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <hwy/targets.h>
+
+#include "net/fast/kernel_table.h"
+#include "net/kernels.h"
+
+// The fast sets a build for this processor family has.
+#if defined(__x86_64__)
+inline const std::vector<KernelSet> family_sets = {KernelSet::avx2, KernelSet::avx512};
+#elif defined(__aarch64__)
+inline const std::vector<KernelSet> family_sets = {KernelSet::neon, KernelSet::sve,
+                                                   KernelSet::sve2};
+#else
+inline const std::vector<KernelSet> family_sets;
+#endif
+
+// The fast sets this processor runs.
+inline std::vector<KernelSet> fast_sets_here() {
+    std::vector<KernelSet> here;
+    for (const KernelSet set : family_sets)
+        if (kernel_set_available(set)) here.push_back(set);
+    return here;
+}
+
+// The table of a set this processor runs.
+inline const KernelTable& table_of(KernelSet set) {
+    return *kernel_table(set);
+}
+
+inline void PrintTo(KernelSet set, std::ostream* out) {
+    *out << kernel_set_name(set);
+}
+
+// Whether this processor (and its operating system) runs the target of a
+// set's table, complete or not.
+inline bool target_runs_here(KernelSet set) {
+    const KernelTable* table = kernel_table(set);
+    if (table == nullptr) return false;
+    if (kernel_table_complete(*table)) return kernel_set_available(set);
+    return (hwy::SupportedTargets() & table->target) != 0;
+}
+
+// A test of a set's kernels, called through its table. A test that calls an
+// entry the table lacks (an aarch64 table is filled a kernel at a time)
+// first skips with SKIP_UNLESS_BUILT.
+class KernelSetTest : public ::testing::TestWithParam<KernelSet> {
+  protected:
+    void SetUp() override {
+        if (!target_runs_here(GetParam()))
+            GTEST_SKIP() << "no " << kernel_set_name(GetParam())
+                         << " kernels here: the processor, its operating system or this build "
+                            "lacks them";
+    }
+    const KernelTable& table() const { return *kernel_table(GetParam()); }
+};
+
+// In a KernelSetTest: skips the test when the table lacks the entry.
+#define SKIP_UNLESS_BUILT(entry) \
+    if ((entry) == nullptr) GTEST_SKIP() << #entry " is not built for this set"
+
+// The test names of a set: "avx2", "avx512", "neon", "sve", "sve2".
+inline std::string kernel_set_test_name(const ::testing::TestParamInfo<KernelSet>& info) {
+    return kernel_set_name(info.param);
+}
