@@ -27,7 +27,9 @@ struct Shapes {
     FastKernels fast;
 
     Shapes(long lower_units, long upper_units, long lanes = 8)
-        : fast(std::max(lower_units, upper_units) + 1, library_lanes_available(), lanes == 16) {
+        : fast(std::max(lower_units, upper_units) + 1,
+               *kernel_table(lanes == 16 ? KernelSet::avx512 : KernelSet::avx2),
+               library_lanes_available()) {
         std::mt19937 random(7);
         std::uniform_real_distribution<float> weight(-0.5f, 0.5f), activation(0.05f, 0.95f);
         W.resize(lower_units + 1, upper_units + 1);

@@ -113,7 +113,7 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--minutes", type=float, default=0,
                         help="stop after this long (0: no limit)")
-    parser.add_argument("--kernels", choices=["avx512", "avx2", "plain"],
+    parser.add_argument("--kernels", choices=["avx512", "avx2", "sve2", "sve", "neon", "plain"],
                         help="the fast set the fast binary runs (default: the quickest it has)")
     args = parser.parse_args()
     rng = random.Random(args.seed)
