@@ -20,6 +20,7 @@
 
 #include "support/capture.h"
 #include "support/programs.h"
+#include "support/race_peers.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -246,25 +247,8 @@ TEST(AnalyseSets, ATableLinkFlippedBetweenAFifoAndAFileWhileManyJobsRunNeverChan
     std::fflush(stdout);
     // A reader that reads everything, and a process turning the link between
     // the FIFO and the file as fast as it can.
-    const pid_t reader = fork();
-    if (reader == 0) {
-        const int fd = open(dir.path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
-        char text[4096];
-        for (;;) {
-            while (read(fd, text, sizeof text) > 0) {
-            }
-            usleep(200);
-        }
-    }
-    const pid_t flipper = fork();
-    if (flipper == 0) {
-        const std::string link = dir.path("uit-curve.tsv"), turned = dir.path(".gedraaid");
-        for (long n = 0;; ++n) {
-            unlink(turned.c_str());
-            if (symlink(n % 2 == 0 ? "gewoon" : "fifo", turned.c_str()) == 0)
-                rename(turned.c_str(), link.c_str());
-        }
-    }
+    DrainingReader reader(dir.path("fifo"));
+    TurningLink link(dir.path("uit-curve.tsv"), dir.path(".gedraaid"), "gewoon", "fifo");
     usleep(50000);
     // Jobs with and without -f, eight at a time, for at most 20 seconds.
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -283,10 +267,8 @@ TEST(AnalyseSets, ATableLinkFlippedBetweenAFifoAndAFileWhileManyJobsRunNeverChan
         running.erase(running.begin());
         ++statuses[outcome.status];
     }
-    kill(flipper, SIGKILL);
-    kill(reader, SIGKILL);
-    waitpid(flipper, nullptr, 0);
-    waitpid(reader, nullptr, 0);
+    link.stop();
+    reader.stop();
     EXPECT_GE(jobs, 1000);
     struct stat entry;
     ASSERT_EQ(0, stat(dir.path("gewoon").c_str(), &entry));

@@ -22,6 +22,7 @@
 #include "base/interrupts.h"
 #include "base/report.h"
 #include "support/capture.h"
+#include "support/race_peers.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -437,26 +438,8 @@ TEST(OutputFile, ALinkFlippedBetweenAFifoAndAFileWhileManyJobsRunNeverChangesThe
     std::fflush(stdout);
     // A reader that is always there and reads everything, and a process that
     // turns the link between the FIFO and the file as fast as it can.
-    const pid_t reader = fork();
-    if (reader == 0) {
-        const int fd = open(dir.path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
-        char text[4096];
-        for (;;) {
-            pollfd readable = {fd, POLLIN, 0};
-            poll(&readable, 1, 100);
-            while (read(fd, text, sizeof text) > 0) {
-            }
-        }
-    }
-    const pid_t flipper = fork();
-    if (flipper == 0) {
-        const std::string link = dir.path("uit"), turned = dir.path(".uit-gedraaid");
-        for (long n = 0;; ++n) {
-            unlink(turned.c_str());
-            if (symlink(n % 2 == 0 ? "gewoon" : "fifo", turned.c_str()) == 0)
-                rename(turned.c_str(), link.c_str());
-        }
-    }
+    DrainingReader reader(dir.path("fifo"));
+    TurningLink link(dir.path("uit"), dir.path(".uit-gedraaid"), "gewoon", "fifo");
     // The reader is there before the first job.
     usleep(50000);
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -487,10 +470,8 @@ TEST(OutputFile, ALinkFlippedBetweenAFifoAndAFileWhileManyJobsRunNeverChangesThe
         ++outcomes[WIFEXITED(status) ? "status " + std::to_string(WEXITSTATUS(status))
                                      : "signal " + std::to_string(WTERMSIG(status))];
     }
-    kill(flipper, SIGKILL);
-    kill(reader, SIGKILL);
-    waitpid(flipper, nullptr, 0);
-    waitpid(reader, nullptr, 0);
+    link.stop();
+    reader.stop();
     EXPECT_GE(jobs, 1000);
     EXPECT_EQ(untouched, contents_and_time(dir, "gewoon"));
     // Each job wrote into the FIFO, replaced the link (-f) or was refused
