@@ -4,7 +4,10 @@ applies each mutation to the copy, runs the suite and puts the copy back.
 
 A mutation is (what, file, old, new), or (what, file, [(old, new), ...]) for
 one slip that changes several places; every old text must be found exactly
-once in its file, or the mutation is reported as SKIPPED.
+once in its file, or the mutation is reported as SKIPPED. An old text is
+looked for as code, not as characters: wherever the file breaks a line or
+spaces its tokens otherwise (a reformatted call, an expression wrapped over
+two lines), it is still found.
 """
 import os
 import re
@@ -49,23 +52,46 @@ def failed_tests(build, jobs, environment, *options):
     return re.findall(r"^\s*\d+ - (\S+).* \([^)]*\)$", summary, re.M)
 
 
-def sweep(mutations, work, run_suite, only=None):
+def code_pattern(old):
+    """A pattern that finds the code `old` however its tokens are spaced:
+    a space or more between two words, any spacing (none included) around a
+    symbol."""
+    tokens = re.findall(r"\w+|\S", old)
+    pattern = ""
+    for k, token in enumerate(tokens):
+        if k:
+            both_words = re.match(r"\w", tokens[k - 1]) and re.match(r"\w", token)
+            pattern += r"\s+" if both_words else r"\s*"
+        pattern += re.escape(token)
+    # Nor a word found inside a longer one.
+    if tokens and re.match(r"\w", tokens[0]): pattern = r"(?<!\w)" + pattern
+    if tokens and re.match(r"\w", tokens[-1]): pattern += r"(?!\w)"
+    return re.compile(pattern)
+
+
+def sweep(mutations, work, run_suite, only=None, check=False):
     """Each mutation (or those numbered in `only`) applied to the copy in
     `work`, the suite run by `run_suite()` and the copy's text put back; one
-    line printed per mutation."""
-    print("baseline:", run_suite(), flush=True)
+    line printed per mutation. With `check`, only whether each still finds
+    its code: nothing built or run."""
+    if not check: print("baseline:", run_suite(), flush=True)
     for i, (name, f, *change) in enumerate(mutations):
         if only and str(i) not in only: continue
         pairs = change[0] if len(change) == 1 else [tuple(change)]
         path = os.path.join(work, f)
-        original = text = open(path).read()
-        counts = [text.count(old) for old, _ in pairs]
-        if counts != [1] * len(pairs):
+        original = text = open(path).read() if os.path.exists(path) else ""
+        found = [list(code_pattern(old).finditer(text)) for old, _ in pairs]
+        if [len(spans) for spans in found] != [1] * len(pairs):
+            counts = [len(spans) for spans in found]
             print(f"{i}|{name}|{f}|?|SKIPPED: patterns found {counts} times", flush=True)
             continue
-        line = text[:text.index(pairs[0][0])].count("\n") + 1
-        for old, new in pairs:
-            text = text.replace(old, new)
+        line = text[:found[0][0].start()].count("\n") + 1
+        if check:
+            print(f"{i}|{name}|{f}:{line}|found", flush=True)
+            continue
+        # From the last place to the first, so that each span stays where it was found.
+        for (_, new), spans in sorted(zip(pairs, found), key=lambda p: -p[1][0].start()):
+            text = text[:spans[0].start()] + new + text[spans[0].end():]
         open(path, "w").write(text)
         result = run_suite()
         # Put back the copy's own text: the worktree may have moved on meanwhile.
