@@ -58,9 +58,8 @@ void deltas(const float* activation, const float* sums, float* deltas, long firs
     const auto one = hn::Set(dd, 1.0);
     for (long r = first; r <= last; r += width) {
         const long lanes = std::min(width, last - r + 1);
-        const auto taken = hn::FirstN(df, static_cast<std::size_t>(lanes));
-        const auto a = hn::PromoteTo(dd, hn::MaskedLoad(taken, df, activation + r));
-        const auto s = hn::PromoteTo(dd, hn::MaskedLoad(taken, df, sums + r));
+        const auto a = hn::PromoteTo(dd, load_first(df, lanes, activation + r));
+        const auto s = hn::PromoteTo(dd, load_first(df, lanes, sums + r));
         const auto q = hn::Mul(hn::Mul(a, hn::Sub(one, a)), s);
         const auto magnitude = hn::Abs(q);
         const auto activation_taken =
@@ -70,7 +69,7 @@ void deltas(const float* activation, const float* sums, float* deltas, long firs
             hn::AndNot(near_float_midpoint<midpoint_window_steps>(dd, q),
                        hn::And(hn::Ge(magnitude, hn::Set(dd, smallest_normal_float)),
                                hn::Lt(magnitude, hn::Set(dd, float_range_end)))));
-        hn::BlendedStore(hn::DemoteTo(df, q), taken, df, deltas + r);
+        store_first(df, hn::DemoteTo(df, q), lanes, deltas + r);
         const auto doubtful = hn::AndNot(hn::And(activation_taken, normal),
                                          hn::FirstN(dd, static_cast<std::size_t>(lanes)));
         for_each_lane(dd, doubtful, [&](long t) {

@@ -15,6 +15,7 @@
 
 #include <hwy/highway.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "net/fast/float_bits.h"
@@ -47,6 +48,27 @@ HWY_INLINE hn::Vec<hn::RebindToSigned<D>> half_step_below(D d, hn::Vec<D> F) {
     const auto below = hn::Sub(hn::BitCast(di, F), hn::Set(di, 1));
     return hn::Sub(hn::And(below, hn::Set(di, float_exponent_bits)),
                    hn::Set(di, half_step_binades));
+}
+
+// The first `lanes` (1 to the vector's) values at `from`: a whole vector
+// loaded plainly, a partial one under a mask, whose other lanes hold 0 and
+// read nothing (masked loads and stores cost more than plain ones on some
+// processors, AMD's among them).
+template <class D>
+HWY_INLINE hn::Vec<D> load_first(D d, long lanes, const hn::TFromD<D>* from) {
+    if (lanes == static_cast<long>(hn::Lanes(d))) return hn::LoadU(d, from);
+    return hn::MaskedLoad(hn::FirstN(d, static_cast<std::size_t>(lanes)), d, from);
+}
+
+// Stores the first `lanes` (1 to the vector's) lanes of `v` at `to`, and
+// nothing past them.
+template <class D>
+HWY_INLINE void store_first(D d, hn::Vec<D> v, long lanes, hn::TFromD<D>* to) {
+    if (lanes == static_cast<long>(hn::Lanes(d))) {
+        hn::StoreU(v, d, to);
+    } else {
+        hn::BlendedStore(v, hn::FirstN(d, static_cast<std::size_t>(lanes)), d, to);
+    }
 }
 
 // The lanes of doubles in the normal float range within `steps` double steps
