@@ -1,19 +1,28 @@
 #!/usr/bin/env python3
 """One-line mutations of the fast kernels, each tried on a copy of the sources
-(build-mutations/ in the worktree) with the whole test suite run after it.
-Every mutation loosens a bound the proofs rest on, drops a guard or turns a
-tier off; each must make some test fail, with the quickest set of kernels or
-with the AVX2 set forced (SYMPROP_KERNELS=avx2), as CI runs the suite. Prints
-one line per mutation:
+(build-mutations/ in the worktree) with the test suite run after it. Every
+mutation loosens a bound the proofs rest on, drops a guard, leaves a lane out
+or turns a tier off; each must make some test fail. Every kernel has one
+source for all its sets, so one mutation reaches each set at once: the tests
+that run once per set (named TEST/SET) tell which sets' tests caught it.
+Prints one line per mutation:
 
-    number|mutation|file:line|the tests that failed (NONE: a gap in the tests)
+    number|mutation|file:line|the tests that failed (NONE: a gap in the tests)|the sets caught in
 
-    tests/kernel_mutations.py [--kernels SET] [--emulated] [NUMBER ...]
+    tests/kernel_mutations.py [--kernels SET] [--aarch64 QEMU_CPU] [--label LABELS]
+                              [--check] [NUMBER ...]
 
-With --kernels SET (avx512, avx2 or plain) the suite runs once, that set
-forced, without the slow, study, interoperability and README tests; with --emulated
-the copy is built with -DSYMPROP_EMULATED_AVX512=ON, so that the sixteen-lane
-set runs emulated (give MUTATIONS_DIR a folder of its own for it).
+By default the suite runs as CI runs it: with the quickest set of this
+processor, then again with the AVX2 set forced (SYMPROP_KERNELS=avx2),
+without the slow, study, interoperability and README tests. With --kernels
+SET the suite runs once, that set forced. With --aarch64 the copy is built
+for aarch64 (cmake/aarch64-linux-gnu.cmake) and its tests run under
+qemu-aarch64 with QEMU_CPU as given ("max": SVE2 at 512 bits; "max,sve=off":
+NEON alone; "max,sve-default-vector-length=16": 128 bits), the kernel tests
+only unless --label says otherwise (give MUTATIONS_DIR a folder of its own
+for it). --label LABELS runs only the tests of those labels (a ctest
+regular expression, e.g. kernels). --check only says which mutations still
+find their code, building nothing.
 
 A mutation whose text is no longer found in its file is reported as SKIPPED:
 update it with the code it mutates.
@@ -65,11 +74,11 @@ M = [
      '_mm256_or_ps(term_not_small, proved_by_residual)',
      'proved_by_residual'),
     ('half step 24 binades -> 23 (2x)',
-     'src/net/fast/lanes.h',
+     'src/net/fast/float_bits.h',
      'half_step_binades = (float_fraction_bits + 1) * float_binade',
      'half_step_binades = float_fraction_bits * float_binade'),
     ('half step 24 binades -> 22 (4x)',
-     'src/net/fast/lanes.h',
+     'src/net/fast/float_bits.h',
      'half_step_binades = (float_fraction_bits + 1) * float_binade',
      'half_step_binades = (float_fraction_bits - 1) * float_binade'),
     ('half_step_below: drop the float below a power of two',
@@ -85,19 +94,19 @@ M = [
      'count += counted & 1;',
      'count += 1;'),
     ('smallest_normal_float 2^-126 -> 2^-127',
-     'src/net/fast/lanes.h',
+     'src/net/fast/float_bits.h',
      'smallest_normal_float = 0x1p-126;',
      'smallest_normal_float = 0x1p-127;'),
     ('smallest_normal_float 2^-126 -> 2^-128',
-     'src/net/fast/lanes.h',
+     'src/net/fast/float_bits.h',
      'smallest_normal_float = 0x1p-126;',
      'smallest_normal_float = 0x1p-128;'),
     ('smallest_normal_float 2^-126 -> 2^-149',
-     'src/net/fast/lanes.h',
+     'src/net/fast/float_bits.h',
      'smallest_normal_float = 0x1p-126;',
      'smallest_normal_float = 0x1p-149;'),
     ('float_range_end 2^127 -> 2^128',
-     'src/net/fast/lanes.h',
+     'src/net/fast/float_bits.h',
      'float_range_end = 0x1p127;',
      'float_range_end = 0x1p128;'),
     ('SumWatch: zero counted as tiny',
@@ -396,36 +405,6 @@ M += [
      '    if (rows > 0) return false;'),
 ]
 
-# The deltas after the backward sums, in four lanes and in eight. Two are
-# expected to survive, as checks that this is still so: the ceiling only
-# keeps out infinite sums (finite ones give |q| < 2^126), which the strict
-# compare keeps out at any ceiling, and an infinite q is infinite in the
-# extended computation too; and the activations above 1 (which training
-# never makes) have an exact 1 - a as well, below 2^53, so that the lemma
-# holds for them and the bound a <= 1 is only the range it is stated for.
-for path, lanes in (('src/net/fast/deltas.cpp', 'four'), ('src/net/fast/deltas_avx512.cpp', 'eight')):
-    M += [
-        (f'deltas {lanes}: window 3 -> 2', path, 'near_float_midpoint<midpoint_window_steps>(q)',
-         'near_float_midpoint<midpoint_window_steps - 1>(q)'),
-        (f'deltas {lanes}: smallest activation 2^-29 -> 2^-30', path,
-         'smallest_fast_activation = 0x1p-29;', 'smallest_fast_activation = 0x1p-30;'),
-        (f'deltas {lanes}: floor 2^-126 -> 2^-127', path, 'set1_pd(smallest_normal_float)',
-         'set1_pd(smallest_normal_float / 2)'),
-        # Expected to survive: a finite sum gives |q| <= |s| / 4 < 2^126, so
-        # only an infinite q meets the ceiling, and it fails "below infinity"
-        # as it fails "below 2^127" (the lemma in deltas.cpp).
-        (f'deltas {lanes}: drop the ceiling', path, 'set1_pd(float_range_end)',
-         'set1_pd(__builtin_inf())'),
-        (f'deltas {lanes}: activations above 1 taken', path, 'one, _CMP_LE_OQ)',
-         'one, _CMP_TRUE_UQ)'),
-    ]
-M += [
-    ('deltas four: lane 3 never redone', 'src/net/fast/deltas.cpp',
-     '~_mm256_movemask_pd(proved) & first_lanes(lanes);',
-     '~_mm256_movemask_pd(proved) & first_lanes(lanes) & 7;'),
-    ('deltas eight: lane 7 never redone', 'src/net/fast/deltas_avx512.cpp',
-     'const int doubtful = ~proved & mask;', 'const int doubtful = ~proved & mask & 0x7F;'),
-]
 
 # The comparisons with the tolerance at equality: an error equal to -q is
 # within it, before the first epoch and in a training step.
@@ -440,8 +419,8 @@ M += [
      'outside_tolerance |= std::fabs(diff) > quit_error;',
      'outside_tolerance |= std::fabs(diff) >= quit_error;'),
     ('output deltas: the last output without its delta', 'src/net/fast_kernels.cpp',
-     'deltas_fast_avx512(output, differences, delta, 1, units, fallbacks);',
-     'deltas_fast_avx512(output, differences, delta, 1, units - 1, fallbacks);'),
+     'table.deltas(output, differences, delta, 1, units, fallbacks);',
+     'table.deltas(output, differences, delta, 1, units - 1, fallbacks);'),
 ]
 
 
@@ -458,12 +437,6 @@ for f, old in [('src/net/fast/exact_change_updates.cpp', 'half_step_below(stored
     M.append((f'{os.path.basename(f)}: the half step below the value before the step', f, old,
               'half_step_below(before)'))
 M += [
-    ('deltas four: a negative q taken as exact', 'src/net/fast/deltas.cpp',
-     '_mm256_cmp_pd(q, _mm256_setzero_pd(), _CMP_EQ_OQ)',
-     '_mm256_cmp_pd(q, _mm256_setzero_pd(), _CMP_LE_OQ)'),
-    ('deltas eight: a negative q taken as exact', 'src/net/fast/deltas_avx512.cpp',
-     '_mm512_cmp_pd_mask(q, _mm512_setzero_pd(), _CMP_EQ_OQ)',
-     '_mm512_cmp_pd_mask(q, _mm512_setzero_pd(), _CMP_LE_OQ)'),
     ('logit arguments four: steps rounded toward zero', 'src/net/fast/logit_arguments.cpp',
      '_MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC', '_MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC'),
     ('logit arguments eight: steps rounded toward zero', 'src/net/fast/logit_arguments_avx512.cpp',
@@ -525,14 +498,118 @@ M += [
     ('proved steps16: the half step on the signed residual', 'src/net/fast/proved_steps_avx512.cpp',
      '_mm512_cmp_ps_mask(_mm512_abs_ps(residual), half_step, _CMP_LT_OQ)',
      '_mm512_cmp_ps_mask(residual, half_step, _CMP_LT_OQ)'),
-    ('deltas four: the floor on the signed q', 'src/net/fast/deltas.cpp',
-     '_mm256_cmp_pd(magnitude, _mm256_set1_pd(smallest_normal_float), _CMP_GE_OQ),',
-     '_mm256_cmp_pd(q, _mm256_set1_pd(smallest_normal_float), _CMP_GE_OQ),'),
-    ('deltas eight: the floor on the signed q', 'src/net/fast/deltas_avx512.cpp',
-     '_mm512_cmp_pd_mask(magnitude, _mm512_set1_pd(smallest_normal_float), _CMP_GE_OQ) &',
-     '_mm512_cmp_pd_mask(q, _mm512_set1_pd(smallest_normal_float), _CMP_GE_OQ) &'),
 ]
 
+
+
+# What every kernel shares in lanes (lanes-inl.h), for every set: the half
+# step below a float, the midpoint test, the visit of the doubtful lanes and
+# the runs over the lanes in groups.
+SHARED = 'src/net/fast/lanes-inl.h'
+M += [
+    ('lanes: half_step_below without the float below a power of two', SHARED,
+     'hn::Sub(hn::BitCast(di, F), hn::Set(di, 1))', 'hn::BitCast(di, F)'),
+    ('lanes: the midpoint test never fires', SHARED,
+     'hn::Lt(from_window, hn::Set(di, 2 * steps + 1))', 'hn::Lt(from_window, hn::Zero(di))'),
+    # Expected to survive where every caller's window is wider than its lemma
+    # needs (the deltas' and the sigmoids' three steps for 2.01): it drops
+    # only the last step above the midpoint. The moved logits' exact test
+    # (no steps) catches it.
+    ('lanes: the midpoint window one step narrower', SHARED,
+     'hn::Lt(from_window, hn::Set(di, 2 * steps + 1))', 'hn::Lt(from_window, hn::Set(di, 2 * steps))'),
+    ('lanes: the last lane of a vector never redone', SHARED,
+     'for (long t = 0; t < count; ++t)', 'for (long t = 0; t < count - 1; ++t)'),
+    # Only a set of more than eight lanes of the type has a lane this slip
+    # loses: AVX-512's floats, SVE's from 512 bits.
+    ('lanes: the doubtful lanes past the eighth never redone', SHARED,
+     'if ((bits[t / 8] >> (t % 8)) & 1) fn(t);', 'if ((bits[0] >> (t % 8)) & 1) fn(t);'),
+    ('lanes: a partial last vector stored whole', SHARED,
+     'if (lanes == static_cast<long>(hn::Lanes(d))) {\n        hn::StoreU(v, d, to);',
+     'if (lanes >= 1) {\n        hn::StoreU(v, d, to);'),
+    # Expected to survive outside the sanitizers: the lanes read past the
+    # last value are filler, never stored or redone.
+    ('lanes: a partial last vector loaded whole (expected to survive)', SHARED,
+     'if (lanes == static_cast<long>(hn::Lanes(d))) return hn::LoadU(d, from);',
+     'if (lanes >= 1) return hn::LoadU(d, from);'),
+    ('lanes: the rest of the lanes taken a group short', SHARED,
+     'if (rest <= width * (groups - 1)) {', 'if (rest <= width * groups) {'),
+    ('lanes: a partial last group run as a whole one', SHARED,
+     'if (last_lanes == width) {', 'if (last_lanes >= 1) {'),
+    ('lanes: the whole runs stop a group early', SHARED,
+     'for (; last - start + 1 >= width * widest; start += width * widest)',
+     'for (; last - start + 1 > width * widest; start += width * widest)'),
+]
+
+# The deltas after the backward sums (deltas.cpp), the output deltas too. One
+# is expected to survive, as a check that this is still so: the ceiling only
+# keeps out infinite sums (finite ones give |q| < 2^126), which the strict
+# compare keeps out at any ceiling, and an infinite q is infinite in the
+# extended computation too. (The activations above 1, which training never
+# makes, have an exact 1 - a as well, so that the lemma holds for them; a
+# test sees them redone, which the bound a <= 1 asks.)
+DELTAS = 'src/net/fast/deltas.cpp'
+M += [
+    ('deltas: window 3 -> 2', DELTAS, 'near_float_midpoint<midpoint_window_steps>(dd, q)',
+     'near_float_midpoint<midpoint_window_steps - 1>(dd, q)'),
+    ('deltas: smallest activation 2^-29 -> 2^-30', DELTAS,
+     'smallest_fast_activation = 0x1p-29;', 'smallest_fast_activation = 0x1p-30;'),
+    ('deltas: floor 2^-126 -> 2^-127', DELTAS, 'hn::Set(dd, smallest_normal_float)',
+     'hn::Set(dd, smallest_normal_float / 2)'),
+    ('deltas: drop the ceiling (expected to survive)', DELTAS, 'hn::Set(dd, float_range_end)',
+     'hn::Set(dd, __builtin_inf())'),
+    ('deltas: activations above 1 taken', DELTAS, 'hn::Le(a, one)',
+     'hn::Eq(a, a)'),
+    ('deltas: a negative q taken as exact', DELTAS, 'hn::Eq(q, hn::Zero(dd))',
+     'hn::Le(q, hn::Zero(dd))'),
+    ('deltas: the floor on the signed q', DELTAS,
+     'hn::Ge(magnitude, hn::Set(dd, smallest_normal_float))',
+     'hn::Ge(q, hn::Set(dd, smallest_normal_float))'),
+    ('deltas: the last lane of every group never redone', DELTAS,
+     'hn::AndNot(hn::And(activation_taken, normal), hn::FirstN(dd, static_cast<std::size_t>(lanes)))',
+     'hn::AndNot(hn::And(activation_taken, normal), hn::FirstN(dd, static_cast<std::size_t>(lanes - 1)))'),
+    ('deltas: the filler lanes of the last group redone and counted', DELTAS,
+     'hn::AndNot(hn::And(activation_taken, normal), hn::FirstN(dd, static_cast<std::size_t>(lanes)))',
+     'hn::Not(hn::And(activation_taken, normal))'),
+]
+
+
+# The exp and log in lanes (library_lanes-inl.h): the lanes off the main
+# paths handed over, the path near 1, the exponent k, the NEON loads of the
+# table's pairs (only the neon set has them) and AVX2's exponent (only the
+# avx2 set).
+LIBRARY = 'src/net/fast/library_lanes-inl.h'
+M += [
+    ('exp in lanes: the others never handed to exp_of', LIBRARY,
+     'if (HWY_UNLIKELY(!hn::AllTrue(d, either)))', 'if (false)'),
+    ('exp in lanes: the tiny arguments on the main path', LIBRARY,
+     'result = hn::IfThenElse(tiny, hn::Add(hn::Set(d, 1.0), x), result);', '(void)tiny;'),
+    ('log in lanes: the path near 1 never taken', LIBRARY,
+     'if (HWY_UNLIKELY(!hn::AllFalse(d, near_one)))', 'if (false)'),
+    ('log in lanes: the others never handed to log_of', LIBRARY,
+     'if (HWY_UNLIKELY(!hn::AllTrue(d, main_path)))', 'if (false)'),
+    ('log in lanes: k by a logical shift', LIBRARY,
+     'return hn::ConvertTo(d, hn::ShiftRight<52>(tmp));',
+     'return hn::ConvertTo(d, hn::BitCast(hn::RebindToSigned<D>(), '
+     'hn::ShiftRight<52>(hn::BitCast(hn::RebindToUnsigned<D>(), tmp))));'),
+    ('log in lanes, AVX2: k without the offset of 2^62', LIBRARY,
+     'hn::Set(du, std::uint64_t{1} << 62)', 'hn::Set(du, std::uint64_t{0})'),
+    ('NEON table pairs: the second lane given the first lane\'s pair', LIBRARY,
+     'return hn::InterleaveLower(d, first, second);', 'return hn::InterleaveLower(d, first, first);'),
+]
+
+
+# The kernel sets, as the tests run once per set name them (TEST/SET).
+SETS = ("avx2", "avx512", "neon", "sve", "sve2")
+
+
+def caught_in(failed):
+    """The sets whose tests caught a mutation: those named by a failed test
+    run once per set, the forced set (or "quickest") for any other."""
+    sets = set()
+    for name, forced in failed:
+        of_set = name.rsplit("/", 1)[-1] if "/" in name else None
+        sets.add(of_set if of_set in SETS else forced)
+    return ", ".join(sorted(sets)) if sets else "none"
 
 
 def run_suite():
@@ -540,27 +617,47 @@ def run_suite():
     if failure:
         return failure
     environment = {k: v for k, v in os.environ.items() if k != "SYMPROP_KERNELS"}
+    if AARCH64:
+        environment["QEMU_CPU"] = AARCH64
+    selection = ["-L", LABELS] if LABELS else ["-LE", "slow|slurm|parallel|interop|readme"]
     if FORCED:
-        failed = failed_tests(BUILD, 8, dict(environment, SYMPROP_KERNELS=FORCED), "-LE",
-                              "slow|slurm|parallel|interop|readme")
-        return ", ".join(f"{name} ({FORCED})" for name in failed) if failed else "NONE"
-    # As CI runs it: the whole suite with the quickest set, then again (but
-    # the slow tests, which take each width themselves) with the AVX2 set.
-    failed = failed_tests(BUILD, 8, environment)
-    failed += [f"{name} (avx2)" for name in
-               failed_tests(BUILD, 8, dict(environment, SYMPROP_KERNELS="avx2"), "-LE", "slow")]
-    return ", ".join(failed) if failed else "NONE"
+        runs = [(FORCED, dict(environment, SYMPROP_KERNELS=FORCED))]
+    elif AARCH64:
+        runs = [("quickest", environment)]
+    else:
+        # As CI runs it: the suite with the quickest set, then with the AVX2 set.
+        runs = [("quickest", environment), ("avx2", dict(environment, SYMPROP_KERNELS="avx2"))]
+    failed = []
+    for forced, env in runs:
+        failed += [(name, forced) for name in
+                   failed_tests(BUILD, 8, env, *selection, "--timeout", "600")]
+    if not failed:
+        return "NONE|none"
+    return ", ".join(f"{name} ({forced})" for name, forced in failed) + "|" + caught_in(failed)
+
 
 arguments = sys.argv[1:]
-FORCED = None
-EMULATED = "--emulated" in arguments
-if EMULATED: arguments.remove("--emulated")
-if "--kernels" in arguments:
-    at = arguments.index("--kernels")
-    FORCED = arguments[at + 1]
-    del arguments[at:at + 2]
+
+
+def option(flag, takes_value=True):
+    if flag not in arguments:
+        return None
+    at = arguments.index(flag)
+    value = arguments[at + 1] if takes_value else True
+    del arguments[at:at + (2 if takes_value else 1)]
+    return value
+
+
+FORCED = option("--kernels")
+AARCH64 = option("--aarch64")
+LABELS = option("--label") or ("kernels" if AARCH64 else None)
+CHECK = option("--check", takes_value=False)
+if any(not a.isdigit() for a in arguments):
+    sys.exit(__doc__)
 copy_sources(ROOT, WORK)
-subprocess.run(["cmake", "-S", WORK, "-B", BUILD, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
-                f"-DSYMPROP_EMULATED_AVX512={'ON' if EMULATED else 'OFF'}"],
-               check=True, stdout=subprocess.DEVNULL)
-sweep(M, WORK, run_suite, arguments or None)
+if not CHECK:
+    configure = ["cmake", "-S", WORK, "-B", BUILD, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo"]
+    if AARCH64:
+        configure.append("-DCMAKE_TOOLCHAIN_FILE=" + os.path.join(WORK, "cmake/aarch64-linux-gnu.cmake"))
+    subprocess.run(configure, check=True, stdout=subprocess.DEVNULL)
+sweep(M, WORK, run_suite, arguments or None, check=CHECK)
