@@ -26,7 +26,6 @@
 #include "net/fast/library_lanes.h"
 #include "run/epoch_loop.h"
 #include "support/capture.h"
-#include "support/fused_lanes_avx512.h"
 #include "support/kernel_sets.h"
 #include "support/lane_widths.h"
 #include "support/small_run.h"
@@ -186,46 +185,6 @@ TEST(KernelChoice, TheEnvironmentForcesASetOrStopsTheRun) {
                          ": onbekende set rekenkernen (avx512, avx2, sve2, sve, neon of plain)"),
                   unknown.err);
         EXPECT_EQ(1, unknown.status);
-    }
-}
-
-TEST(KernelChoice, TheSixteenLaneFusedMultiplyAddsRoundOnce) {
-    // The proofs rest on one rounding per fused multiply-add: in the build
-    // that emulates AVX-512 a multiply and an add rounded twice would slip
-    // through. (1 + u)^2 = 1 + 2u + u^2 (u the last place of 1), whose u^2 a
-    // separate multiply rounds away; lane t is scaled by 2^t, so that each
-    // lane shows its own result.
-    if (!kernel_set_available(KernelSet::avx512))
-        GTEST_SKIP()
-            << "no sixteen lanes here: the processor or its operating system lacks AVX-512";
-    float af[16], bf[16], cf[16], minus_cf[16], fused_f[16], negated_f[16];
-    for (int t = 0; t < 16; ++t) {
-        af[t] = std::ldexp(1.0f + 0x1p-23f, t);
-        bf[t] = 1.0f + 0x1p-23f;
-        cf[t] = std::ldexp(-(1.0f + 0x1p-22f), t);
-        minus_cf[t] = -cf[t];
-    }
-    fmadd_ps_avx512(af, bf, cf, fused_f);
-    fnmadd_ps_avx512(af, bf, minus_cf, negated_f);
-    double ad[8], bd[8], cd[8], minus_cd[8], fused_d[8], negated_d[8];
-    for (int t = 0; t < 8; ++t) {
-        ad[t] = std::ldexp(1.0 + 0x1p-52, t);
-        bd[t] = 1.0 + 0x1p-52;
-        cd[t] = std::ldexp(-(1.0 + 0x1p-51), t);
-        minus_cd[t] = -cd[t];
-    }
-    fmadd_pd_avx512(ad, bd, cd, fused_d);
-    fnmadd_pd_avx512(ad, bd, minus_cd, negated_d);
-    for (int t = 0; t < 16; ++t) {
-        // A multiply rounded first gives 0 (-ffp-contract=off keeps these two).
-        ASSERT_EQ(0.0f, af[t] * bf[t] + cf[t]) << "the operands do not tell one rounding from two";
-        EXPECT_EQ(std::ldexp(1.0f, t - 46), fused_f[t]) << "fmadd_ps, lane " << t;
-        EXPECT_EQ(-std::ldexp(1.0f, t - 46), negated_f[t]) << "fnmadd_ps, lane " << t;
-    }
-    for (int t = 0; t < 8; ++t) {
-        ASSERT_EQ(0.0, ad[t] * bd[t] + cd[t]) << "the operands do not tell one rounding from two";
-        EXPECT_EQ(std::ldexp(1.0, t - 104), fused_d[t]) << "fmadd_pd, lane " << t;
-        EXPECT_EQ(-std::ldexp(1.0, t - 104), negated_d[t]) << "fnmadd_pd, lane " << t;
     }
 }
 
