@@ -18,9 +18,9 @@ without the slow, study, interoperability and README tests. With --kernels
 SET the suite runs once, that set forced. With --aarch64 the copy is built
 for aarch64 (cmake/aarch64-linux-gnu.cmake) and its tests run under
 qemu-aarch64 with QEMU_CPU as given ("max": SVE2 at 512 bits; "max,sve=off":
-NEON alone; "max,sve-default-vector-length=16": 128 bits), the kernel tests
-only unless --label says otherwise (give MUTATIONS_DIR a folder of its own
-for it). --label LABELS runs only the tests of those labels (a ctest
+NEON alone; "max,sve-default-vector-length=16": 128 bits), once for each
+--aarch64 given, the kernel tests only unless --label says otherwise (give
+MUTATIONS_DIR a folder of its own for it). --label LABELS runs only the tests of those labels (a ctest
 regular expression, e.g. kernels). --check only says which mutations still
 find their code, building nothing.
 
@@ -608,22 +608,24 @@ def caught_in(failed):
     sets = set()
     for name, forced in failed:
         of_set = name.rsplit("/", 1)[-1] if "/" in name else None
-        sets.add(of_set if of_set in SETS else forced)
+        sets.add(of_set if of_set in SETS else forced.split(" ")[0])
     return ", ".join(sorted(sets)) if sets else "none"
 
 
 def run_suite():
-    failure = build_failure(BUILD, 8)
+    # The kernel tests alone need only their own program built.
+    failure = build_failure(BUILD, 8, *(["symprop_kernel_tests"] if LABELS == "kernels" else []))
     if failure:
         return failure
     environment = {k: v for k, v in os.environ.items() if k != "SYMPROP_KERNELS"}
-    if AARCH64:
-        environment["QEMU_CPU"] = AARCH64
     selection = ["-L", LABELS] if LABELS else ["-LE", "slow|slurm|parallel|interop|readme"]
-    if FORCED:
+    if AARCH64:
+        # Each processor in turn, the set forced or its quickest.
+        runs = [(f"{FORCED or 'quickest'} at QEMU_CPU={cpu}",
+                 dict(environment, QEMU_CPU=cpu, **({"SYMPROP_KERNELS": FORCED} if FORCED else {})))
+                for cpu in AARCH64]
+    elif FORCED:
         runs = [(FORCED, dict(environment, SYMPROP_KERNELS=FORCED))]
-    elif AARCH64:
-        runs = [("quickest", environment)]
     else:
         # As CI runs it: the suite with the quickest set, then with the AVX2 set.
         runs = [("quickest", environment), ("avx2", dict(environment, SYMPROP_KERNELS="avx2"))]
@@ -649,7 +651,9 @@ def option(flag, takes_value=True):
 
 
 FORCED = option("--kernels")
-AARCH64 = option("--aarch64")
+AARCH64 = []
+while "--aarch64" in arguments:
+    AARCH64.append(option("--aarch64"))
 LABELS = option("--label") or ("kernels" if AARCH64 else None)
 CHECK = option("--check", takes_value=False)
 if any(not a.isdigit() for a in arguments):

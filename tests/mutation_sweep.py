@@ -34,9 +34,12 @@ def copy_sources(root, work):
             os.utime(os.path.join(directory, name))
 
 
-def build_failure(build, jobs):
-    """None when the copy builds, else the first error line."""
-    b = subprocess.run(["cmake", "--build", build, f"-j{jobs}"], capture_output=True, text=True)
+def build_failure(build, jobs, *targets):
+    """None when the copy builds (those targets of it, or all), else the
+    first error line."""
+    command = ["cmake", "--build", build, f"-j{jobs}"]
+    if targets: command += ["--target", *targets]
+    b = subprocess.run(command, capture_output=True, text=True)
     if b.returncode == 0:
         return None
     errs = [l for l in b.stdout.splitlines() if "error" in l]
