@@ -1,16 +1,10 @@
 // The window tiers (the exponent-window sums and the exact-change updates),
-// in eight lanes and in sixteen, against the plain arithmetic at the edges of
-// their window: steps just outside it that the extended computation rounds
-// twice, steps just inside it that only the window proves, in each kernel
-// and in every lane of a full group and of a tail; and training that the
-// window tiers carry.
-#include "net/fast/window_kernels.h"
-
+// in every kernel set, against the plain arithmetic at the edges of their
+// window: steps just outside it that the extended computation rounds twice,
+// steps just inside it that only the window proves, in each kernel and in
+// every lane of a full group and of a tail, whatever the set's lane count;
+// and training that the window tiers carry.
 #include <gtest/gtest.h>
-
-// The fast kernel sets, and the exp and log in their lanes, are built for
-// x86-64 only; elsewhere the plain set runs alone.
-#if defined(__x86_64__)
 
 #include <algorithm>
 #include <cmath>
@@ -125,56 +119,47 @@ Steps steps_of(const Edge& e, float acc) {
     return s;
 }
 
-// An ordinary sum of the same length, inside the window throughout.
-Steps ordinary_steps(int lane) {
+// An ordinary sum of `length` steps (that of steps_of by default), inside
+// the window throughout; its x depend on the step alone.
+Steps ordinary_steps(int lane, long length = 9) {
     Steps s;
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < length; ++i) {
         s.w.push_back(0.1f * static_cast<float>(i + lane + 1) * (i % 2 == 0 ? 1.0f : -1.0f));
         s.x.push_back(0.25f + 0.05f * static_cast<float>(i));
     }
     return s;
 }
 
-// One width of the window tiers: its kernels and the set they belong to.
-struct WindowSet {
-    const char* name;
-    KernelSet set;
-    bool (*forward)(const Table<float>&, const float*, float*, long&, long&);
-    bool (*backward)(const Table<float>&, const float*, float*, long&, long&);
-    bool (*update)(Table<float>&, const float*, float, const float*, float*, long&);
-};
-
-const WindowSet window_sets[] = {
-    {"avx2", KernelSet::avx2, forward_sums_window, backward_sums_window, update_exact_change},
-    {"avx512", KernelSet::avx512, forward_sums_window_avx512, backward_sums_window_avx512,
-     update_exact_change_avx512},
-};
-
-// A width's name in the tests' names (gtest would print its bytes).
-void PrintTo(const WindowSet& set, std::ostream* out) {
-    *out << set.name;
+// The sums' lanes in a set of n float lanes: 6n - 1, so that the kernels
+// run two whole pairs of groups of n (they take two groups at a time), then
+// a group of n and the longest tail, n - 1 (47 in eight lanes): every lane
+// position of a full group and of the longest tail. The edge sum runs in one
+// lane (edge_lane, each in turn), ordinary sums in the others, their x those
+// of the edge sum (the x are shared by all lanes).
+long lanes_of(const KernelTable& table) {
+    return 6 * table.float_lanes() - 1;
 }
 
-// The sums' lanes: 47 = 32 + 15, so that in eight lanes the kernels run two
-// whole pairs of groups of eight, then a group of eight and a tail of seven,
-// and in sixteen lanes one whole pair of groups of sixteen and a tail of
-// fifteen: every lane position of a full group and of the longest tail, in
-// both widths. The edge sum runs in one lane (edge_lane, each in turn),
-// ordinary sums in the others, their x those of the edge sum (the x are
-// shared by all lanes).
-constexpr long lanes = 47;
-static_assert(lanes % 8 == 7 && lanes % 16 == 15 && lanes > 32);
+// Whether a test tries the edge sum in lane `lane` of `width`, in n float
+// lanes: in every lane up to sixteen lanes; beyond (the longer vectors of
+// SVE, which would take long under emulation) in the first two and the last
+// two lanes of each group and the last four of the layer.
+bool lane_tried(long lane, long width, long n) {
+    const long offset = (lane - 1) % n;
+    return n <= 16 || offset < 2 || offset >= n - 2 || lane > width - 4;
+}
 
-// Where the edge sum runs: a lane of `width`, named in each failure.
+// Where the edge sum runs: a lane of `width`, named in each failure, in the
+// kernels of `table`.
 struct Place {
-    const WindowSet& kernels;
+    const KernelTable& table;
     long edge_lane;
-    long width = lanes;
+    long width;
 };
 
 std::string label_of(const std::string& label, const Place& place) {
-    return label + ", " + place.kernels.name + ", lane " + std::to_string(place.edge_lane) +
-           " of " + std::to_string(place.width);
+    return label + ", " + kernel_set_name(place.table.set) + ", lane " +
+           std::to_string(place.edge_lane) + " of " + std::to_string(place.width);
 }
 
 // The plain negated forward sum of column c, as layer_plain computes it
@@ -237,7 +222,7 @@ void check_forward(const EdgeSum& e, const Place& place) {
     W.resize(rows, width + 1);
     const std::vector<float>& lower = e.steps.x;
     for (long c = 1; c <= width; ++c) {
-        const Steps s = c == edge_lane ? e.steps : ordinary_steps(static_cast<int>(c));
+        const Steps s = c == edge_lane ? e.steps : ordinary_steps(static_cast<int>(c), rows);
         for (long r = 0; r < rows; ++r)
             W[r][c] = -s.w[r];
     }
@@ -245,10 +230,12 @@ void check_forward(const EdgeSum& e, const Place& place) {
     for (long c = 1; c <= width; ++c)
         plain[c] = plain_forward_sum(W, lower.data(), c);
     long blocks = 0, replayed = 0;
-    const bool proved = place.kernels.forward(W, lower.data(), fast.data(), blocks, replayed);
+    const bool proved =
+        place.table.forward_sums_window(W, lower.data(), fast.data(), blocks, replayed);
     expect_window_outcome(e, label, proved, replayed, plain, fast);
-    // The fast set as a whole.
-    FastKernels kernels(width + 1, table_of(place.kernels.set), library_lanes_available());
+    // The fast set as a whole, where its table is.
+    if (!kernel_table_complete(place.table)) return;
+    FastKernels kernels(width + 1, place.table, library_lanes_available());
     std::vector<float> upper_plain(width + 1), upper_fast(width + 1);
     layer_plain(W, lower.data(), upper_plain.data());
     kernels.layer(W, lower.data(), upper_fast.data());
@@ -269,7 +256,8 @@ void check_backward(const EdgeSum& e, const Place& place) {
     for (long c = 1; c < columns; ++c)
         upper_delta[c] = e.steps.x[c - 1];
     for (long r = 0; r <= width; ++r) {
-        const Steps s = r == edge_lane ? e.steps : ordinary_steps(static_cast<int>(r));
+        const Steps s =
+            r == edge_lane ? e.steps : ordinary_steps(static_cast<int>(r), columns - 1);
         for (long c = 1; c < columns; ++c)
             W[r][c] = s.w[c - 1];
     }
@@ -278,9 +266,10 @@ void check_backward(const EdgeSum& e, const Place& place) {
         plain[r] = plain_backward_sum(W, upper_delta.data(), r);
     long blocks = 0, replayed = 0;
     const bool proved =
-        place.kernels.backward(W, upper_delta.data(), fast.data(), blocks, replayed);
+        place.table.backward_sums_window(W, upper_delta.data(), fast.data(), blocks, replayed);
     expect_window_outcome(e, label, proved, replayed, plain, fast);
-    FastKernels kernels(width + 1, table_of(place.kernels.set), library_lanes_available());
+    if (!kernel_table_complete(place.table)) return;
+    FastKernels kernels(width + 1, place.table, library_lanes_available());
     const std::vector<float> lower(width + 1, 0.5f);
     std::vector<float> delta_plain(width + 1), delta_fast(width + 1);
     back_sums_plain(W, upper_delta.data(), lower.data(), delta_plain.data());
@@ -294,9 +283,11 @@ void check_backward(const EdgeSum& e, const Place& place) {
 // 2 high, eta 0.5, activation a); the other weights change inside the
 // window, and row 0 (activation 1) adds. Inside the window the window proves
 // the weight; outside it, the weight is redone (the residual bound fails on
-// a step that rounds twice). The kernel alone and the fast set as a whole.
+// a step that rounds twice). The kernel alone and the fast set as a whole,
+// where the set's table has them.
 void check_update(const std::string& what, float w, float high, float a, bool inside,
                   const Place& place) {
+    if (place.table.update_exact_change == nullptr) return;
     const long edge_lane = place.edge_lane, width = place.width;
     const std::string label = label_of(what, place);
     Table<float> W;
@@ -311,20 +302,23 @@ void check_update(const std::string& what, float w, float high, float a, bool in
     W[1][edge_lane] = w;
     upper_delta[edge_lane] = 2 * high;
     const float lower[3] = {1.0f, a, 0.75f};
-    Table<float> fast = W;
     Table<float> alone = W;
-    FastKernels kernels(width + 1, table_of(place.kernels.set), library_lanes_available());
+    const Table<float> before = W;
     update_plain(W, upper_delta.data(), 0.5f, lower);
+    std::vector<float> scaled(2 * (width + 1));
+    long redone = 0;
+    EXPECT_TRUE(place.table.update_exact_change(alone, upper_delta.data(), 0.5f, lower,
+                                                scaled.data(), redone))
+        << label;
+    EXPECT_TRUE(same_bits(W.cells, alone.cells)) << label;
+    EXPECT_EQ(inside ? 0 : 1, redone) << label;
+    if (!kernel_table_complete(place.table)) return;
+    Table<float> fast = before;
+    FastKernels kernels(width + 1, place.table, library_lanes_available());
     kernels.update(fast, upper_delta.data(), 0.5f, lower);
     EXPECT_TRUE(same_bits(W.cells, fast.cells)) << label;
     EXPECT_EQ(1, kernels.updates.window) << label;
     EXPECT_EQ(inside ? 0 : 1, kernels.fallbacks) << label;
-    std::vector<float> scaled(2 * (width + 1));
-    long redone = 0;
-    EXPECT_TRUE(place.kernels.update(alone, upper_delta.data(), 0.5f, lower, scaled.data(), redone))
-        << label;
-    EXPECT_TRUE(same_bits(W.cells, alone.cells)) << label;
-    EXPECT_EQ(inside ? 0 : 1, redone) << label;
 }
 
 }  // namespace
@@ -336,28 +330,26 @@ class WindowTiers : public ::testing::Test {
     }
 };
 
-// The tests of each width: skipped, and saying why, where the processor (or
-// its operating system, or this build) cannot run it.
-class WindowWidths : public ::testing::TestWithParam<WindowSet> {
+// The tests of each kernel set: skipped, and saying why, where the processor
+// (or its operating system, or this build) cannot run it.
+class WindowWidths : public KernelSetTest {
   protected:
     void SetUp() override {
-        if (!kernel_set_available(GetParam().set))
-            GTEST_SKIP() << "the " << GetParam().name
-                         << " kernels do not run here: the processor or its operating system "
-                            "lacks the instructions, or this build is plain";
+        KernelSetTest::SetUp();
+        if (IsSkipped()) return;
+        SKIP_UNLESS_BUILT(table().forward_sums_window);
+        SKIP_UNLESS_BUILT(table().backward_sums_window);
     }
-    // Every lane the edge sum can take.
+    // Every lane the edge sum can take (see lane_tried).
     template <class Check>
     void in_every_lane(Check check) {
-        for (long lane = 1; lane <= lanes; ++lane)
-            check(Place{GetParam(), lane});
+        const long width = lanes_of(table());
+        for (long lane = 1; lane <= width; ++lane)
+            if (lane_tried(lane, width, table().float_lanes())) check(Place{table(), lane, width});
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(, WindowWidths, ::testing::ValuesIn(window_sets),
-                         [](const ::testing::TestParamInfo<WindowSet>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(, WindowWidths, ::testing::ValuesIn(family_sets), kernel_set_test_name);
 
 TEST_F(WindowTiers, TheEdgeCasesAreWhatTheyClaim) {
     for (const Edge& e : edges) {
@@ -403,17 +395,20 @@ TEST_P(WindowWidths, SumsAndUpdatesAtTheWindowsTopInEveryLane) {
 }
 
 TEST_P(WindowWidths, EveryNumberOfLanesAtTheWindowsTop) {
-    // Layers of 1 to 40 sums or weights, so that every tail of either width
-    // and the rows of the updates whose last chunk overlaps the one before
-    // by every count are seen, with the step just inside the window (k = 16)
-    // and just outside it (k = 17) in every lane.
+    // Layers of 1 to 4n + 8 sums or weights in n lanes (40 in eight), so
+    // that every tail of one group and of two and the rows of the updates
+    // whose last chunk overlaps the one before by every count are seen, with
+    // the step just inside the window (k = 16) and just outside it (k = 17)
+    // in every lane (see lane_tried).
+    const long n = table().float_lanes();
     for (const Edge& e : edges) {
         if (e.k != 16 && e.k != 17) continue;
         const float acc = accumulator_of(e);
         const EdgeSum sum{"k = " + std::to_string(e.k), steps_of(e, acc), !e.rounds_twice};
-        for (long width = 1; width <= 40; ++width) {
+        for (long width = 1; width <= 4 * n + 8; ++width) {
             for (long lane = 1; lane <= width; ++lane) {
-                const Place place{GetParam(), lane, width};
+                if (!lane_tried(lane, width, n)) continue;
+                const Place place{table(), lane, width};
                 check_forward(sum, place);
                 check_backward(sum, place);
                 check_update(sum.label, acc, w_of(e), x_of(e), sum.inside, place);
@@ -459,6 +454,33 @@ TEST_P(WindowWidths, SumsAndUpdatesAtTheWindowsBottomInEveryLane) {
             check_forward(sum, place);
             check_backward(sum, place);
             check_update(sum.label, acc, 2 * w, x / 2, false, place);
+        });
+    }
+}
+
+TEST_P(WindowWidths, SumsOfEveryLengthInEveryLane) {
+    // Sums of 1 to 13 steps: forward, blocks of eight rows and a partial
+    // one; backward, up to three blocks of four columns and the one to three
+    // left, which are read as the last steps of the row's last four columns
+    // (or, in a row of fewer than four, through a tile). Ordinary sums, which
+    // the window proves alone; and with the last step of one (in each lane
+    // in turn) made 2^40 times smaller, so that its k lies far above the
+    // window, and the replay of its block must prove it from the right
+    // weights and deltas. Bit for bit the plain sums either way.
+    for (long length = 1; length <= 13; ++length) {
+        EdgeSum ordinary{std::to_string(length) + " ordinary steps", ordinary_steps(0, length),
+                         true};
+        in_every_lane([&](const Place& place) {
+            check_forward(ordinary, place);
+            check_backward(ordinary, place);
+        });
+        if (length == 1) continue;  // the first step is exact, and never tested
+        EdgeSum tiny{std::to_string(length) + " steps, the last tiny", ordinary_steps(0, length),
+                     false, true};
+        tiny.steps.w.back() *= 0x1p-40f;
+        in_every_lane([&](const Place& place) {
+            check_forward(tiny, place);
+            check_backward(tiny, place);
         });
     }
 }
@@ -541,24 +563,26 @@ struct Doubtful {
 // The updates with doubtful weights in many chunks at once: a row's lanes
 // every p-th column (p from 1, every lane, to 17) at every offset, and the
 // first and last columns, in consecutive rows, over widths that give every
-// shape of a row in both widths (one partial chunk; whole chunks; whole
-// chunks and a tail overlapping the last by every count), and two rows of
+// shape of a row in n lanes, 1 to 3n + 5 and at least 53 (one partial chunk;
+// whole chunks; whole chunks and a tail overlapping the last by every
+// count), and two rows of
 // more than a thousand columns (more chunks than the kernels take at a
 // time). Every weight of
 // the doubtful column changes by the same high and every row but the first
 // (activation 1) has the same activation; the other weights, in [0.25, 0.5),
 // lie inside the window with each of the cases' changes. Bit for bit the
 // plain updates, and the weights redone counted once each.
-void check_doubtful_chunks(const Doubtful& d, const WindowSet& kernels) {
+void check_doubtful_chunks(const Doubtful& d, const KernelTable& table) {
     const long periods[] = {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 1, 1};
     const long rows = 1 + 2 * static_cast<long>(std::size(periods));
     std::vector<long> widths;
-    for (long width = 1; width <= 53; ++width)
+    for (long width = 1; width <= std::max(53L, 3 * table.float_lanes() + 5); ++width)
         widths.push_back(width);
     widths.insert(widths.end(), {1040, 2053});
     for (const long width : widths) {
         const std::string label =
-            std::string(d.label) + ", " + kernels.name + ", width " + std::to_string(width);
+            std::string(d.label) + ", " + kernel_set_name(table.set) + ", width " +
+            std::to_string(width);
         Table<float> W;
         W.resize(rows, width + 1);
         std::vector<float> upper_delta(width + 1, 2 * d.high), lower(rows, d.a);
@@ -578,8 +602,8 @@ void check_doubtful_chunks(const Doubtful& d, const WindowSet& kernels) {
         update_plain(W, upper_delta.data(), 0.5f, lower.data());
         std::vector<float> scaled(width + 1);
         long redone = 0;
-        EXPECT_TRUE(kernels.update(fast, upper_delta.data(), 0.5f, lower.data(), scaled.data(),
-                                   redone))
+        EXPECT_TRUE(table.update_exact_change(fast, upper_delta.data(), 0.5f, lower.data(),
+                                              scaled.data(), redone))
             << label;
         EXPECT_TRUE(same_bits(W.cells, fast.cells)) << label;
         EXPECT_EQ(d.redone ? doubtful : 0, redone) << label;
@@ -589,6 +613,7 @@ void check_doubtful_chunks(const Doubtful& d, const WindowSet& kernels) {
 }  // namespace
 
 TEST_P(WindowWidths, UpdatesWithDoubtfulWeightsInManyChunks) {
+    SKIP_UNLESS_BUILT(table().update_exact_change);
     // k = 17 rounding twice (above the window, failing the residual bound),
     // k = 16 (only the window proves it), k = 18 with an exact sum (above
     // the window, the residual bound proves it) and k = -40 (below it).
@@ -613,10 +638,10 @@ TEST_P(WindowWidths, UpdatesWithDoubtfulWeightsInManyChunks) {
         // The other weights inside the window.
         EXPECT_GE(16, k_of(0.49f, d.high, d.a)) << d.label;
         EXPECT_LE(-15, k_of(0.25f, d.high, d.a)) << d.label;
-        check_doubtful_chunks(d, GetParam());
+        check_doubtful_chunks(d, table());
         // The doubtful weight and its change negated.
         const std::string negated = std::string(d.label) + ", negated";
-        check_doubtful_chunks({negated.c_str(), -d.w, -d.high, d.a, d.redone}, GetParam());
+        check_doubtful_chunks({negated.c_str(), -d.w, -d.high, d.a, d.redone}, table());
     }
 }
 
@@ -625,6 +650,8 @@ TEST_P(WindowWidths, CarryMostOfATraining) {
     // 20: bit-identical to the plain kernels, with most calls of each
     // kernel and most blocks of steps in the window tiers. With eta 0.3 the
     // changes are rarely floats: the updates go to the next tier.
+    if (!kernel_table_complete(table()))
+        GTEST_SKIP() << "the " << kernel_set_name(GetParam()) << " set lacks kernels still";
     std::mt19937 random(20261223);
     std::string corpus;
     for (int p = 0; p < 40; ++p) {
@@ -642,7 +669,7 @@ TEST_P(WindowWidths, CarryMostOfATraining) {
         const Network& net = runs[1].network;
         auto fast_set = std::make_unique<FastKernels>(
             std::max({net.input_units, net.hidden_units, net.output_units}) + 1,
-            table_of(GetParam().set), library_lanes_available());
+            table(), library_lanes_available());
         const FastKernels& fast = *fast_set;
         runs[1].network.kernels = std::move(fast_set);
         for (RunState& run : runs) {
@@ -683,9 +710,11 @@ TEST_P(WindowWidths, LeaveSumsThatAreNotFinite) {
     std::memcpy(&second_nan, &payloads[1], sizeof second_nan);
     const float huge = 0x1.8p127f;
     const float cases[][2] = {{huge, huge}, {first_nan, second_nan}};
-    // In every lane of layers of 1 to 40 sums, the others finite.
+    // In every lane of layers of 1 to 4n + 8 sums in n lanes, the others
+    // finite.
+    const long most = 4 * table().float_lanes() + 8;
     for (const auto& c : cases) {
-        for (long width = 1; width <= 40; ++width) {
+        for (long width = 1; width <= most; ++width) {
             for (long lane = 1; lane <= width; ++lane) {
                 const std::string label = std::to_string(c[1]) + ", sum " +
                                           std::to_string(lane) + " of " + std::to_string(width);
@@ -704,21 +733,15 @@ TEST_P(WindowWidths, LeaveSumsThatAreNotFinite) {
                 const float lower[2] = {1.0f, 1.0f};
                 std::vector<float> sums(width + 1);
                 long blocks = 0, replayed = 0;
-                EXPECT_FALSE(GetParam().forward(W, lower, sums.data(), blocks, replayed)) << label;
+                EXPECT_FALSE(table().forward_sums_window(W, lower, sums.data(), blocks, replayed))
+                    << label;
                 EXPECT_EQ(0, replayed) << label;
                 const float upper_delta[3] = {0.0f, 1.0f, 1.0f};
-                EXPECT_FALSE(GetParam().backward(V, upper_delta, sums.data(), blocks, replayed))
+                EXPECT_FALSE(
+                    table().backward_sums_window(V, upper_delta, sums.data(), blocks, replayed))
                     << label;
                 EXPECT_EQ(0, replayed) << label;
             }
         }
     }
 }
-
-#else
-
-TEST(WindowTiers, BuiltForX86Only) {
-    GTEST_SKIP() << "the fast kernel sets are built for x86-64 only";
-}
-
-#endif  // __x86_64__

@@ -20,6 +20,10 @@ namespace fast_lanes::HWY_NAMESPACE {
 
 void deltas(const float* activation, const float* sums, float* deltas, long first, long last,
             long& redone);
+bool forward_sums_window(const Table<float>& W, const float* lower, float* sums, long& blocks,
+                         long& replayed);
+bool backward_sums_window(const Table<float>& W, const float* upper_delta, float* sums,
+                          long& blocks, long& replayed);
 
 long float_lanes() {
     return static_cast<long>(hn::Lanes(hn::ScalableTag<float>()));
@@ -49,9 +53,9 @@ const KernelTable table = {
     .target = HWY_TARGET,
     .float_lanes = &float_lanes,
     .double_lanes = &double_lanes,
+    .forward_sums_window = &forward_sums_window,
+    .backward_sums_window = &backward_sums_window,
 #if HWY_TARGET == HWY_AVX2
-    .forward_sums_window = &::forward_sums_window,
-    .backward_sums_window = &::backward_sums_window,
     .forward_sums_double = &::forward_sums_double,
     .backward_sums_double = &::backward_sums_double,
     .update_exact_change = &::update_exact_change,
@@ -60,8 +64,6 @@ const KernelTable table = {
     .logit_arguments = &::logit_arguments_fast,
     .moved_logits = &::moved_logits_fast,
 #elif HWY_TARGET == HWY_AVX3
-    .forward_sums_window = &::forward_sums_window_avx512,
-    .backward_sums_window = &::backward_sums_window_avx512,
     .forward_sums_double = &::forward_sums_double,
     .backward_sums_double = &::backward_sums_double,
     .update_exact_change = &::update_exact_change_avx512,
@@ -70,8 +72,6 @@ const KernelTable table = {
     .logit_arguments = &::logit_arguments_fast_avx512,
     .moved_logits = &::moved_logits_fast_avx512,
 #else
-    .forward_sums_window = nullptr,
-    .backward_sums_window = nullptr,
     .forward_sums_double = nullptr,
     .backward_sums_double = nullptr,
     .update_exact_change = nullptr,

@@ -1,6 +1,6 @@
-// The full proof of each step of the sums in single-precision lanes, eight
-// sums at a time: what the window sums (window_sums.cpp) replay a block of
-// steps with when their quick test cannot prove it.
+// The full proof of each step of the sums in single-precision lanes, one
+// group of sums at a time: what the window sums (window_sums.cpp) replay a
+// block of steps with when their quick test cannot prove it.
 //
 // Lemma. A step takes `before` (the float accumulator) and float operands w
 // and x and computes after = fma(-/+w, x, before): the exact value
@@ -27,13 +27,21 @@
 //    below |after| (half_step_below) proves the step, while that half step is
 //    a normal float (|after| from about 2^-102 on): `proved_by_residual`.
 //
-// Every step tries both. When a step cannot be proved, the window sums give
+// Every step tries both, in every lane alike: nothing here depends on the
+// lane count, which is the target's (hn::Lanes), nor on which lanes a
+// caller's sums occupy. When a step cannot be proved, the window sums give
 // up and the double sums compute the sums again from their inputs.
-#include <immintrin.h>
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "net/fast/proved_steps.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
 
-#include "net/fast/lanes.h"
-#include "net/fast/proved_steps.h"
+#include "net/fast/lanes-inl.h"
+#include "net/fast/proved_steps-inl.h"
 
+HWY_BEFORE_NAMESPACE();
+namespace fast_lanes::HWY_NAMESPACE {
+#if FAST_LANES_TARGET
 namespace {
 
 // The bounds of the lemma's first proof: held <= 2^14 term (u <= v + 15) and
@@ -41,37 +49,51 @@ namespace {
 constexpr float held_over_term_bound = 0x1p14f;
 constexpr float term_over_held_bound = 0x1p35f;
 
-// One step of eight sums, before -/+ w x, rounded once to float. `proved`
-// keeps the lanes where that is the extended result rounded to float.
-template <bool negated>
-inline __m256 single_step(__m256 before, __m256 w, __m256 x, __m256& proved) {
-    const __m256 after = negated ? _mm256_fnmadd_ps(w, x, before) : _mm256_fmadd_ps(w, x, before);
-    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(float_magnitude_bits));
-    const __m256 term = _mm256_and_ps(_mm256_mul_ps(w, x), magnitude);
-    const __m256 held = _mm256_and_ps(before, magnitude);
+// One step of a group of sums, before -/+ w x, rounded once to float.
+// `proved` keeps the lanes where that is the extended result rounded to
+// float.
+template <bool negated, class D>
+HWY_INLINE hn::Vec<D> single_step(D d, hn::Vec<D> before, hn::Vec<D> w, hn::Vec<D> x,
+                                  hn::Mask<D>& proved) {
+    const auto after = negated ? hn::NegMulAdd(w, x, before) : hn::MulAdd(w, x, before);
+    const auto term = hn::Abs(hn::Mul(w, x));
+    const auto held = hn::Abs(before);
     // Proof 1: e fits in 64 bits.
-    const __m256 term_not_small =
-        _mm256_cmp_ps(held, _mm256_mul_ps(term, _mm256_set1_ps(held_over_term_bound)), _CMP_LE_OQ);
-    const __m256 term_not_large =
-        _mm256_cmp_ps(term, _mm256_mul_ps(held, _mm256_set1_ps(term_over_held_bound)), _CMP_LE_OQ);
+    const auto term_not_small = hn::Le(held, hn::Mul(term, hn::Set(d, held_over_term_bound)));
+    const auto term_not_large = hn::Le(term, hn::Mul(held, hn::Set(d, term_over_held_bound)));
     // Proof 2: the rounding error of `after` is short of half a float step.
-    const __m256 moved = _mm256_sub_ps(before, after);
-    const __m256 residual = negated ? _mm256_fnmadd_ps(w, x, moved) : _mm256_fmadd_ps(w, x, moved);
-    const __m256 half_step = _mm256_castsi256_ps(half_step_below(after));
-    const __m256 proved_by_residual =
-        _mm256_cmp_ps(_mm256_and_ps(residual, magnitude), half_step, _CMP_LT_OQ);
-    const __m256 ok = _mm256_or_ps(term_not_small, proved_by_residual);
-    proved = _mm256_and_ps(proved, _mm256_and_ps(ok, term_not_large));
+    const auto moved = hn::Sub(before, after);
+    const auto residual = negated ? hn::NegMulAdd(w, x, moved) : hn::MulAdd(w, x, moved);
+    const auto half_step = hn::BitCast(d, half_step_below(d, after));
+    const auto proved_by_residual = hn::Lt(hn::Abs(residual), half_step);
+    proved = hn::And(proved, hn::And(hn::Or(term_not_small, proved_by_residual), term_not_large));
     return after;
+}
+
+template <bool negated>
+bool steps_of(float* sums, const float* w, long stride, long lanes, const float* x, long steps) {
+    const hn::ScalableTag<float> d;
+    const auto loaded = hn::FirstN(d, static_cast<std::size_t>(lanes));
+    const bool whole = lanes == static_cast<long>(hn::Lanes(d));
+    auto sum = hn::LoadU(d, sums);
+    auto proved = hn::FirstN(d, hn::Lanes(d));
+    for (long i = 0; i < steps; ++i) {
+        const float* at = w + i * stride;
+        const auto wi = whole ? hn::LoadU(d, at) : hn::MaskedLoad(loaded, d, at);
+        sum = single_step<negated>(d, sum, wi, hn::Set(d, x[i]), proved);
+    }
+    hn::StoreU(sum, d, sums);
+    return hn::AllTrue(d, proved);
 }
 
 }  // namespace
 
-// `steps` steps of eight sums, each proved as above.
-__m256 proved_steps(bool negated, __m256 sum, const __m256* w, const __m256* x, int steps,
-                    __m256& proved) {
-    for (int i = 0; i < steps; ++i)
-        sum = negated ? single_step<true>(sum, w[i], x[i], proved)
-                      : single_step<false>(sum, w[i], x[i], proved);
-    return sum;
+bool proved_steps(bool negated, float* sums, const float* w, long stride, long lanes,
+                  const float* x, long steps) {
+    return negated ? steps_of<true>(sums, w, stride, lanes, x, steps)
+                   : steps_of<false>(sums, w, stride, lanes, x, steps);
 }
+
+#endif  // FAST_LANES_TARGET
+}  // namespace fast_lanes::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();

@@ -1,21 +1,10 @@
-// The fast kernels proved by an exponent window (window_sums.cpp and
-// exact_change_updates.cpp): the quickest tiers, tried before those of
-// lane_kernels.h, which stay behind them. Same contracts as there: results
-// the plain kernels' to the bit, or a false return with nothing to use.
+// The weight updates proved by an exponent window (exact_change_updates.cpp):
+// the quickest tier of the updates, tried before those of lane_kernels.h,
+// which stay behind it. Same contracts as there: results the plain kernels'
+// to the bit, or a false return with nothing to use.
 #pragma once
 
 #include "base/table.h"
-
-// window_sums.cpp: the negated forward sums, sums[c] for c = 1..columns-1,
-// and the backward sums, sums[r] for r = 1..rows-1. True when every step was
-// proved; otherwise `sums` holds no result and the next tier must compute
-// it. `blocks` counts the blocks of steps tested (per group of eight lanes),
-// `replayed` those that failed the quick test and were replayed with the
-// full proof of every step.
-bool forward_sums_window(const Table<float>& W, const float* lower, float* sums, long& blocks,
-                         long& replayed);
-bool backward_sums_window(const Table<float>& W, const float* upper_delta, float* sums,
-                          long& blocks, long& replayed);
 
 // exact_change_updates.cpp: W[r][c] += upper_delta[c] x eta x lower[r] (see
 // update_plain) when every upper_delta[c] x eta is exactly a float, weights
@@ -26,13 +15,9 @@ bool backward_sums_window(const Table<float>& W, const float* upper_delta, float
 bool update_exact_change(Table<float>& W, const float* upper_delta, float eta, const float* lower,
                          float* scaled, long& redone);
 
-// The same three in sixteen lanes, AVX-512 (window_sums_avx512.cpp and
-// exact_change_updates_avx512.cpp): the same results, the same contracts, and
-// callable only where kernel_set_available(KernelSet::avx512).
-bool forward_sums_window_avx512(const Table<float>& W, const float* lower, float* sums,
-                                long& blocks, long& replayed);
-bool backward_sums_window_avx512(const Table<float>& W, const float* upper_delta, float* sums,
-                                 long& blocks, long& replayed);
+// The same in sixteen lanes, AVX-512 (exact_change_updates_avx512.cpp): the
+// same results, the same contract, and callable only where
+// kernel_set_available(KernelSet::avx512).
 bool update_exact_change_avx512(Table<float>& W, const float* upper_delta, float eta,
                                 const float* lower, float* scaled, long& redone);
 

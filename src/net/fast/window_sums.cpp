@@ -51,44 +51,95 @@
 // started from with the full proof of every step; when that fails too, the
 // kernel fails. The sums' inputs are not changed here, so the tiers behind
 // can start over.
-#include <immintrin.h>
+//
+// What depends on the lane count. Nothing of the above: each lane is one
+// sum, its steps the same fused multiply-adds in the same order and its d
+// the same 32-bit value per step, so the lemma holds lane by lane whatever
+// the target. The lane count n = hn::Lanes(d) (4 on NEON, 8 on AVX2, 16 on
+// AVX-512, 4 to 64 on SVE, known there only at run time; always a multiple
+// of four) sets the shapes alone:
+// - A group is n sums, two groups at a time; in the forward sums the lanes
+//   past the last column of a partial group load weights of 0 (a masked
+//   load), are left out of the quick test and are not stored; in the
+//   backward sums the rows past the last repeat it, computed alike and never
+//   stored.
+// - A block is, per group, up to eight steps (rows) of the forward sums and
+//   up to four steps (columns) of the backward sums, so that the counts of
+//   blocks and replays scale with 1/n: the same layer gives twice the blocks
+//   in eight lanes as in sixteen.
+// - The backward sums read four columns of n rows at a time: rows q, q + 4,
+//   q + 8, ... fill the 128-bit blocks of register q (one four-float load
+//   each, broadcast to every block and kept in its own), and one 4 x 4
+//   transpose within each block turns the four registers into four columns
+//   of n rows in order. The first block (when a row has fewer than four
+//   columns to sum) and the last (its remaining one to three columns) are
+//   first copied, zero-filled, into a four-column tile, so that no load
+//   reaches past a row's end.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "net/fast/window_sums.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
-#include "net/fast/lanes.h"
-#include "net/fast/proved_steps.h"
-#include "net/fast/window.h"
-#include "net/fast/window_kernels.h"
+#include "base/table.h"
+#include "net/fast/lanes-inl.h"
+#include "net/fast/proved_steps-inl.h"
 
+HWY_BEFORE_NAMESPACE();
+namespace fast_lanes::HWY_NAMESPACE {
+#if FAST_LANES_TARGET
 namespace {
 
-// Forward sums: eight rows a block. Backward sums: four columns a block, the
-// columns read at a time (backward_groups).
-constexpr int forward_block = 8;
+using FloatLanes = hn::ScalableTag<float>;
+using IntLanes = hn::RebindToSigned<FloatLanes>;
+using FloatVector = hn::Vec<FloatLanes>;
 
-// True when every lane of a block value lies in the window.
-inline bool in_window(__m256i block, __m256i outside) {
-    return _mm256_testz_si256(block, outside) != 0;
+// Forward sums: eight rows a block. Backward sums: four columns a block.
+constexpr long forward_block = 8;
+constexpr long backward_block = 4;
+// Two groups at a time: enough to hide the latency of each step.
+constexpr int widest_groups = 2;
+
+// The exponent fields of floats, in place, as 32-bit integers.
+HWY_INLINE hn::Vec<IntLanes> field_of(FloatVector v) {
+    const IntLanes di;
+    return hn::And(hn::BitCast(di, v), hn::Set(di, float_exponent_bits));
+}
+
+// field(x) - window_offset for a scalar x, broadcast: the part of d that an
+// operand shared by all lanes gives.
+HWY_INLINE hn::Vec<IntLanes> operand_term(float x) {
+    std::int32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return hn::Set(IntLanes(), (bits & float_exponent_bits) - window_offset);
+}
+
+// The d of one step acc + w x, x's part given by operand_term.
+HWY_INLINE hn::Vec<IntLanes> window_d(FloatVector acc, FloatVector w, hn::Vec<IntLanes> x_term) {
+    return hn::Sub(hn::Sub(field_of(acc), field_of(w)), x_term);
+}
+
+// True when every lane of a block value lies in the window (the lanes of
+// `outside` that are 0 left out).
+HWY_INLINE bool in_window(hn::Vec<IntLanes> block, hn::Vec<IntLanes> outside) {
+    const IntLanes di;
+    return hn::AllTrue(di, hn::Eq(hn::And(block, outside), hn::Zero(di)));
 }
 
 // True when every lane of v is finite.
-inline bool all_finite(__m256 v) {
-    const __m256i field = field_of(v);
-    const __m256i top = _mm256_cmpeq_epi32(field, _mm256_set1_epi32(float_exponent_bits));
-    return _mm256_testz_si256(top, top) != 0;
-}
-
-void store_lanes(float* at, bool partial, __m256i mask, __m256 values) {
-    if (partial) {
-        _mm256_maskstore_ps(at, mask, values);
-    } else {
-        _mm256_storeu_ps(at, values);
-    }
+HWY_INLINE bool all_finite(FloatVector v) {
+    const IntLanes di;
+    const auto top = hn::Set(di, float_exponent_bits);
+    return hn::AllFalse(di, hn::Eq(field_of(v), top));
 }
 
 // What a kernel of over_lanes keeps across its calls.
 struct Outcome {
-    __m256 proved = _mm256_castsi256_ps(_mm256_set1_epi32(-1));  // lanes of replays proved
+    bool proved = true;  // every replay proved
     bool finite = true;
     long blocks = 0, replayed = 0;
 };
@@ -99,67 +150,71 @@ struct Outcome {
 template <int groups, bool partial>
 void forward_groups(const Table<float>& W, const float* lower, long c0, long last_lanes,
                     float* sums, Outcome& outcome) {
-    // A local, which stays in a register: stores through float pointers could
-    // reach the caller's.
-    __m256 proved = outcome.proved;
-    const __m256i last_mask = lane_mask8(last_lanes);
-    const auto weights = [&](long r, int g) __attribute__((always_inline)) {
-        const float* at = W[r] + c0 + 8 * g;
-        return partial && g == groups - 1 ? _mm256_maskload_ps(at, last_mask) : _mm256_loadu_ps(at);
+    static_assert(groups == 1 || groups == 2);
+    const FloatLanes d;
+    const IntLanes di;
+    const long n = static_cast<long>(hn::Lanes(d));
+    const auto last_mask = hn::FirstN(d, static_cast<std::size_t>(last_lanes));
+    const auto is_last = [](int g) HWY_ATTR __attribute__((always_inline)) { return partial && g == groups - 1; };
+    const auto weights = [&](long r, int g) HWY_ATTR __attribute__((always_inline)) {
+        const float* at = W[r] + c0 + n * g;
+        return is_last(g) ? hn::MaskedLoad(last_mask, d, at) : hn::LoadU(d, at);
     };
     // The lanes past the last column hold sums of 0 with weights of 0, whose
     // d say nothing: the test leaves them out.
-    __m256i outside[groups];
-#pragma GCC unroll 8
-    for (int g = 0; g < groups; ++g)
-        outside[g] = partial && g == groups - 1
-                         ? _mm256_and_si256(_mm256_set1_epi32(window_outside), last_mask)
-                         : _mm256_set1_epi32(window_outside);
-    __m256 accumulator[groups];
-    const __m256 bias = _mm256_set1_ps(lower[0]);
-#pragma GCC unroll 8
-    for (int g = 0; g < groups; ++g)
-        accumulator[g] = _mm256_fnmadd_ps(weights(0, g), bias, _mm256_setzero_ps());
+    const auto outside_all = hn::Set(di, window_outside);
+    const auto outside_last = hn::IfThenElseZero(hn::RebindMask(di, last_mask), outside_all);
+    const auto bias = hn::Set(d, lower[0]);
+    auto sum0 = hn::NegMulAdd(weights(0, 0), bias, hn::Zero(d));
+    auto sum1 = groups > 1 ? hn::NegMulAdd(weights(0, 1), bias, hn::Zero(d)) : hn::Zero(d);
     long replayed = 0;
+    bool proved = true;
+    // A block's steps r..end-1 of group g failed the quick test: replayed
+    // from `start` with the full proof of every step.
+    const auto replay = [&](FloatVector& sum, FloatVector start, hn::Vec<IntLanes> block, int g,
+                            long r, long end) HWY_ATTR __attribute__((always_inline)) {
+        if (HWY_LIKELY(in_window(block, is_last(g) ? outside_last : outside_all))) return;
+        ++replayed;
+        float held[hn::MaxLanes(d)];
+        hn::StoreU(start, d, held);
+        proved = proved_steps(true, held, W[r] + c0 + n * g, W.columns,
+                              is_last(g) ? last_lanes : n, lower + r, end - r) &&
+                 proved;
+        sum = hn::LoadU(d, held);
+    };
     for (long r = 1; r < W.rows; r += forward_block) {
-        const long end = std::min<long>(r + forward_block, W.rows);
-        __m256 start[groups];
-        __m256i block[groups];
-#pragma GCC unroll 8
-        for (int g = 0; g < groups; ++g) {
-            start[g] = accumulator[g];
-            block[g] = _mm256_setzero_si256();
-        }
+        const long end = std::min(r + forward_block, W.rows);
+        const auto start0 = sum0, start1 = sum1;
+        auto block0 = hn::Zero(di), block1 = hn::Zero(di);
         for (long q = r; q < end; ++q) {
-            const __m256 x = _mm256_set1_ps(lower[q]);
-            const __m256i x_term = operand_term(lower[q]);
-#pragma GCC unroll 8
-            for (int g = 0; g < groups; ++g) {
-                const __m256 w = weights(q, g);
-                block[g] = _mm256_or_si256(block[g], window_d(accumulator[g], w, x_term));
-                accumulator[g] = _mm256_fnmadd_ps(w, x, accumulator[g]);
+            const auto x = hn::Set(d, lower[q]);
+            const auto x_term = operand_term(lower[q]);
+            const auto w0 = weights(q, 0);
+            block0 = hn::Or(block0, window_d(sum0, w0, x_term));
+            sum0 = hn::NegMulAdd(w0, x, sum0);
+            if constexpr (groups > 1) {
+                const auto w1 = weights(q, 1);
+                block1 = hn::Or(block1, window_d(sum1, w1, x_term));
+                sum1 = hn::NegMulAdd(w1, x, sum1);
             }
         }
-#pragma GCC unroll 8
-        for (int g = 0; g < groups; ++g) {
-            if (__builtin_expect(in_window(block[g], outside[g]), 1)) continue;
-            ++replayed;
-            __m256 w[forward_block], x[forward_block];
-            for (long q = r; q < end; ++q) {
-                w[q - r] = weights(q, g);
-                x[q - r] = _mm256_set1_ps(lower[q]);
-            }
-            accumulator[g] = proved_steps(true, start[g], w, x, static_cast<int>(end - r), proved);
-        }
+        replay(sum0, start0, block0, 0, r, end);
+        if constexpr (groups > 1) replay(sum1, start1, block1, 1, r, end);
     }
-    outcome.proved = proved;
+    outcome.proved = outcome.proved && proved;
     outcome.blocks += groups * ((W.rows - 1 + forward_block - 1) / forward_block);
     outcome.replayed += replayed;
-#pragma GCC unroll 8
-    for (int g = 0; g < groups; ++g) {
-        outcome.finite = outcome.finite && all_finite(accumulator[g]);
-        store_lanes(sums + c0 + 8 * g, partial && g == groups - 1, last_mask, accumulator[g]);
-    }
+    const auto store = [&](FloatVector sum, int g) HWY_ATTR __attribute__((always_inline)) {
+        outcome.finite = outcome.finite && all_finite(sum);
+        float* at = sums + c0 + n * g;
+        if (is_last(g)) {
+            hn::BlendedStore(sum, last_mask, d, at);
+        } else {
+            hn::StoreU(sum, d, at);
+        }
+    };
+    store(sum0, 0);
+    if constexpr (groups > 1) store(sum1, 1);
 }
 
 struct ForwardGroups {
@@ -176,126 +231,180 @@ struct ForwardGroups {
 
 // ---------------------------------------------------------------------------
 // Backward sums: lanes are rows r, terms columns c in order, read four
-// columns at a time: rows q and q + 4 share a
-// register, and one 4 x 4 transpose in each half turns the four registers
-// into four columns of eight rows. A block is those four columns.
+// columns at a time (see the lemma's shapes). A block is those four columns.
+
+// The four columns of n rows whose four-float pieces row(k) gives for the
+// rows k = 0..n-1, each to a lane in order: register q holds row 4b + q in
+// its block b, and one 4 x 4 transpose within each block makes the columns.
+template <class Row>
+HWY_INLINE void columns_of(Row row, FloatVector& column0, FloatVector& column1,
+                           FloatVector& column2, FloatVector& column3) {
+    const FloatLanes d;
+    const hn::Repartition<double, FloatLanes> dd;
+    const auto rows = [&](long q) HWY_ATTR __attribute__((always_inline)) {
+#if HWY_TARGET == HWY_AVX2
+        // Two blocks: the two halves loaded and joined, quicker here than
+        // the broadcasts and blends below (see the lemma's shapes).
+        const hn::Half<FloatLanes> dh;
+        return hn::Combine(d, hn::LoadU(dh, row(4 + q)), hn::LoadU(dh, row(q)));
+#else
+        const hn::RebindToUnsigned<FloatLanes> du;
+        const long blocks = static_cast<long>(hn::Lanes(d)) / 4;
+        const auto block_of_lane = hn::ShiftRight<2>(hn::Iota(du, 0));
+        auto v = hn::LoadDup128(d, row(q));
+#pragma GCC unroll 16
+        for (long b = 1; b < blocks; ++b) {
+            const auto here = hn::RebindMask(d, hn::Eq(block_of_lane, hn::Set(du, b)));
+            v = hn::IfThenElse(here, hn::LoadDup128(d, row(4 * b + q)), v);
+        }
+        return v;
+#endif
+    };
+    const auto v0 = rows(0), v1 = rows(1), v2 = rows(2), v3 = rows(3);
+    // Within each block: t0 = a0 b0 a1 b1, t1 = a2 b2 a3 b3 (rows a, b), and
+    // the same of rows c, d; then the pairs of columns.
+    const auto t0 = hn::BitCast(dd, hn::InterleaveLower(d, v0, v1));
+    const auto t1 = hn::BitCast(dd, hn::InterleaveUpper(d, v0, v1));
+    const auto t2 = hn::BitCast(dd, hn::InterleaveLower(d, v2, v3));
+    const auto t3 = hn::BitCast(dd, hn::InterleaveUpper(d, v2, v3));
+    column0 = hn::BitCast(d, hn::InterleaveLower(dd, t0, t2));
+    column1 = hn::BitCast(d, hn::InterleaveUpper(dd, t0, t2));
+    column2 = hn::BitCast(d, hn::InterleaveLower(dd, t1, t3));
+    column3 = hn::BitCast(d, hn::InterleaveUpper(dd, t1, t3));
+}
 
 template <int groups, bool partial>
 void backward_groups(const Table<float>& W, const float* upper_delta, long r0, long last_lanes,
                      float* sums, Outcome& outcome) {
-    __m256 proved = outcome.proved;
-    const long count = 8 * (groups - 1) + (partial ? last_lanes : 8);
+    static_assert(groups == 1 || groups == 2);
+    const FloatLanes d;
+    const IntLanes di;
+    const long n = static_cast<long>(hn::Lanes(d));
+    const long count = n * (groups - 1) + (partial ? last_lanes : n);
     const long stride = W.columns;
     // Row k of group g; rows past the last repeat it: computed alike, never
     // stored, and their d are those of the last row.
-    const auto row = [&](int g, int k) __attribute__((always_inline)) {
-        const long r = 8 * g + k;
+    const auto row_of = [&](int g, long k) HWY_ATTR __attribute__((always_inline)) {
+        const long r = n * g + k;
         return W[r0] + (!partial || r < count ? r : count - 1) * stride;
     };
-    const auto columns = [&](int g, long c, __m128i mask, bool masked, __m256 column[4])
-        __attribute__((always_inline)) {
-        __m256 v[4];
-#pragma GCC unroll 4
-        for (int q = 0; q < 4; ++q) {
-            const __m128 low =
-                masked ? _mm_maskload_ps(row(g, q) + c, mask) : _mm_loadu_ps(row(g, q) + c);
-            const __m128 high =
-                masked ? _mm_maskload_ps(row(g, q + 4) + c, mask) : _mm_loadu_ps(row(g, q + 4) + c);
-            v[q] = _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
-        }
-        const __m256 t0 = _mm256_unpacklo_ps(v[0], v[1]), t1 = _mm256_unpackhi_ps(v[0], v[1]);
-        const __m256 t2 = _mm256_unpacklo_ps(v[2], v[3]), t3 = _mm256_unpackhi_ps(v[2], v[3]);
-        column[0] = _mm256_shuffle_ps(t0, t2, 0x44);
-        column[1] = _mm256_shuffle_ps(t0, t2, 0xEE);
-        column[2] = _mm256_shuffle_ps(t1, t3, 0x44);
-        column[3] = _mm256_shuffle_ps(t1, t3, 0xEE);
-    };
-    const __m256i outside = _mm256_set1_epi32(window_outside);
+    const auto outside = hn::Set(di, window_outside);
     long replayed = 0;
-    __m256 sum[groups];
-    // Steps t = first..end-1 of group g on the columns of one block, tested
-    // as one; replayed with the full proof when the test fails.
-    const auto block_steps = [&](int g, const __m256 column[4], const __m256 delta[4],
-                                 const __m256i delta_term[4], int first, int end)
-        __attribute__((always_inline)) {
-        __m256i block = _mm256_setzero_si256();
-        __m256 s = sum[g];
-#pragma GCC unroll 4
-        for (int t = first; t < end; ++t) {
-            block = _mm256_or_si256(block, window_d(s, column[t], delta_term[t]));
-            s = _mm256_fmadd_ps(column[t], delta[t], s);
+    bool proved = true;
+    // A block is the four columns base..base+3, whose steps first..end-1 it
+    // takes (those before belong to the block before); the first block of a
+    // sum starts with its first step, 0 + w d, which is exact. Read in place,
+    // or through a zero-filled tile for a row of fewer than four columns.
+    // The deltas of a block's columns (0 where it takes no step) and their
+    // terms of d, shared by its groups.
+    FloatVector delta0 = hn::Zero(d), delta1 = delta0, delta2 = delta0, delta3 = delta0;
+    auto term0 = hn::Zero(di), term1 = term0, term2 = term0, term3 = term0;
+    const auto deltas = [&](long base, long first,
+                            long end) HWY_ATTR __attribute__((always_inline)) {
+        const auto value = [&](long t) HWY_ATTR __attribute__((always_inline)) {
+            return t >= first && t < end ? upper_delta[base + t] : 0.0f;
+        };
+        delta0 = hn::Set(d, value(0));
+        delta1 = hn::Set(d, value(1));
+        delta2 = hn::Set(d, value(2));
+        delta3 = hn::Set(d, value(3));
+        term0 = operand_term(value(0));
+        term1 = operand_term(value(1));
+        term2 = operand_term(value(2));
+        term3 = operand_term(value(3));
+    };
+    const auto block_at = [&](FloatVector& sum, int g, long base, long first, long end,
+                              bool starts, bool tiled) HWY_ATTR __attribute__((always_inline)) {
+        FloatVector column0, column1, column2, column3;
+        if (tiled) {
+            float tile[backward_block * hn::MaxLanes(d)];
+            for (long k = 0; k < n; ++k)
+                for (long t = 0; t < backward_block; ++t)
+                    tile[backward_block * k + t] = t < W.columns ? row_of(g, k)[t] : 0.0f;
+            columns_of([&](long k) HWY_ATTR __attribute__((always_inline)) {
+                return tile + backward_block * k;
+            }, column0, column1, column2, column3);
+        } else {
+            columns_of([&](long k) HWY_ATTR __attribute__((always_inline)) {
+                return row_of(g, k) + base;
+            }, column0, column1, column2, column3);
         }
-        if (__builtin_expect(!in_window(block, outside), 0)) {
+        auto block = hn::Zero(di);
+        auto s = sum, start = sum;
+        const auto step = [&](long t, FloatVector column, FloatVector delta,
+                              hn::Vec<IntLanes> term) HWY_ATTR __attribute__((always_inline)) {
+            if (t < first || t >= end) return;
+            if (starts && t == first) {
+                s = start = hn::MulAdd(column, delta, hn::Zero(d));
+                return;
+            }
+            block = hn::Or(block, window_d(s, column, term));
+            s = hn::MulAdd(column, delta, s);
+        };
+        step(0, column0, delta0, term0);
+        step(1, column1, delta1, term1);
+        step(2, column2, delta2, term2);
+        step(3, column3, delta3, term3);
+        if (HWY_UNLIKELY(!in_window(block, outside))) {
             ++replayed;
-            s = proved_steps(false, sum[g], column + first, delta + first, end - first, proved);
+            const long tested = starts ? first + 1 : first;
+            float column[backward_block * hn::MaxLanes(d)];
+            hn::StoreU(column0, d, column);
+            hn::StoreU(column1, d, column + n);
+            hn::StoreU(column2, d, column + 2 * n);
+            hn::StoreU(column3, d, column + 3 * n);
+            float held[hn::MaxLanes(d)];
+            hn::StoreU(start, d, held);
+            proved = proved_steps(false, held, column + tested * n, n, n,
+                                  upper_delta + base + tested, end - tested) &&
+                     proved;
+            s = hn::LoadU(d, held);
         }
-        sum[g] = s;
+        sum = s;
     };
-    // The deltas of the columns c..c+lanes-1 and their terms of d.
-    const auto deltas = [&](long c, long lanes, __m256 delta[4], __m256i delta_term[4])
-        __attribute__((always_inline)) {
-#pragma GCC unroll 4
-        for (int t = 0; t < 4; ++t) {
-            const float value = t < lanes ? upper_delta[c + t] : 0.0f;
-            delta[t] = _mm256_set1_ps(value);
-            delta_term[t] = operand_term(value);
-        }
+    FloatVector sum0 = hn::Zero(d), sum1 = hn::Zero(d);
+    const auto blocks_at = [&](long base, long first, long end, bool starts,
+                               bool tiled) HWY_ATTR __attribute__((always_inline)) {
+        deltas(base, first, end);
+        block_at(sum0, 0, base, first, end, starts, tiled);
+        if constexpr (groups > 1) block_at(sum1, 1, base, first, end, starts, tiled);
     };
-    const __m128i all = _mm_set1_epi32(-1);
-    // The first block: its first column, 0 + w d, is exact.
-    long c = 1;
-    const long terms = W.columns - 1;
-    const long first_block = terms < 4 ? terms : 4;
-    {
-        __m256 delta[4];
-        __m256i delta_term[4];
-        deltas(c, first_block, delta, delta_term);
-        const __m128i mask = lane_mask32(first_block);
-#pragma GCC unroll 8
-        for (int g = 0; g < groups; ++g) {
-            __m256 column[4];
-            columns(g, c, mask, first_block < 4, column);
-            sum[g] = _mm256_fmadd_ps(column[0], delta[0], _mm256_setzero_ps());
-            if (first_block > 1)
-                block_steps(g, column, delta, delta_term, 1, static_cast<int>(first_block));
+    long blocks = 0;
+    if (W.columns > backward_block) {
+        // The first block, columns 1..4, the whole blocks after it, and the
+        // remaining one to three columns as the last steps of the four
+        // columns that end the row.
+        blocks_at(1, 0, backward_block, true, false);
+        long c = 1 + backward_block;
+        for (; c + backward_block <= W.columns; c += backward_block)
+            blocks_at(c, 0, backward_block, false, false);
+        blocks = (c - 1) / backward_block;
+        if (c < W.columns) {
+            blocks_at(W.columns - backward_block, backward_block - (W.columns - c), backward_block,
+                      false, false);
+            ++blocks;
         }
+    } else if (W.columns > 1) {
+        // Up to four columns, 1..3 the steps: one block of the columns
+        // 0..3, read through a zero-filled tile where the row is shorter.
+        blocks_at(0, 1, W.columns, true, W.columns < backward_block);
+        blocks = W.columns > 2 ? 1 : 0;
     }
-    long blocks = first_block > 1 ? 1 : 0;
-    c += first_block;
-    for (; c + 4 <= W.columns; c += 4, ++blocks) {
-        __m256 delta[4];
-        __m256i delta_term[4];
-        deltas(c, 4, delta, delta_term);
-#pragma GCC unroll 8
-        for (int g = 0; g < groups; ++g) {
-            __m256 column[4];
-            columns(g, c, all, false, column);
-            block_steps(g, column, delta, delta_term, 0, 4);
-        }
-    }
-    if (c < W.columns) {
-        const long rest = W.columns - c;
-        __m256 delta[4];
-        __m256i delta_term[4];
-        deltas(c, rest, delta, delta_term);
-        const __m128i mask = lane_mask32(rest);
-#pragma GCC unroll 8
-        for (int g = 0; g < groups; ++g) {
-            __m256 column[4];
-            columns(g, c, mask, true, column);
-            block_steps(g, column, delta, delta_term, 0, static_cast<int>(rest));
-        }
-        ++blocks;
-    }
-    outcome.proved = proved;
+    outcome.proved = outcome.proved && proved;
     outcome.blocks += groups * blocks;
     outcome.replayed += replayed;
-    const __m256i last_mask = lane_mask8(last_lanes);
-#pragma GCC unroll 8
-    for (int g = 0; g < groups; ++g) {
-        outcome.finite = outcome.finite && all_finite(sum[g]);
-        store_lanes(sums + r0 + 8 * g, partial && g == groups - 1, last_mask, sum[g]);
-    }
+    const auto last_mask = hn::FirstN(d, static_cast<std::size_t>(last_lanes));
+    const auto store = [&](FloatVector sum, int g) HWY_ATTR __attribute__((always_inline)) {
+        outcome.finite = outcome.finite && all_finite(sum);
+        float* at = sums + r0 + n * g;
+        if (partial && g == groups - 1) {
+            hn::BlendedStore(sum, last_mask, d, at);
+        } else {
+            hn::StoreU(sum, d, at);
+        }
+    };
+    store(sum0, 0);
+    if constexpr (groups > 1) store(sum1, 1);
 }
 
 struct BackwardGroups {
@@ -310,13 +419,12 @@ struct BackwardGroups {
     }
 };
 
-// Eight lanes to a group, two groups at a time: enough to hide the latency of
-// each step.
-constexpr int group_lanes = 8;
-constexpr int widest_groups = 2;
-
 bool succeeded(const Outcome& outcome) {
-    return outcome.finite && _mm256_movemask_ps(outcome.proved) == 0xFF;
+    return outcome.finite && outcome.proved;
+}
+
+long lanes() {
+    return static_cast<long>(hn::Lanes(FloatLanes()));
 }
 
 }  // namespace
@@ -324,7 +432,7 @@ bool succeeded(const Outcome& outcome) {
 bool forward_sums_window(const Table<float>& W, const float* lower, float* sums, long& blocks,
                          long& replayed) {
     ForwardGroups kernel{W, lower, sums, Outcome{}};
-    over_lanes<group_lanes, widest_groups>(1, W.columns - 1, kernel);
+    over_lanes<widest_groups>(lanes(), 1, W.columns - 1, kernel);
     blocks += kernel.outcome.blocks;
     replayed += kernel.outcome.replayed;
     return succeeded(kernel.outcome);
@@ -333,8 +441,12 @@ bool forward_sums_window(const Table<float>& W, const float* lower, float* sums,
 bool backward_sums_window(const Table<float>& W, const float* upper_delta, float* sums,
                           long& blocks, long& replayed) {
     BackwardGroups kernel{W, upper_delta, sums, Outcome{}};
-    over_lanes<group_lanes, widest_groups>(1, W.rows - 1, kernel);
+    over_lanes<widest_groups>(lanes(), 1, W.rows - 1, kernel);
     blocks += kernel.outcome.blocks;
     replayed += kernel.outcome.replayed;
     return succeeded(kernel.outcome);
 }
+
+#endif  // FAST_LANES_TARGET
+}  // namespace fast_lanes::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
