@@ -312,15 +312,15 @@ void BM_transposed_back_sums_on_W(benchmark::State& state) {
     if (!sixteen_lanes_here(state)) return;
     Transposed t(state.range(0), state.range(1));
     for (auto _ : state)
-        benchmark::DoNotOptimize(backward_sums_window_avx512(t.s.W, t.s.delta_upper.data(),
-                                                             t.sums.data(), t.blocks, t.replayed));
+        benchmark::DoNotOptimize(kernel_table(KernelSet::avx512)->backward_sums_window(
+            t.s.W, t.s.delta_upper.data(), t.sums.data(), t.blocks, t.replayed));
 }
 void BM_transposed_back_sums_on_copy(benchmark::State& state) {
     if (!sixteen_lanes_here(state)) return;
     Transposed t(state.range(0), state.range(1));
     for (auto _ : state)
-        benchmark::DoNotOptimize(forward_sums_window_avx512(t.T, t.s.delta_upper.data() + 1,
-                                                            t.sums.data(), t.blocks, t.replayed));
+        benchmark::DoNotOptimize(kernel_table(KernelSet::avx512)->forward_sums_window(
+            t.T, t.s.delta_upper.data() + 1, t.sums.data(), t.blocks, t.replayed));
 }
 void BM_transposed_update_W(benchmark::State& state) {
     if (!sixteen_lanes_here(state)) return;

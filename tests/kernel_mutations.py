@@ -63,15 +63,15 @@ M = [
      'term_over_held_bound = 0x1p37f'),
     ('step proof: drop the term_not_large guard',
      'src/net/fast/proved_steps.cpp',
-     '_mm256_and_ps(ok, term_not_large)',
-     'ok'),
+     'hn::And(hn::Or(term_not_small, proved_by_residual), term_not_large)',
+     'hn::Or(term_not_small, proved_by_residual)'),
     ('step proof: drop proof 2',
      'src/net/fast/proved_steps.cpp',
-     '_mm256_or_ps(term_not_small, proved_by_residual)',
+     'hn::Or(term_not_small, proved_by_residual)',
      'term_not_small'),
     ('step proof: drop proof 1',
      'src/net/fast/proved_steps.cpp',
-     '_mm256_or_ps(term_not_small, proved_by_residual)',
+     'hn::Or(term_not_small, proved_by_residual)',
      'proved_by_residual'),
     ('half step 24 binades -> 23 (2x)',
      'src/net/fast/float_bits.h',
@@ -245,29 +245,41 @@ def shifted(term, binades):
     return f"_mm256_{op}_epi32({term}, _mm256_set1_epi32({abs(binades)} * float_binade))"
 
 
-FORWARD_TOP = [('? _mm256_and_si256(_mm256_set1_epi32(window_outside), last_mask)',
-                '? _mm256_and_si256(_mm256_set1_epi32(2 * window_outside), last_mask)'),
-               (': _mm256_set1_epi32(window_outside);', ': _mm256_set1_epi32(2 * window_outside);')]
-BACKWARD_TOP = [('const __m256i outside = _mm256_set1_epi32(window_outside);',
-                 'const __m256i outside = _mm256_set1_epi32(2 * window_outside);')]
+# The same in lanes of any width (window_sums.cpp).
+def shifted_lanes(term, binades):
+    op = "Add" if binades > 0 else "Sub"
+    return f"hn::{op}({term}, hn::Set(IntLanes(), {abs(binades)} * float_binade))"
+
+
+FORWARD_TOP = [('const auto outside_all = hn::Set(di, window_outside);',
+                'const auto outside_all = hn::Set(di, 2 * window_outside);')]
+BACKWARD_TOP = [('const auto outside = hn::Set(di, window_outside);',
+                 'const auto outside = hn::Set(di, 2 * window_outside);')]
 UPDATE_TOP = [('_mm256_and_si256(d, _mm256_set1_epi32(window_outside))',
                '_mm256_and_si256(d, _mm256_set1_epi32(2 * window_outside))')]
-for kernel, path, term, top in (('forward', WINDOW, 'operand_term(lower[q])', FORWARD_TOP),
-                                ('backward', WINDOW, 'operand_term(value)', BACKWARD_TOP),
-                                ('updates', EXACT, 'operand_term(activation)', UPDATE_TOP)):
+BACKWARD_TERMS = [f'term{t} = operand_term(value({t}));' for t in range(4)]
+for kernel, path, terms, shift, top in (
+        ('forward', WINDOW, ['operand_term(lower[q])'], shifted_lanes, FORWARD_TOP),
+        ('backward', WINDOW, BACKWARD_TERMS, shifted_lanes, BACKWARD_TOP),
+        ('updates', EXACT, ['operand_term(activation)'], shifted, UPDATE_TOP)):
+    def moved(binades):
+        if kernel != 'backward':
+            return [(term, shift(term, binades)) for term in terms]
+        return [(term, f'term{t} = {shift(f"operand_term(value({t}))", binades)};')
+                for t, term in enumerate(terms)]
     M += [
-        (f'{kernel} window shifted up a binade (-14..17)', path, [(term, shifted(term, 1))]),
-        (f'{kernel} window shifted down a binade (-16..15)', path, [(term, shifted(term, -1))]),
+        (f'{kernel} window shifted up a binade (-14..17)', path, moved(1)),
+        (f'{kernel} window shifted down a binade (-16..15)', path, moved(-1)),
         (f'{kernel} window widened up (-15..48)', path, top),
-        (f'{kernel} window widened down (-47..16)', path, [(term, shifted(term, -32))] + top),
+        (f'{kernel} window widened down (-47..16)', path, moved(-32) + top),
     ]
 M += [
     ('exact-change updates: drop the test of k >= 17', EXACT,
      'const __m256i above = _mm256_cmpgt_epi32(d, _mm256_set1_epi32(-1));',
      'const __m256i above = _mm256_set1_epi32(-1);'),
     ('window sums: drop the finiteness check', WINDOW,
-     'return outcome.finite && _mm256_movemask_ps(outcome.proved) == 0xFF;',
-     'return _mm256_movemask_ps(outcome.proved) == 0xFF;'),
+     'return outcome.finite && outcome.proved;',
+     'return outcome.proved;'),
     # Expected to survive: the lanes the guard keeps out (an infinite or NaN
     # weight, a d that wraps) give the same bits without it, see the lemma in
     # exact_change_updates.cpp. It stays as a check that this is still so.
@@ -283,43 +295,35 @@ M += [
      '    if (rows > 0) return false;'),
 ]
 
-# Lanes dropped from the block tests of full groups (lane 7 of eight, lane 15
-# of sixteen, the last lane of a tail), the sixteen-lane windows moved, and
-# each sixteen-lane tier turned off or its replay's upper half unproved.
-WINDOW16 = 'src/net/fast/window_sums_avx512.cpp'
+# Lanes dropped from the block tests of full groups (the first and the last
+# lane of a group, lane 7 of eight, lane 15 of sixteen, the last lane of a
+# tail), the sixteen-lane windows moved, and each sixteen-lane tier turned
+# off or its replay's last lane unproved.
 EXACT16 = 'src/net/fast/exact_change_updates_avx512.cpp'
 OUTSIDE = 'window_outside'
 LANE7_OUT = f'_mm256_setr_epi32({", ".join([OUTSIDE] * 7)}, 0)'
+ALL_BUT_LAST = 'hn::FirstN(di, hn::Lanes(di) - 1)'
 M += [
-    ('forward window: lane 7 of a full group left out of the block test', WINDOW,
-     ': _mm256_set1_epi32(window_outside);', f': {LANE7_OUT};'),
-    ('backward window: lane 7 left out of the block test', WINDOW,
-     'const __m256i outside = _mm256_set1_epi32(window_outside);',
-     f'const __m256i outside = {LANE7_OUT};'),
+    ('forward window: the last lane of a full group left out of the block test', WINDOW,
+     'const auto outside_all = hn::Set(di, window_outside);',
+     f'const auto outside_all = hn::IfThenElseZero({ALL_BUT_LAST}, hn::Set(di, window_outside));'),
+    ('forward window: the first lane of every group left out of the block test', WINDOW,
+     'const auto outside_all = hn::Set(di, window_outside);',
+     'const auto outside_all = hn::IfThenZeroElse(hn::FirstN(di, 1), hn::Set(di, window_outside));'),
+    ('forward window: the last lane of a tail left out of the block test', WINDOW,
+     'hn::IfThenElseZero(hn::RebindMask(di, last_mask), outside_all)',
+     'hn::IfThenElseZero(hn::FirstN(di, static_cast<std::size_t>(last_lanes - 1)), outside_all)'),
+    ('backward window: the last lane left out of the block test', WINDOW,
+     'const auto outside = hn::Set(di, window_outside);',
+     f'const auto outside = hn::IfThenElseZero({ALL_BUT_LAST}, hn::Set(di, window_outside));'),
+    ('window replay: the last lane always proved', 'src/net/fast/proved_steps.cpp',
+     'return hn::AllTrue(d, proved);',
+     'return hn::AllTrue(d, hn::Or(proved, hn::Not(hn::FirstN(d, hn::Lanes(d) - 1))));'),
     ('exact-change updates: lane 7 left out of the window test', EXACT,
      '_mm256_and_si256(d, _mm256_set1_epi32(window_outside))', f'_mm256_and_si256(d, {LANE7_OUT})'),
-    ('forward window16: lane 15 of a full group left out of the block test', WINDOW16,
-     'in_window(lanes_of(g), block[g])', 'in_window(lanes_of(g) & 0x7FFF, block[g])'),
-    ('forward window16: the last lane of every group left out of the block test', WINDOW16,
-     'in_window(lanes_of(g), block[g])', 'in_window(lanes_of(g) >> 1, block[g])'),
-    ('backward window16: lane 15 left out of the block test', WINDOW16,
-     'in_window(all_lanes, block)', 'in_window(all_lanes & 0x7FFF, block)'),
     ('exact-change updates16: lane 15 always in the window', EXACT16,
      '_mm512_testn_epi32_mask(d, _mm512_set1_epi32(window_outside));',
      '_mm512_testn_epi32_mask(d, _mm512_set1_epi32(window_outside)) | 0x8000;'),
-    ('window16 replay: lane 15 always proved', 'src/net/fast/proved_steps_avx512.cpp',
-     'proved &= static_cast<__mmask16>((term_not_small | proved_by_residual) & term_not_large);',
-     'proved &= static_cast<__mmask16>(((term_not_small | proved_by_residual) & term_not_large) | 0x8000);'),
-    ('proved steps16: held_over_term_bound 2^14 -> 2^15', 'src/net/fast/proved_steps_avx512.cpp',
-     'held_over_term_bound = 0x1p14f', 'held_over_term_bound = 0x1p15f'),
-    ('proved steps16: term_over_held_bound 2^35 -> 2^36', 'src/net/fast/proved_steps_avx512.cpp',
-     'term_over_held_bound = 0x1p35f', 'term_over_held_bound = 0x1p36f'),
-    ('proved steps16: drop the term_not_large guard', 'src/net/fast/proved_steps_avx512.cpp',
-     ') & term_not_large);', '));'),
-    ('proved steps16: drop proof 2', 'src/net/fast/proved_steps_avx512.cpp',
-     '(term_not_small | proved_by_residual)', '(term_not_small)'),
-    ('proved steps16: drop proof 1', 'src/net/fast/proved_steps_avx512.cpp',
-     '(term_not_small | proved_by_residual)', '(proved_by_residual)'),
     ('exact-change updates16: tail overlap counted twice', EXACT16,
      'all_lanes & ~first_lanes(whole_end - last)', 'all_lanes'),
     ('exact-change updates16: the tail chunk from the weights after the whole chunks', EXACT16,
@@ -330,11 +334,6 @@ M += [
        '    if (tail_chunk) {\n        _mm512_storeu_ps(row + last, tail.stored);')]),
     ('exact-change updates16: drop the test of k >= 17', EXACT16,
      '_mm512_cmpgt_epi32_mask(d, _mm512_set1_epi32(-1));', '0xFFFF;'),
-    ('window sums16: drop the finiteness check', WINDOW16,
-     'return outcome.finite && outcome.proved == 0xFFFF;', 'return outcome.proved == 0xFFFF;'),
-    ('window sums16 never used', WINDOW16,
-     'bool succeeded(const Outcome& outcome) {\n    return',
-     'bool succeeded(const Outcome& outcome) {\n    return false &&'),
     ('exact-change updates16 never used', EXACT16,
      '    if (!window_changes(upper_delta, eta, lower, rows, columns, changes)) return false;',
      '    if (rows > 0) return false;'),
@@ -346,9 +345,7 @@ def shifted16(term, binades):
     return f"_mm512_{op}_epi32({term}, _mm512_set1_epi32({abs(binades)} * float_binade))"
 
 
-for kernel, path, term in (('forward16', WINDOW16, 'operand_term16(lower[q])'),
-                           ('backward16', WINDOW16, 'operand_term16(value)'),
-                           ('updates16', EXACT16, 'operand_term16(activation)')):
+for kernel, path, term in (('updates16', EXACT16, 'operand_term16(activation)'),):
     M += [
         (f'{kernel} window shifted up a binade (-14..17)', path, [(term, shifted16(term, 1))]),
         (f'{kernel} window shifted down a binade (-16..15)', path, [(term, shifted16(term, -1))]),
@@ -431,22 +428,19 @@ M += [
 for f, old in [('src/net/fast/exact_change_updates.cpp', 'half_step_below(stored)'),
                ('src/net/fast/exact_change_updates_avx512.cpp', 'half_step_below(stored)'),
                ('src/net/fast/updates.cpp', 'half_step_below(stored)'),
-               ('src/net/fast/updates_avx512.cpp', 'half_step_below(stored)'),
-               ('src/net/fast/proved_steps.cpp', 'half_step_below(after)'),
-               ('src/net/fast/proved_steps_avx512.cpp', 'half_step_below(after)')]:
+               ('src/net/fast/updates_avx512.cpp', 'half_step_below(stored)')]:
     M.append((f'{os.path.basename(f)}: the half step below the value before the step', f, old,
               'half_step_below(before)'))
+M.append(('proved_steps.cpp: the half step below the value before the step',
+          'src/net/fast/proved_steps.cpp', 'half_step_below(d, after)', 'half_step_below(d, before)'))
 M += [
     ('logit arguments four: steps rounded toward zero', 'src/net/fast/logit_arguments.cpp',
      '_MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC', '_MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC'),
     ('logit arguments eight: steps rounded toward zero', 'src/net/fast/logit_arguments_avx512.cpp',
      '_MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC', '_MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC'),
-    ('window sums16: the finiteness check blind in lane 15', 'src/net/fast/window_sums_avx512.cpp',
-     '_mm512_cmpeq_epi32_mask(field_of(v), _mm512_set1_epi32(float_exponent_bits)) == 0',
-     '(_mm512_cmpeq_epi32_mask(field_of(v), _mm512_set1_epi32(float_exponent_bits)) & 0x7FFF) == 0'),
-    ('window sums: the finiteness check blind in lane 7', 'src/net/fast/window_sums.cpp',
-     'return _mm256_testz_si256(top, top) != 0;',
-     'return _mm256_testz_si256(top, _mm256_setr_epi32(-1, -1, -1, -1, -1, -1, -1, 0)) != 0;'),
+    ('window sums: the finiteness check blind in the last lane', 'src/net/fast/window_sums.cpp',
+     'return hn::AllFalse(di, hn::Eq(field_of(v), top));',
+     'return hn::AllFalse(di, hn::And(hn::Eq(field_of(v), top), hn::FirstN(di, hn::Lanes(di) - 1)));'),
 ]
 
 # The choices: SYMPROP_KERNELS by its first letters, single linkage taking
@@ -493,11 +487,8 @@ M += [
      '_mm512_cmp_ps_mask(_mm512_abs_ps(error), bound, _CMP_LT_OQ)',
      '_mm512_cmp_ps_mask(error, bound, _CMP_LT_OQ)'),
     ('step proof: the half step on the signed residual', 'src/net/fast/proved_steps.cpp',
-     '_mm256_cmp_ps(_mm256_and_ps(residual, magnitude), half_step, _CMP_LT_OQ)',
-     '_mm256_cmp_ps(residual, half_step, _CMP_LT_OQ)'),
-    ('proved steps16: the half step on the signed residual', 'src/net/fast/proved_steps_avx512.cpp',
-     '_mm512_cmp_ps_mask(_mm512_abs_ps(residual), half_step, _CMP_LT_OQ)',
-     '_mm512_cmp_ps_mask(residual, half_step, _CMP_LT_OQ)'),
+     'hn::Lt(hn::Abs(residual), half_step)',
+     'hn::Lt(residual, half_step)'),
 ]
 
 

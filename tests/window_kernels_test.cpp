@@ -323,12 +323,8 @@ void check_update(const std::string& what, float w, float high, float a, bool in
 
 }  // namespace
 
-class WindowTiers : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        if (!fast_kernels_available()) GTEST_SKIP() << "no fast kernels on this processor or build";
-    }
-};
+// The cases themselves, in the plain arithmetic: on any processor.
+class WindowTiers : public ::testing::Test {};
 
 // The tests of each kernel set: skipped, and saying why, where the processor
 // (or its operating system, or this build) cannot run it.

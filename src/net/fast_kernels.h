@@ -46,8 +46,12 @@ class FastKernels final : public Kernels {
     // unit), plus one per kernel run again plainly.
     long fallbacks = 0;
     TierCounts forward_sums, backward_sums, updates;
-    // The window sums' blocks of steps per group of lanes, and those of
-    // them replayed with the full proof of every step.
+    // The window sums' blocks of steps, and those of them replayed with the
+    // full proof of every step. A block is the steps one group of sums (as
+    // many as the set has float lanes, table.float_lanes()) takes between
+    // two quick tests: eight rows of the forward sums, four columns of the
+    // backward sums, fewer at the end. So a layer counts twice the blocks in
+    // eight lanes as in sixteen: compare sets by the share replayed.
     long window_blocks = 0, replayed_blocks = 0;
     // Whether the sigmoids and the moved logits take the exp and
     // log in lanes.
