@@ -167,108 +167,117 @@ class KernelBounds : public ::testing::Test {
     }
 };
 
-TEST_F(KernelBounds, SumStepsEachSideOfEveryBound) {
-    const struct {
-        const char* what;
-        Sums sums;
-        Tier tier;      // the tier the sums end in as given
-        Tier replayed;  // and with a step outside the window in their block
-    } cases[] = {
-        // The full proof of each step (proved_steps.cpp) runs on the blocks
-        // the window's quick test cannot prove: its cases are run as given,
-        // where the window takes those whose steps lie in it (-15 <= k <= 16),
-        // and with a step outside the window added, so that the replay must
-        // prove or refuse them; a refused replay leaves the sums to the
-        // double-precision lanes.
-        // proved_steps.cpp, held_over_term_bound = 2^14. 1 + 2^-14 +/- 2^-24 is a
-        // midpoint, exact in 64 bits; only the first proof (or the window, k = 14)
-        // can take it.
-        {"held = 2^14 term / (1 + 2^-10): inside held_over_term_bound",
-         {{{1.0f, 0x1p-14f * (1 + 0x1p-10f)}}, {1.0f, 1.0f}},
-         Tier::window, Tier::window},
-        {"held = 2^14 term / (1 - 2^-10): outside held_over_term_bound",
-         {{{1.0f, 0x1p-14f * (1 - 0x1p-10f)}}, {1.0f, 1.0f}},
-         Tier::window, Tier::double_lanes},
-        // The same bound where the window cannot take the step (k = 20): held
-        // lies between 2^19 and 2^20 term, so a bound loosened to 2^20 takes
-        // it and gives 0x1.000016p-2 for the delta instead of 0x1.000014p-2.
-        {"the step 1 + 2^-23 + 0x1.2abc1ap-1 x 0x1.048314p-19: outside both proofs",
-         {{{midpoint_before, midpoint_w}}, {1.0f, midpoint_x}},
-         Tier::double_lanes, Tier::double_lanes},
-        // term_over_held_bound = 2^35.
-        {"term = 2^35 held: inside term_over_held_bound",
-         {{{0x1p-35f, 1.0f}}, {1.0f, 1.0f}},
-         Tier::window, Tier::window},
-        {"term = 2^35 held (1 + 2^-23): outside term_over_held_bound",
-         {{{0x1p-35f, 1.0f + 0x1p-23f}}, {1.0f, 1.0f}},
-         Tier::double_lanes, Tier::double_lanes},
-        // The second proof: |residual| below half the step of the float below
-        // |after| (half_step_binades = 24 binades below its exponent).
-        {"residual 2^-24 (1 - 2^-20) after 1 + 2^-22: inside the half step",
-         {{{1.0f + 0x1p-22f, 0x1p-24f * (1 - 0x1p-20f)}}, {1.0f, 1.0f}},
-         Tier::window, Tier::window},
-        {"residual 2^-24 after 1 + 2^-22: on the half step, outside",
-         {{{1.0f + 0x1p-22f, 0x1p-24f}}, {1.0f, 1.0f}},
-         Tier::double_lanes, Tier::double_lanes},
-        // Below a power of two the step is half as large: after = 1 allows a
-        // residual below 2^-25 only (the float below |after| in
-        // half_step_below).
-        {"residual -2^-25 (1 - 2^-20) after 1: inside the step below a power of two",
-         {{{1.0f, -0x1p-25f * (1 - 0x1p-20f)}}, {1.0f, 1.0f}},
-         Tier::window, Tier::window},
-        {"residual -2^-25 after 1: on the step below a power of two, outside",
-         {{{1.0f, -0x1p-25f}}, {1.0f, 1.0f}},
-         Tier::double_lanes, Tier::double_lanes},
-        // The half step must be a normal float: |after| above 2^-102.
-        {"after 2^-102 (1 + 2^-23): half step 2^-126, inside",
-         {{{0x1p-102f * (1 + 0x1p-23f), 0x1p-70f}}, {1.0f, 0x1p-70f}},
-         Tier::window, Tier::window},
-        {"after 2^-102: half step 0, outside",
-         {{{0x1p-102f, 0x1p-70f}}, {1.0f, 0x1p-70f}},
-         Tier::double_lanes, Tier::double_lanes},
+namespace {
 
-        // double_sums.cpp, smallest_normal_float = 2^-126: below it the
-        // float grid stops shrinking and the midpoint test does not hold.
-        // (The watch keeps the double below each |sum|, so that zero drops
-        // out; 2^-126 itself counts as outside.)
-        {"a sum of 2^-126 + 2^-149: inside smallest_normal_float",
-         after_a_doubtful_row({0x1p-126f + 0x1p-149f}, {1.0f}), Tier::double_lanes, Tier::double_lanes},
-        {"a sum of 2^-126 - 2^-149: outside smallest_normal_float",
-         after_a_doubtful_row({0x1p-126f - 0x1p-149f}, {1.0f}), Tier::plain, Tier::plain},
-        // 513 x 2^-149 + 2^-150 - 2^-196 rounds in double onto the subnormal
-        // midpoint 513.5 x 2^-149 and then to even, 514 x 2^-149; extended
-        // precision keeps it below: 513 x 2^-149. Low bits of the double are
-        // all zero, so the normal midpoint test misses it.
-        {"513 x 2^-149 + 2^-150 - 2^-196: outside smallest_normal_float",
-         after_a_doubtful_row({513 * 0x1p-149f, 0x1p-75f * (1 + 0x1p-23f)},
-                              {1.0f, 0x1p-75f * (1 - 0x1p-23f)}),
-         Tier::plain, Tier::plain},
-        // float_range_end = 2^127: in the last binade a double may round up to
-        // 2^128, a float infinity, while the lanes go on with a finite 2^128.
-        {"a sum of 2^127 - 2^103: inside float_range_end",
-         after_a_doubtful_row({0x1p127f - 0x1p103f}, {1.0f}), Tier::double_lanes, Tier::double_lanes},
-        {"a sum of 2^127: outside float_range_end", after_a_doubtful_row({0x1p127f}, {1.0f}),
-         Tier::plain, Tier::plain},
-        {"the largest float + 1.5 x 2^103 - 2^127: infinite in floats",
-         after_a_doubtful_row({largest_float, 0x1.8p103f, -0x1p127f}, {1.0f, 1.0f, 1.0f}),
-         Tier::plain, Tier::plain},
-        // The same bounds on negative sums: the watch and the range test take
-        // the magnitude.
-        {"a sum of -2^-126 - 2^-149: inside smallest_normal_float",
-         after_a_doubtful_row({-0x1p-126f - 0x1p-149f}, {1.0f}), Tier::double_lanes,
-         Tier::double_lanes},
-        {"a sum of -2^-126 + 2^-149: outside smallest_normal_float",
-         after_a_doubtful_row({-0x1p-126f + 0x1p-149f}, {1.0f}), Tier::plain, Tier::plain},
-        {"a sum of -2^127 + 2^103: inside float_range_end",
-         after_a_doubtful_row({-0x1p127f + 0x1p103f}, {1.0f}), Tier::double_lanes,
-         Tier::double_lanes},
-        {"a sum of -2^127: outside float_range_end", after_a_doubtful_row({-0x1p127f}, {1.0f}),
-         Tier::plain, Tier::plain},
-        // Zero is exact: a sum that passes through 0 stays in the lanes.
-        {"a sum through 0", after_a_doubtful_row({0.75f, -0.75f, 0.5f}, {1.0f, 1.0f, 1.0f}),
-         Tier::double_lanes, Tier::double_lanes},
-    };
-    for (const auto& c : cases) {
+// The sum cases: each bound of the step proofs and of the double sums, a
+// case on each side.
+struct SumCase {
+    const char* what;
+    Sums sums;
+    Tier tier;      // the tier the sums end in as given
+    Tier replayed;  // and with a step outside the window in their block
+};
+
+const SumCase sum_cases[] = {
+    // The full proof of each step (proved_steps.cpp) runs on the blocks
+    // the window's quick test cannot prove: its cases are run as given,
+    // where the window takes those whose steps lie in it (-15 <= k <= 16),
+    // and with a step outside the window added, so that the replay must
+    // prove or refuse them; a refused replay leaves the sums to the
+    // double-precision lanes.
+    // proved_steps.cpp, held_over_term_bound = 2^14. 1 + 2^-14 +/- 2^-24 is a
+    // midpoint, exact in 64 bits; only the first proof (or the window, k = 14)
+    // can take it.
+    {"held = 2^14 term / (1 + 2^-10): inside held_over_term_bound",
+     {{{1.0f, 0x1p-14f * (1 + 0x1p-10f)}}, {1.0f, 1.0f}},
+     Tier::window, Tier::window},
+    {"held = 2^14 term / (1 - 2^-10): outside held_over_term_bound",
+     {{{1.0f, 0x1p-14f * (1 - 0x1p-10f)}}, {1.0f, 1.0f}},
+     Tier::window, Tier::double_lanes},
+    // The same bound where the window cannot take the step (k = 20): held
+    // lies between 2^19 and 2^20 term, so a bound loosened to 2^20 takes
+    // it and gives 0x1.000016p-2 for the delta instead of 0x1.000014p-2.
+    {"the step 1 + 2^-23 + 0x1.2abc1ap-1 x 0x1.048314p-19: outside both proofs",
+     {{{midpoint_before, midpoint_w}}, {1.0f, midpoint_x}},
+     Tier::double_lanes, Tier::double_lanes},
+    // term_over_held_bound = 2^35.
+    {"term = 2^35 held: inside term_over_held_bound",
+     {{{0x1p-35f, 1.0f}}, {1.0f, 1.0f}},
+     Tier::window, Tier::window},
+    {"term = 2^35 held (1 + 2^-23): outside term_over_held_bound",
+     {{{0x1p-35f, 1.0f + 0x1p-23f}}, {1.0f, 1.0f}},
+     Tier::double_lanes, Tier::double_lanes},
+    // The second proof: |residual| below half the step of the float below
+    // |after| (half_step_binades = 24 binades below its exponent).
+    {"residual 2^-24 (1 - 2^-20) after 1 + 2^-22: inside the half step",
+     {{{1.0f + 0x1p-22f, 0x1p-24f * (1 - 0x1p-20f)}}, {1.0f, 1.0f}},
+     Tier::window, Tier::window},
+    {"residual 2^-24 after 1 + 2^-22: on the half step, outside",
+     {{{1.0f + 0x1p-22f, 0x1p-24f}}, {1.0f, 1.0f}},
+     Tier::double_lanes, Tier::double_lanes},
+    // Below a power of two the step is half as large: after = 1 allows a
+    // residual below 2^-25 only (the float below |after| in
+    // half_step_below).
+    {"residual -2^-25 (1 - 2^-20) after 1: inside the step below a power of two",
+     {{{1.0f, -0x1p-25f * (1 - 0x1p-20f)}}, {1.0f, 1.0f}},
+     Tier::window, Tier::window},
+    {"residual -2^-25 after 1: on the step below a power of two, outside",
+     {{{1.0f, -0x1p-25f}}, {1.0f, 1.0f}},
+     Tier::double_lanes, Tier::double_lanes},
+    // The half step must be a normal float: |after| above 2^-102.
+    {"after 2^-102 (1 + 2^-23): half step 2^-126, inside",
+     {{{0x1p-102f * (1 + 0x1p-23f), 0x1p-70f}}, {1.0f, 0x1p-70f}},
+     Tier::window, Tier::window},
+    {"after 2^-102: half step 0, outside",
+     {{{0x1p-102f, 0x1p-70f}}, {1.0f, 0x1p-70f}},
+     Tier::double_lanes, Tier::double_lanes},
+
+    // double_sums.cpp, smallest_normal_float = 2^-126: below it the
+    // float grid stops shrinking and the midpoint test does not hold.
+    // (The watch keeps the double below each |sum|, so that zero drops
+    // out; 2^-126 itself counts as outside.)
+    {"a sum of 2^-126 + 2^-149: inside smallest_normal_float",
+     after_a_doubtful_row({0x1p-126f + 0x1p-149f}, {1.0f}), Tier::double_lanes, Tier::double_lanes},
+    {"a sum of 2^-126 - 2^-149: outside smallest_normal_float",
+     after_a_doubtful_row({0x1p-126f - 0x1p-149f}, {1.0f}), Tier::plain, Tier::plain},
+    // 513 x 2^-149 + 2^-150 - 2^-196 rounds in double onto the subnormal
+    // midpoint 513.5 x 2^-149 and then to even, 514 x 2^-149; extended
+    // precision keeps it below: 513 x 2^-149. Low bits of the double are
+    // all zero, so the normal midpoint test misses it.
+    {"513 x 2^-149 + 2^-150 - 2^-196: outside smallest_normal_float",
+     after_a_doubtful_row({513 * 0x1p-149f, 0x1p-75f * (1 + 0x1p-23f)},
+                          {1.0f, 0x1p-75f * (1 - 0x1p-23f)}),
+     Tier::plain, Tier::plain},
+    // float_range_end = 2^127: in the last binade a double may round up to
+    // 2^128, a float infinity, while the lanes go on with a finite 2^128.
+    {"a sum of 2^127 - 2^103: inside float_range_end",
+     after_a_doubtful_row({0x1p127f - 0x1p103f}, {1.0f}), Tier::double_lanes, Tier::double_lanes},
+    {"a sum of 2^127: outside float_range_end", after_a_doubtful_row({0x1p127f}, {1.0f}),
+     Tier::plain, Tier::plain},
+    {"the largest float + 1.5 x 2^103 - 2^127: infinite in floats",
+     after_a_doubtful_row({largest_float, 0x1.8p103f, -0x1p127f}, {1.0f, 1.0f, 1.0f}),
+     Tier::plain, Tier::plain},
+    // The same bounds on negative sums: the watch and the range test take
+    // the magnitude.
+    {"a sum of -2^-126 - 2^-149: inside smallest_normal_float",
+     after_a_doubtful_row({-0x1p-126f - 0x1p-149f}, {1.0f}), Tier::double_lanes,
+     Tier::double_lanes},
+    {"a sum of -2^-126 + 2^-149: outside smallest_normal_float",
+     after_a_doubtful_row({-0x1p-126f + 0x1p-149f}, {1.0f}), Tier::plain, Tier::plain},
+    {"a sum of -2^127 + 2^103: inside float_range_end",
+     after_a_doubtful_row({-0x1p127f + 0x1p103f}, {1.0f}), Tier::double_lanes,
+     Tier::double_lanes},
+    {"a sum of -2^127: outside float_range_end", after_a_doubtful_row({-0x1p127f}, {1.0f}),
+     Tier::plain, Tier::plain},
+    // Zero is exact: a sum that passes through 0 stays in the lanes.
+    {"a sum through 0", after_a_doubtful_row({0.75f, -0.75f, 0.5f}, {1.0f, 1.0f, 1.0f}),
+     Tier::double_lanes, Tier::double_lanes},
+};
+
+}  // namespace
+
+TEST_F(KernelBounds, SumStepsEachSideOfEveryBound) {
+    for (const auto& c : sum_cases) {
         for (const bool outside : {false, true}) {
             for (const KernelSet set : fast_sets_here()) {
                 const SumOutcome out =
@@ -287,6 +296,91 @@ TEST_F(KernelBounds, SumStepsEachSideOfEveryBound) {
                     EXPECT_GE(out.backward_replayed, 1) << what;
                     EXPECT_GE(out.forward_replayed, 1) << what << " (forward)";
                 }
+            }
+        }
+    }
+}
+
+namespace {
+
+// What the window sums alone made of a sum case in both directions (the
+// matrices of both_ways: the forward sums of the negated transpose are the
+// same sums): whether each proved it, and whether what it proved is the
+// plain sum to the bit.
+struct WindowOutcome {
+    bool backward_proved, forward_proved;
+    bool backward_equal, forward_equal;
+    long backward_replayed, forward_replayed;
+};
+
+WindowOutcome window_both_ways(const Sums& s, const KernelTable& table) {
+    const long n = static_cast<long>(s.deltas.size());
+    const long k = static_cast<long>(s.rows.size());
+    WindowOutcome out{};
+    std::vector<float> plain(k + 1, 0.0f);
+    for (long r = 1; r <= k; ++r)
+        for (long c = 1; c <= n; ++c)
+            plain[r] = sum_plus(plain[r], s.rows[r - 1][c - 1], s.deltas[c - 1]);
+    {
+        Table<float> W;
+        W.resize(k + 1, n + 1);
+        std::vector<float> upper_delta(n + 1, 0.0f), fast(k + 1, 0.0f);
+        for (long r = 1; r <= k; ++r)
+            for (long c = 1; c <= n; ++c)
+                W[r][c] = s.rows[r - 1][c - 1];
+        for (long c = 1; c <= n; ++c)
+            upper_delta[c] = s.deltas[c - 1];
+        long blocks = 0;
+        out.backward_proved = table.backward_sums_window(W, upper_delta.data(), fast.data(),
+                                                         blocks, out.backward_replayed);
+        out.backward_equal = same_bits(plain.data() + 1, fast.data() + 1, k);
+    }
+    {
+        Table<float> W;
+        W.resize(n, k + 1);
+        std::vector<float> fast(k + 1, 0.0f);
+        for (long r = 0; r < n; ++r)
+            for (long c = 1; c <= k; ++c)
+                W[r][c] = -s.rows[c - 1][r];
+        long blocks = 0;
+        out.forward_proved = table.forward_sums_window(W, s.deltas.data(), fast.data(), blocks,
+                                                       out.forward_replayed);
+        out.forward_equal = same_bits(plain.data() + 1, fast.data() + 1, k);
+    }
+    return out;
+}
+
+}  // namespace
+
+// The window sums of each kernel set, called alone through its table: a
+// case the window tier takes above is proved, bit for bit the plain sum; a
+// case it leaves is refused, by the replay where a step outside the window
+// was added to its block.
+class WindowBounds : public KernelSetTest {};
+
+INSTANTIATE_TEST_SUITE_P(, WindowBounds, ::testing::ValuesIn(family_sets), kernel_set_test_name);
+
+TEST_P(WindowBounds, SumStepsEachSideOfEveryBound) {
+    SKIP_UNLESS_BUILT(table().forward_sums_window);
+    SKIP_UNLESS_BUILT(table().backward_sums_window);
+    for (const auto& c : sum_cases) {
+        for (const bool outside : {false, true}) {
+            const WindowOutcome out =
+                window_both_ways(outside ? with_a_step_outside_the_window(c.sums) : c.sums, table());
+            const bool window = (outside ? c.replayed : c.tier) == Tier::window;
+            const std::string what =
+                std::string(c.what) + (outside ? ", beside a step outside the window" : "");
+            EXPECT_EQ(window, out.backward_proved) << what;
+            EXPECT_EQ(window, out.forward_proved) << what << " (forward)";
+            if (out.backward_proved) {
+                EXPECT_TRUE(out.backward_equal) << what;
+            }
+            if (out.forward_proved) {
+                EXPECT_TRUE(out.forward_equal) << what << " (forward)";
+            }
+            if (outside) {
+                EXPECT_GE(out.backward_replayed, 1) << what;
+                EXPECT_GE(out.forward_replayed, 1) << what << " (forward)";
             }
         }
     }
