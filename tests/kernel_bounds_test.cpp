@@ -365,8 +365,8 @@ TEST_P(WindowBounds, SumStepsEachSideOfEveryBound) {
     SKIP_UNLESS_BUILT(table().backward_sums_window);
     for (const auto& c : sum_cases) {
         for (const bool outside : {false, true}) {
-            const WindowOutcome out =
-                window_both_ways(outside ? with_a_step_outside_the_window(c.sums) : c.sums, table());
+            const Sums sums = outside ? with_a_step_outside_the_window(c.sums) : c.sums;
+            const WindowOutcome out = window_both_ways(sums, table());
             const bool window = (outside ? c.replayed : c.tier) == Tier::window;
             const std::string what =
                 std::string(c.what) + (outside ? ", beside a step outside the window" : "");

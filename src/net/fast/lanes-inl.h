@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "net/fast/float_bits.h"
 
@@ -53,11 +54,20 @@ HWY_INLINE hn::Vec<hn::RebindToSigned<D>> half_step_below(D d, hn::Vec<D> F) {
 // The first `lanes` (1 to the vector's) values at `from`: a whole vector
 // loaded plainly, a partial one under a mask, whose other lanes hold 0 and
 // read nothing (masked loads and stores cost more than plain ones on some
-// processors, AMD's among them).
+// processors, AMD's among them). On NEON Highway's masked load (1.0.3)
+// loads the whole vector, and its blended store loads and stores it, which
+// may reach past the end of a row or an array: there a partial vector goes
+// through a buffer.
 template <class D>
 HWY_INLINE hn::Vec<D> load_first(D d, long lanes, const hn::TFromD<D>* from) {
     if (lanes == static_cast<long>(hn::Lanes(d))) return hn::LoadU(d, from);
+#if HWY_TARGET == HWY_NEON
+    hn::TFromD<D> buffer[hn::MaxLanes(d)] = {};
+    std::memcpy(buffer, from, static_cast<std::size_t>(lanes) * sizeof buffer[0]);
+    return hn::LoadU(d, buffer);
+#else
     return hn::MaskedLoad(hn::FirstN(d, static_cast<std::size_t>(lanes)), d, from);
+#endif
 }
 
 // Stores the first `lanes` (1 to the vector's) lanes of `v` at `to`, and
@@ -66,9 +76,15 @@ template <class D>
 HWY_INLINE void store_first(D d, hn::Vec<D> v, long lanes, hn::TFromD<D>* to) {
     if (lanes == static_cast<long>(hn::Lanes(d))) {
         hn::StoreU(v, d, to);
-    } else {
-        hn::BlendedStore(v, hn::FirstN(d, static_cast<std::size_t>(lanes)), d, to);
+        return;
     }
+#if HWY_TARGET == HWY_NEON
+    hn::TFromD<D> buffer[hn::MaxLanes(d)];
+    hn::StoreU(v, d, buffer);
+    std::memcpy(to, buffer, static_cast<std::size_t>(lanes) * sizeof buffer[0]);
+#else
+    hn::BlendedStore(v, hn::FirstN(d, static_cast<std::size_t>(lanes)), d, to);
+#endif
 }
 
 // The lanes of doubles in the normal float range within `steps` double steps

@@ -73,14 +73,11 @@ HWY_INLINE hn::Vec<D> single_step(D d, hn::Vec<D> before, hn::Vec<D> w, hn::Vec<
 template <bool negated>
 bool steps_of(float* sums, const float* w, long stride, long lanes, const float* x, long steps) {
     const hn::ScalableTag<float> d;
-    const auto loaded = hn::FirstN(d, static_cast<std::size_t>(lanes));
-    const bool whole = lanes == static_cast<long>(hn::Lanes(d));
     auto sum = hn::LoadU(d, sums);
     auto proved = hn::FirstN(d, hn::Lanes(d));
     for (long i = 0; i < steps; ++i) {
         const float* at = w + i * stride;
-        const auto wi = whole ? hn::LoadU(d, at) : hn::MaskedLoad(loaded, d, at);
-        sum = single_step<negated>(d, sum, wi, hn::Set(d, x[i]), proved);
+        sum = single_step<negated>(d, sum, load_first(d, lanes, at), hn::Set(d, x[i]), proved);
     }
     hn::StoreU(sum, d, sums);
     return hn::AllTrue(d, proved);

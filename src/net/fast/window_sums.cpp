@@ -155,10 +155,12 @@ void forward_groups(const Table<float>& W, const float* lower, long c0, long las
     const IntLanes di;
     const long n = static_cast<long>(hn::Lanes(d));
     const auto last_mask = hn::FirstN(d, static_cast<std::size_t>(last_lanes));
-    const auto is_last = [](int g) HWY_ATTR __attribute__((always_inline)) { return partial && g == groups - 1; };
+    const auto is_last = [](int g) HWY_ATTR __attribute__((always_inline)) {
+        return partial && g == groups - 1;
+    };
     const auto weights = [&](long r, int g) HWY_ATTR __attribute__((always_inline)) {
         const float* at = W[r] + c0 + n * g;
-        return is_last(g) ? hn::MaskedLoad(last_mask, d, at) : hn::LoadU(d, at);
+        return is_last(g) ? load_first(d, last_lanes, at) : hn::LoadU(d, at);
     };
     // The lanes past the last column hold sums of 0 with weights of 0, whose
     // d say nothing: the test leaves them out.
@@ -208,7 +210,7 @@ void forward_groups(const Table<float>& W, const float* lower, long c0, long las
         outcome.finite = outcome.finite && all_finite(sum);
         float* at = sums + c0 + n * g;
         if (is_last(g)) {
-            hn::BlendedStore(sum, last_mask, d, at);
+            store_first(d, sum, last_lanes, at);
         } else {
             hn::StoreU(sum, d, at);
         }
@@ -393,12 +395,11 @@ void backward_groups(const Table<float>& W, const float* upper_delta, long r0, l
     outcome.proved = outcome.proved && proved;
     outcome.blocks += groups * blocks;
     outcome.replayed += replayed;
-    const auto last_mask = hn::FirstN(d, static_cast<std::size_t>(last_lanes));
     const auto store = [&](FloatVector sum, int g) HWY_ATTR __attribute__((always_inline)) {
         outcome.finite = outcome.finite && all_finite(sum);
         float* at = sums + r0 + n * g;
         if (partial && g == groups - 1) {
-            hn::BlendedStore(sum, last_mask, d, at);
+            store_first(d, sum, last_lanes, at);
         } else {
             hn::StoreU(sum, d, at);
         }
