@@ -33,6 +33,8 @@
 #include <hwy/highway.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "net/fast/lanes-inl.h"
 #include "net/kernels.h"
@@ -47,6 +49,15 @@ namespace {
 constexpr int midpoint_window_steps = 3;
 // The smallest activation whose 1 - a is exact in double.
 constexpr double smallest_fast_activation = 0x1p-29;
+// The activations taken, [2^-29, 1], and the normal floats in magnitude,
+// [2^-126, 2^127), as spans of double bits above their lower ends: each a
+// test of one unsigned compare.
+constexpr std::uint64_t smallest_activation_bits = std::bit_cast<std::uint64_t>(smallest_fast_activation);
+constexpr std::uint64_t activation_span =
+    std::bit_cast<std::uint64_t>(1.0) - smallest_activation_bits + 1;
+constexpr std::uint64_t smallest_normal_bits = std::bit_cast<std::uint64_t>(smallest_normal_float);
+constexpr std::uint64_t normal_span =
+    std::bit_cast<std::uint64_t>(float_range_end) - smallest_normal_bits;
 
 }  // namespace
 
@@ -61,17 +72,33 @@ void deltas(const float* activation, const float* sums, float* deltas, long firs
         const auto a = hn::PromoteTo(dd, load_first(df, lanes, activation + r));
         const auto s = hn::PromoteTo(dd, load_first(df, lanes, sums + r));
         const auto q = hn::Mul(hn::Mul(a, hn::Sub(one, a)), s);
-        const auto magnitude = hn::Abs(q);
+#if HWY_TARGET == HWY_AVX2
+        // AVX2 has no unsigned 64-bit compare, and its masks are vectors,
+        // whose ANDs cost little: each range test is two compares.
         const auto activation_taken =
             hn::And(hn::Ge(a, hn::Set(dd, smallest_fast_activation)), hn::Le(a, one));
+        const auto magnitude = hn::Abs(q);
+        const auto in_range = hn::And(hn::Ge(magnitude, hn::Set(dd, smallest_normal_float)),
+                                      hn::Lt(magnitude, hn::Set(dd, float_range_end)));
+#else
+        // Each range test is one unsigned compare on the bits, NaNs and
+        // negative values lying above every bound there: mask registers
+        // (AVX-512's, SVE's) are slow to combine.
+        const hn::RebindToUnsigned<decltype(dd)> du;
+        const auto activation_taken = hn::RebindMask(
+            dd, hn::Lt(hn::Sub(hn::BitCast(du, a), hn::Set(du, smallest_activation_bits)),
+                       hn::Set(du, activation_span)));
+        const auto in_range = hn::RebindMask(
+            dd, hn::Lt(hn::Sub(hn::BitCast(du, hn::Abs(q)), hn::Set(du, smallest_normal_bits)),
+                       hn::Set(du, normal_span)));
+#endif
         const auto normal = hn::Or(
             hn::Eq(q, hn::Zero(dd)),
-            hn::AndNot(near_float_midpoint<midpoint_window_steps>(dd, q),
-                       hn::And(hn::Ge(magnitude, hn::Set(dd, smallest_normal_float)),
-                               hn::Lt(magnitude, hn::Set(dd, float_range_end)))));
+            hn::AndNot(near_float_midpoint<midpoint_window_steps>(dd, q), in_range));
+        const auto proved = hn::And(activation_taken, normal);
         store_first(df, hn::DemoteTo(df, q), lanes, deltas + r);
-        const auto doubtful = hn::AndNot(hn::And(activation_taken, normal),
-                                         hn::FirstN(dd, static_cast<std::size_t>(lanes)));
+        const auto doubtful =
+            hn::AndNot(proved, hn::FirstN(dd, static_cast<std::size_t>(lanes)));
         for_each_lane(dd, doubtful, [&](long t) {
             ++redone;
             deltas[r + t] = delta_of(activation[r + t], sums[r + t]);
