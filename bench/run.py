@@ -5,14 +5,17 @@ binary on the four benchmark corpora, each fast set beside the plain path.
     python3 bench/run.py [--repeats 5]
 
 It builds two binaries under build-bench/ (the normal one, whose fast kernels
-run where the processor has AVX2 and FMA, and one built with
+run where the processor has one of the fast sets, and one built with
 SYMPROP_PLAIN_ARITHMETIC=ON), writes the corpora, then runs every corpus with
 "-q 0 -x -z -m N" (so every presentation trains and nothing is saved): the
 normal binary once with each fast set this processor runs (SYMPROP_KERNELS=
-avx512, avx2) and the plain binary, in turn, `repeats` times. It prints the
-median of each with its ratio to the plain path, then the best run of each
-with its ratio. Runs are interleaved so that a machine whose speed drifts
-affects all alike.
+avx512, avx2 on x86-64; sve2, sve, neon on aarch64) and the plain binary, in
+turn, `repeats` times. It prints the median of each with its ratio to the
+plain path, then the best run of each with its ratio. Runs are interleaved
+so that a machine whose speed drifts affects all alike, and each run starts
+a fresh copy of its binary with an environment of random length, so that
+where the code and the stack happen to lie in memory (worth several per
+cent between byte-identical copies) favours no binary.
 
 With --unproved it also builds a third binary from a copy of the sources
 with unproved.patch applied: the same fast kernels with their rounding
@@ -25,7 +28,8 @@ goes to the arithmetic itself rather than to proving it.
 
 With --cpu-time each run is timed by the processor time it used (user and
 system) rather than by the clock: steadier on a machine that others share,
-where a run may wait for a core.
+where a run may wait for a core. With --cpus LIST every run is pinned to
+those processors (taskset -c LIST), away from the others' work.
 
 With --against REV it also builds the fast binary of an earlier revision
 (any name git knows: a commit, a branch, a tag) and runs it interleaved with
@@ -34,6 +38,8 @@ replaces in one run.
 """
 import argparse
 import os
+import platform
+import random
 import resource
 import shutil
 import statistics
@@ -44,6 +50,10 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 OUT = os.path.join(ROOT, "build-bench")
+
+# The fast sets of this processor family by name (SYMPROP_KERNELS), the
+# quickest first; those this processor cannot run are left out.
+FAST_SETS = {"x86_64": ("avx512", "avx2"), "aarch64": ("sve2", "sve", "neon")}.get(platform.machine(), ())
 
 # corpus, patterns, epochs, extra options
 RUNS = [
@@ -89,20 +99,33 @@ def revision_sources(revision):
     return directory
 
 
-def speed(binary, corpus, patterns, epochs, extra, cpu_time, kernels=None):
+def speed(binary, corpus, patterns, epochs, extra, cpu_time, cpus, kernels=None):
     environment = dict(os.environ)
     environment.pop("SYMPROP_KERNELS", None)
     if kernels:
         environment["SYMPROP_KERNELS"] = kernels
+    # Byte-identical copies of one binary can differ in speed by several
+    # per cent, by where their code lands in memory (up to 8% on a shared
+    # virtual machine): each run takes a fresh copy, and an environment of a
+    # random length moves its stack, so that such placement varies from run
+    # to run, and averages out, instead of favouring one of the binaries.
+    copy = os.path.join(OUT, "runs", f"symprop-{random.getrandbits(64):016x}")
+    os.makedirs(os.path.dirname(copy), exist_ok=True)
+    shutil.copy(binary, copy)
+    environment["BENCH_LAYOUT"] = "x" * random.randrange(4096)
     def clock():
         if cpu_time:
             children = resource.getrusage(resource.RUSAGE_CHILDREN)
             return children.ru_utime + children.ru_stime
         return time.perf_counter()
-    started = clock()
-    subprocess.run([binary, "-p", corpus, "-q", "0", "-x", "-z", "-m", str(epochs)] + extra, check=True,
-                   env=environment)
-    return patterns * epochs / (clock() - started)
+    try:
+        started = clock()
+        pinned = ["taskset", "-c", cpus] if cpus else []
+        subprocess.run(pinned + [copy, "-p", corpus, "-q", "0", "-x", "-z", "-m", str(epochs)] + extra,
+                       check=True, env=environment)
+        return patterns * epochs / (clock() - started)
+    finally:
+        os.unlink(copy)
 
 
 def main():
@@ -112,6 +135,8 @@ def main():
                         help="also run the fast kernels without their proofs (not exact)")
     parser.add_argument("--cpu-time", action="store_true",
                         help="divide by the processor time of each run instead of the time on the clock")
+    parser.add_argument("--cpus", metavar="LIST",
+                        help="pin every run to these processors (taskset -c LIST)")
     parser.add_argument("--against", metavar="REV",
                         help="also run the fast binary built from this git revision")
     args = parser.parse_args()
@@ -122,7 +147,7 @@ def main():
     subprocess.run([sys.executable, os.path.join(HERE, "make_corpora.py"), corpora], check=True)
     # kind: (binary, the set it is forced to, or None for its own choice)
     binaries = {}
-    for kernels in ("avx512", "avx2"):
+    for kernels in FAST_SETS:
         probe = subprocess.run([fast, "-p", os.path.join(corpora, "tiny.pat"), "-m", "0", "-x", "-z"],
                                env=dict(os.environ, SYMPROP_KERNELS=kernels), capture_output=True)
         if probe.returncode == 0:
@@ -133,7 +158,7 @@ def main():
     if args.unproved:
         # The patch cuts the proofs out of both sets: each is run and compared with its own.
         unproved = build("unproved", [], unproved_sources())
-        for kernels in ("avx512", "avx2"):
+        for kernels in FAST_SETS:
             if kernels in binaries:
                 binaries["unproved " + kernels] = (unproved, kernels)
     if args.against:
@@ -147,11 +172,11 @@ def main():
             corpus = os.path.join(corpora, name + ".pat")
             for kind, (binary, kernels) in binaries.items():
                 results[name][kind].append(
-                    speed(binary, corpus, patterns, epochs, extra, args.cpu_time, kernels))
+                    speed(binary, corpus, patterns, epochs, extra, args.cpu_time, args.cpus, kernels))
 
     # The best runs as well: a machine whose speed changes for seconds at a
     # time slows some runs of either binary, rarely all of them.
-    sets = [kind for kind in ("avx512", "avx2") if kind in binaries]
+    sets = [kind for kind in FAST_SETS if kind in binaries]
     print(f"{'corpus':<8} {'plain /s':>10}" + "".join(f" {s + ' /s':>12} {'ratio':>6}" for s in sets)
           + f" {'best plain':>11}" + "".join(f" {'best ' + s:>12} {'ratio':>6}" for s in sets))
     for name, *_ in RUNS:
