@@ -5,10 +5,6 @@
 // holds; the numbers are worked out beside it.
 #include <gtest/gtest.h>
 
-// The fast kernel sets, and the exp and log in their lanes, are built for
-// x86-64 only; elsewhere the plain set runs alone.
-#if defined(__x86_64__)
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -454,6 +450,7 @@ const UpdateCase update_cases[] = {
      673 * 0x1p-9f, 1.0f, Tier::single_lanes, 1},
 };
 
+#if defined(__x86_64__)  // the kernels not yet on the kernel table
 // One width of the single-precision update lanes: eight (the AVX2 set) or
 // sixteen (the AVX-512 set).
 struct UpdateLaneWidth {
@@ -470,9 +467,11 @@ const UpdateLaneWidth update_lane_widths[] = {
 void PrintTo(const UpdateLaneWidth& width, std::ostream* out) {
     *out << width.name;
 }
+#endif  // __x86_64__
 
 }  // namespace
 
+#if defined(__x86_64__)  // the kernels not yet on the kernel table
 class UpdateLaneWidths : public ::testing::TestWithParam<UpdateLaneWidth> {
   protected:
     void SetUp() override {
@@ -525,6 +524,8 @@ TEST_P(UpdateLaneWidths, EveryBoundInEveryLane) {
         }
     }
 }
+
+#endif  // __x86_64__
 
 TEST_F(KernelBounds, UpdatesEachSideOfEveryBound) {
     // One row, one column: w + delta x eta x a. With eta = 1 the change is
@@ -608,6 +609,7 @@ const MoveCase move_cases[] = {
 
 }  // namespace
 
+#if defined(__x86_64__)  // the kernels not yet on the kernel table
 TEST_F(KernelBounds, SigmoidsEachSideOfTheirBounds) {
     // With the library's exp per value, and in lanes where they may be used.
     for (const bool library_lanes : {false, library_lanes_available()}) {
@@ -651,6 +653,8 @@ TEST_F(KernelBounds, InputUnitsEachSideOfTheirBounds) {
         }
     }
 }
+
+#endif  // __x86_64__
 
 // Inputs at the bounds of the logit arguments (logit_argument_steps.h):
 // smallest_fast_input = 2^-50, and inputs below 1.
@@ -892,6 +896,7 @@ TEST_P(DoubleLaneWidths, DoubtfulResultsInEveryLane) {
     }
 }
 
+#if defined(__x86_64__)  // the kernels not yet on the kernel table
 TEST_F(KernelBounds, FallbacksCountRealLanesOnly) {
     if (!kernel_set_available(KernelSet::avx2))
         GTEST_SKIP() << "the cases are shaped for the lanes of the avx2 set";
@@ -947,6 +952,8 @@ TEST_F(KernelBounds, FallbacksCountRealLanesOnly) {
     }
 }
 
+#endif  // __x86_64__
+
 TEST_F(KernelBounds, LongTrainingRunsMostlyInTheQuickestLanes) {
     // The example corpus, trained as a user would: if the single-precision
     // lanes silently stopped proving, everything would still come out right,
@@ -992,11 +999,3 @@ TEST_F(KernelBounds, LongTrainingRunsMostlyInTheQuickestLanes) {
         mostly_window("updates", fast.updates, presentations);
     }
 }
-
-#else
-
-TEST(KernelBounds, BuiltForX86Only) {
-    GTEST_SKIP() << "the fast kernel sets are built for x86-64 only";
-}
-
-#endif  // __x86_64__
