@@ -5,10 +5,6 @@
 
 #include <gtest/gtest.h>
 
-// The fast kernel sets, and the exp and log in their lanes, are built for
-// x86-64 only; elsewhere the plain set runs alone.
-#if defined(__x86_64__)
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -254,7 +250,21 @@ TEST_F(FastArithmetic, ForwardSumsRedoAStepThatLandsOnAMidpoint) {
     EXPECT_NE(sigmoid_of_negated(64 * (1.0f + 0x1p-22f)), plain[3]);
 }
 
-TEST_F(FastArithmetic, UpdatesRedoAWeightThatLandsOnAMidpoint) {
+// The updates of each kernel set, where its table has them.
+class UpdatesInEachSet : public KernelSetTest {
+  protected:
+    void SetUp() override {
+        KernelSetTest::SetUp();
+        if (IsSkipped()) return;
+        SKIP_UNLESS_BUILT(table().update_exact_change);
+        SKIP_UNLESS_BUILT(table().update_lanes);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(, UpdatesInEachSet, ::testing::ValuesIn(family_sets),
+                         kernel_set_test_name);
+
+TEST_P(UpdatesInEachSet, RedoAWeightThatLandsOnAMidpoint) {
     // Column 2 of row 1: odd + just_short x 1 x factor.
     Table<float> W;
     W.resize(2, 9);
@@ -268,14 +278,31 @@ TEST_F(FastArithmetic, UpdatesRedoAWeightThatLandsOnAMidpoint) {
     const float lower[2] = {1.0f, factor};
     const Table<float> before = W;
     update_plain(W, upper_delta, 1.0f, lower);
-    for (const KernelSet set : fast_sets_here()) {
-        Table<float> fast = before;
-        FastKernels kernels(9, table_of(set), library_lanes_available());
-        kernels.update(fast, upper_delta, 1.0f, lower);
-        EXPECT_EQ(odd, W[1][2]);
-        EXPECT_TRUE(same_bits(W.cells, fast.cells));
-        EXPECT_GE(kernels.fallbacks, 1);
-    }
+    Table<float> fast = before;
+    FastKernels kernels(9, table(), false);
+    kernels.update(fast, upper_delta, 1.0f, lower);
+    EXPECT_EQ(odd, W[1][2]);
+    EXPECT_TRUE(same_bits(W.cells, fast.cells));
+    EXPECT_GE(kernels.fallbacks, 1);
+}
+
+TEST_P(UpdatesInEachSet, RedoAWeightThatExtendedPrecisionRoundsOntoAMidpoint) {
+    // The update of W[1][1]: odd + nearer x nearer_factor x 1 (the step of
+    // StepsThatExtendedPrecisionRoundsOntoAMidpointAreRedone).
+    Table<float> W;
+    W.resize(2, 2);
+    W[0][1] = 0.5f;
+    W[1][1] = odd;
+    const float upper_delta[2] = {0.0f, nearer};
+    const float lower[2] = {1.0f, 1.0f};
+    const Table<float> before = W;
+    update_plain(W, upper_delta, nearer_factor, lower);
+    Table<float> fast = before;
+    FastKernels kernels(2, table(), false);
+    kernels.update(fast, upper_delta, nearer_factor, lower);
+    EXPECT_EQ(1.0f + 0x1p-22f, W[1][1]);
+    EXPECT_TRUE(same_bits(W.cells, fast.cells));
+    EXPECT_GE(kernels.fallbacks, 1);
 }
 
 TEST_F(FastArithmetic, SigmoidsRedoAResultNearAMidpoint) {
@@ -318,25 +345,6 @@ TEST_F(FastArithmetic, StepsThatExtendedPrecisionRoundsOntoAMidpointAreRedone) {
             EXPECT_GE(kernels.fallbacks, 1);
         }
         EXPECT_EQ(odd, std::fma(nearer, nearer_factor, odd));  // what one float rounding gives
-    }
-    // The update of W[1][1]: odd + nearer x nearer_factor x 1.
-    {
-        Table<float> W;
-        W.resize(2, 2);
-        W[0][1] = 0.5f;
-        W[1][1] = odd;
-        const float upper_delta[2] = {0.0f, nearer};
-        const float lower[2] = {1.0f, 1.0f};
-        const Table<float> before = W;
-        update_plain(W, upper_delta, nearer_factor, lower);
-        for (const KernelSet set : fast_sets_here()) {
-            Table<float> fast = before;
-            FastKernels kernels(2, table_of(set), library_lanes_available());
-            kernels.update(fast, upper_delta, nearer_factor, lower);
-            EXPECT_EQ(1.0f + 0x1p-22f, W[1][1]);
-            EXPECT_TRUE(same_bits(W.cells, fast.cells));
-            EXPECT_GE(kernels.fallbacks, 1);
-        }
     }
 }
 
@@ -473,16 +481,7 @@ TEST_F(FastArithmetic, OutputErrorsAndDeltasEqualThePlainOnes) {
     }
 }
 
-#else
-
-#include <cstdlib>
-
-#include "support/capture.h"
-
-TEST(FastArithmetic, BuiltForX86Only) {
-    GTEST_SKIP() << "the fast kernel sets are built for x86-64 only";
-}
-
+#if !defined(__x86_64__)
 TEST(KernelChoice, OnlyThePlainSetOffX86) {
     EXPECT_TRUE(kernel_set_available(KernelSet::plain));
     EXPECT_FALSE(kernel_set_available(KernelSet::avx2));
@@ -498,4 +497,4 @@ TEST(KernelChoice, OnlyThePlainSetOffX86) {
     EXPECT_EQ(1, forced.status);
 }
 
-#endif  // __x86_64__
+#endif  // !__x86_64__

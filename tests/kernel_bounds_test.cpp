@@ -450,70 +450,64 @@ const UpdateCase update_cases[] = {
      673 * 0x1p-9f, 1.0f, Tier::single_lanes, 1},
 };
 
-#if defined(__x86_64__)  // the kernels not yet on the kernel table
-// One width of the single-precision update lanes: eight (the AVX2 set) or
-// sixteen (the AVX-512 set).
-struct UpdateLaneWidth {
-    const char* name;
-    KernelSet set;
-    decltype(&update_lanes) update;
-};
-
-const UpdateLaneWidth update_lane_widths[] = {
-    {"eight", KernelSet::avx2, update_lanes},
-    {"sixteen", KernelSet::avx512, update_lanes_avx512},
-};
-
-void PrintTo(const UpdateLaneWidth& width, std::ostream* out) {
-    *out << width.name;
+// Whether a test of a row of `width` weights in n float lanes puts its case
+// in weight `lane`: every one up to sixteen lanes; beyond (the longer
+// vectors of SVE, which would take long under emulation) the first two and
+// the last two of each chunk and the last four of the row.
+bool lane_tried(long lane, long width, long n) {
+    const long offset = (lane - 1) % n;
+    return n <= 16 || offset < 2 || offset >= n - 2 || lane > width - 4;
 }
-#endif  // __x86_64__
 
 }  // namespace
 
-#if defined(__x86_64__)  // the kernels not yet on the kernel table
-class UpdateLaneWidths : public ::testing::TestWithParam<UpdateLaneWidth> {
+// The single-precision update lanes of each kernel set, called through its
+// table; skipped, saying why, where the set cannot run here.
+class UpdateLanes : public KernelSetTest {
   protected:
     void SetUp() override {
-        if (!kernel_set_available(GetParam().set))
-            GTEST_SKIP() << "the " << GetParam().name
-                         << " update lanes do not run here: the processor or its operating system "
-                            "lacks the instructions, or this build is plain";
+        KernelSetTest::SetUp();
+        if (IsSkipped()) return;
+        SKIP_UNLESS_BUILT(table().update_lanes);
+        SKIP_UNLESS_BUILT(table().update_exact_change);
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(, UpdateLaneWidths, ::testing::ValuesIn(update_lane_widths),
-                         [](const ::testing::TestParamInfo<UpdateLaneWidth>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(, UpdateLanes, ::testing::ValuesIn(family_sets), kernel_set_test_name);
 
-TEST_P(UpdateLaneWidths, EveryBoundInEveryLane) {
-    // Rows of 1 to 40 weights, so that every lane of whole chunks and of
-    // every tail of either width, and every overlap of a row's last chunk
-    // with the one before, is seen: one weight takes a case of
-    // UpdatesEachSideOfEveryBound that the lanes finish, the others ordinary
-    // changes of the same eta and activation, never redone. Every weight
-    // equals the plain one, and exactly the case's weights are redone.
+TEST_P(UpdateLanes, EveryBoundInEveryLane) {
+    // Rows of 1 to 4n + 8 weights in n lanes (40 in eight), so that every
+    // lane of whole chunks and of every tail, a row under a mask, and every
+    // overlap of a row's last chunk with the one before, is seen: one weight
+    // takes a case of UpdatesEachSideOfEveryBound that the lanes finish, the
+    // others ordinary changes of the same eta and activation, never redone.
+    // Every weight equals the plain one, and exactly the case's weights are
+    // redone.
+    const long n = table().float_lanes();
     for (const UpdateCase& c : update_cases) {
         if (c.tier != Tier::single_lanes) continue;
-        for (long width = 1; width <= 40; ++width) {
+        for (long width = 1; width <= 4 * n + 8; ++width) {
             for (long lane = 1; lane <= width; ++lane) {
+                if (!lane_tried(lane, width, n)) continue;
                 Table<float> plain;
                 plain.resize(1, width + 1);
                 std::vector<float> upper_delta(width + 1, 0.0f);
+                // The ordinary weights repeat every 40 columns, so that in long
+                // rows too none comes near a binade where its change fails.
                 for (long col = 1; col <= width; ++col) {
-                    plain[0][col] = col == lane ? c.w : 0.3f + 0.047f * static_cast<float>(col);
-                    upper_delta[col] = col == lane ? c.delta : 0x1p-9f * static_cast<float>(col);
+                    const auto ordinary = static_cast<float>(col % 40);
+                    plain[0][col] = col == lane ? c.w : 0.3f + 0.047f * ordinary;
+                    upper_delta[col] = col == lane ? c.delta : 0x1p-9f * ordinary;
                 }
                 Table<float> fast = plain;
                 std::vector<float> scaled(2 * (width + 1));
                 long redone = 0;
                 const float lower[1] = {c.a};
-                const std::string where = std::string(c.what) + ", " + GetParam().name +
-                                          " lanes, weight " + std::to_string(lane) + " of " +
+                const std::string where = std::string(c.what) + ", " + kernel_set_name(GetParam()) +
+                                          ", weight " + std::to_string(lane) + " of " +
                                           std::to_string(width);
-                ASSERT_TRUE(
-                    GetParam().update(fast, upper_delta.data(), c.eta, lower, scaled.data(), redone))
+                ASSERT_TRUE(table().update_lanes(fast, upper_delta.data(), c.eta, lower,
+                                                 scaled.data(), redone))
                     << where;
                 update_plain(plain, upper_delta.data(), c.eta, lower);
                 EXPECT_TRUE(same_bits(plain.cells.data(), fast.cells.data(),
@@ -525,9 +519,7 @@ TEST_P(UpdateLaneWidths, EveryBoundInEveryLane) {
     }
 }
 
-#endif  // __x86_64__
-
-TEST_F(KernelBounds, UpdatesEachSideOfEveryBound) {
+TEST_P(UpdateLanes, UpdatesEachSideOfEveryBound) {
     // One row, one column: w + delta x eta x a. With eta = 1 the change is
     // one float (low = 0), and error = the exact v - F. Changes that are
     // floats are what the exact-change window (exact_change_updates.cpp)
@@ -535,39 +527,66 @@ TEST_F(KernelBounds, UpdatesEachSideOfEveryBound) {
     // held by calling them directly; the fast set must agree with the plain
     // kernel on each case too.
     for (const auto& c : update_cases) {
-        for (const KernelSet set : fast_sets_here()) {
-            const std::string what =
-                std::string(c.what) + (std::string(", ") + kernel_set_name(set));
-            Table<float> plain;
-            plain.resize(1, 2);
-            plain[0][1] = c.w;
-            Table<float> fast = plain;
-            const float upper_delta[2] = {0.0f, c.delta};
-            const float lower[1] = {c.a};
-            Table<float> lanes = plain;
-            float scaled[4] = {};
-            long redone = 0;
-            const bool done = table_of(set).update_lanes(
-                lanes, upper_delta, c.eta, lower, scaled, redone);
-            FastKernels kernels(4, table_of(set), library_lanes_available());
-            update_plain(plain, upper_delta, c.eta, lower);
-            kernels.update(fast, upper_delta, c.eta, lower);
-            EXPECT_EQ(0, std::memcmp(&plain[0][1], &fast[0][1], sizeof(float)))
-                << what << ": plain " << std::hexfloat << plain[0][1] << ", fast " << fast[0][1]
+        const std::string what = std::string(c.what) + ", " + kernel_set_name(GetParam());
+        Table<float> plain;
+        plain.resize(1, 2);
+        plain[0][1] = c.w;
+        Table<float> fast = plain;
+        const float upper_delta[2] = {0.0f, c.delta};
+        const float lower[1] = {c.a};
+        Table<float> lanes = plain;
+        float scaled[4] = {};
+        long redone = 0;
+        const bool done = table().update_lanes(lanes, upper_delta, c.eta, lower, scaled, redone);
+        FastKernels kernels(4, table(), false);
+        update_plain(plain, upper_delta, c.eta, lower);
+        kernels.update(fast, upper_delta, c.eta, lower);
+        EXPECT_EQ(0, std::memcmp(&plain[0][1], &fast[0][1], sizeof(float)))
+            << what << ": plain " << std::hexfloat << plain[0][1] << ", fast " << fast[0][1]
+            << std::defaultfloat;
+        EXPECT_STREQ(tier_name(c.tier), tier_name(done ? Tier::single_lanes : Tier::plain)) << what;
+        EXPECT_EQ(c.redone, redone) << what;
+        if (done) {
+            EXPECT_EQ(0, std::memcmp(&plain[0][1], &lanes[0][1], sizeof(float)))
+                << what << ": plain " << std::hexfloat << plain[0][1] << ", lanes " << lanes[0][1]
                 << std::defaultfloat;
-            EXPECT_STREQ(tier_name(c.tier), tier_name(done ? Tier::single_lanes : Tier::plain))
-                << what;
-            EXPECT_EQ(c.redone, redone) << what;
-            if (done) {
-                EXPECT_EQ(0, std::memcmp(&plain[0][1], &lanes[0][1], sizeof(float)))
-                    << what << ": plain " << std::hexfloat << plain[0][1] << ", lanes "
-                    << lanes[0][1] << std::defaultfloat;
-            }
         }
     }
     // The tie of the last case, in numbers.
     EXPECT_EQ(1.0f + 0x1p-23f, updated_weight(1.0f, 24929 * 0x1p-39f, 673 * 0x1p-9f, 1.0f));
     EXPECT_EQ(1.0f, 1.0f + 0x1p-24f);
+}
+
+TEST_P(UpdateLanes, FallbacksCountRealLanesOnly) {
+    // An update of n + 3 columns in n lanes runs as columns 1..n and the
+    // row's last n, 4..n + 3; column 4, in both, needs redoing (error
+    // 2^-24 - 2^-43 at 1.5, as in UpdatesEachSideOfEveryBound) and is
+    // counted once.
+    const long n = table().float_lanes(), columns = n + 4;
+    Table<float> W;
+    W.resize(1, columns);
+    std::vector<float> upper_delta(columns, 0.0f);
+    for (long c = 1; c < columns; ++c)
+        W[0][c] = 0.25f;
+    W[0][4] = 1.5f;
+    upper_delta[4] = 0x1p-23f * (1 - 0x1p-19f);
+    const float lower[1] = {0.5f};
+    Table<float> fast = W, lanes = W;
+    FastKernels kernels(columns, table(), false);
+    std::vector<float> scaled(2 * columns);
+    long redone = 0;
+    update_plain(W, upper_delta.data(), 1.0f, lower);
+    EXPECT_TRUE(
+        table().update_lanes(lanes, upper_delta.data(), 1.0f, lower, scaled.data(), redone));
+    EXPECT_TRUE(same_bits(W.cells.data(), lanes.cells.data(), columns));
+    EXPECT_EQ(1, redone);
+    // The change is a float: the exact-change window takes the call, and
+    // the same weight is redone (its k is 24, above the window, and the
+    // residual bound is the same).
+    kernels.update(fast, upper_delta.data(), 1.0f, lower);
+    EXPECT_TRUE(same_bits(W.cells.data(), fast.cells.data(), columns));
+    EXPECT_EQ(1, kernels.updates.window);
+    EXPECT_EQ(1, kernels.fallbacks);
 }
 
 namespace {
@@ -609,7 +628,8 @@ const MoveCase move_cases[] = {
 
 }  // namespace
 
-#if defined(__x86_64__)  // the kernels not yet on the kernel table
+// The sigmoids and moved logits of the AVX2 set, called directly.
+#if defined(__x86_64__)
 TEST_F(KernelBounds, SigmoidsEachSideOfTheirBounds) {
     // With the library's exp per value, and in lanes where they may be used.
     for (const bool library_lanes : {false, library_lanes_available()}) {
@@ -653,7 +673,6 @@ TEST_F(KernelBounds, InputUnitsEachSideOfTheirBounds) {
         }
     }
 }
-
 #endif  // __x86_64__
 
 // Inputs at the bounds of the logit arguments (logit_argument_steps.h):
@@ -896,7 +915,6 @@ TEST_P(DoubleLaneWidths, DoubtfulResultsInEveryLane) {
     }
 }
 
-#if defined(__x86_64__)  // the kernels not yet on the kernel table
 TEST_F(KernelBounds, FallbacksCountRealLanesOnly) {
     if (!kernel_set_available(KernelSet::avx2))
         GTEST_SKIP() << "the cases are shaped for the lanes of the avx2 set";
@@ -922,37 +940,7 @@ TEST_F(KernelBounds, FallbacksCountRealLanesOnly) {
         EXPECT_EQ(1, kernels.backward_sums.double_lanes);
         EXPECT_EQ(1, kernels.fallbacks);
     }
-    // An update of eleven columns runs as columns 1..8 and the row's last
-    // eight, 4..11; column 5, in both, needs redoing (error 2^-24 - 2^-43 at
-    // 1.5, as in UpdatesEachSideOfEveryBound) and is counted once.
-    {
-        Table<float> W;
-        W.resize(1, 12);
-        float upper_delta[12] = {};
-        for (long c = 1; c < 12; ++c)
-            W[0][c] = 0.25f;
-        W[0][5] = 1.5f;
-        upper_delta[5] = 0x1p-23f * (1 - 0x1p-19f);
-        const float lower[1] = {0.5f};
-        Table<float> fast = W, lanes = W;
-        FastKernels kernels(16, table_of(KernelSet::avx2), library_lanes_available());
-        float scaled[24] = {};
-        long redone = 0;
-        update_plain(W, upper_delta, 1.0f, lower);
-        EXPECT_TRUE(update_lanes(lanes, upper_delta, 1.0f, lower, scaled, redone));
-        EXPECT_TRUE(same_bits(W.cells.data(), lanes.cells.data(), 12));
-        EXPECT_EQ(1, redone);
-        // The change is a float: the exact-change window takes the call, and
-        // the same weight is redone (its k is 24, above the window, and the
-        // residual bound is the same).
-        kernels.update(fast, upper_delta, 1.0f, lower);
-        EXPECT_TRUE(same_bits(W.cells.data(), fast.cells.data(), 12));
-        EXPECT_EQ(1, kernels.updates.window);
-        EXPECT_EQ(1, kernels.fallbacks);
-    }
 }
-
-#endif  // __x86_64__
 
 TEST_F(KernelBounds, LongTrainingRunsMostlyInTheQuickestLanes) {
     // The example corpus, trained as a user would: if the single-precision

@@ -149,14 +149,6 @@ bool lane_tried(long lane, long width, long n) {
     return n <= 16 || offset < 2 || offset >= n - 2 || lane > width - 4;
 }
 
-// Whether a test of every number of lanes tries `width`: every width up to
-// sixteen lanes; beyond, the first eight and those whose tail (width mod n)
-// is within three lanes of empty or full.
-bool width_tried(long width, long n) {
-    const long tail = width % n;
-    return n <= 16 || width <= 8 || tail <= 3 || tail >= n - 3;
-}
-
 // Where the edge sum runs: a lane of `width`, named in each failure, in the
 // kernels of `table`.
 struct Place {
@@ -403,14 +395,13 @@ TEST_P(WindowWidths, EveryNumberOfLanesAtTheWindowsTop) {
     // that every tail of one group and of two and the rows of the updates
     // whose last chunk overlaps the one before by every count are seen, with
     // the step just inside the window (k = 16) and just outside it (k = 17)
-    // in every lane (see width_tried and lane_tried).
+    // in every lane (see lane_tried).
     const long n = table().float_lanes();
     for (const Edge& e : edges) {
         if (e.k != 16 && e.k != 17) continue;
         const float acc = accumulator_of(e);
         const EdgeSum sum{"k = " + std::to_string(e.k), steps_of(e, acc), !e.rounds_twice};
         for (long width = 1; width <= 4 * n + 8; ++width) {
-            if (!width_tried(width, n)) continue;
             for (long lane = 1; lane <= width; ++lane) {
                 if (!lane_tried(lane, width, n)) continue;
                 const Place place{table(), lane, width};
@@ -716,13 +707,11 @@ TEST_P(WindowWidths, LeaveSumsThatAreNotFinite) {
     const float huge = 0x1.8p127f;
     const float cases[][2] = {{huge, huge}, {first_nan, second_nan}};
     // In every lane of layers of 1 to 4n + 8 sums in n lanes, the others
-    // finite (see width_tried and lane_tried).
-    const long n = table().float_lanes();
+    // finite.
+    const long most = 4 * table().float_lanes() + 8;
     for (const auto& c : cases) {
-        for (long width = 1; width <= 4 * n + 8; ++width) {
-            if (!width_tried(width, n)) continue;
+        for (long width = 1; width <= most; ++width) {
             for (long lane = 1; lane <= width; ++lane) {
-                if (!lane_tried(lane, width, n)) continue;
                 const std::string label = std::to_string(c[1]) + ", sum " +
                                           std::to_string(lane) + " of " + std::to_string(width);
                 Table<float> W;  // forward: columns 1..width, rows bias and 1

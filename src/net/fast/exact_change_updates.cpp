@@ -1,7 +1,8 @@
 // The weight updates when every change delta x eta of a call is exactly a
 // float (always so with eta 0.5 or any other power of two, bar underflow):
-// eight columns of a row at a time, proved by the exponents of the operands
-// alone, the quickest tier of the updates. Calls with other changes go to
+// a vector of columns of a row at a time, proved by the exponents of the
+// operands alone, the quickest tier of the updates; one source for every
+// target the fast kernels are compiled for. Calls with other changes go to
 // the updates of updates.cpp.
 //
 // Lemma. An update computes w + d eta a in extended precision (w = W[r][c],
@@ -45,15 +46,37 @@
 // (field 255) never lies in the window, which would take field(high) +
 // field(a) >= 255 + 111 = 366; above it, its error is NaN and fails the
 // bound. A call that fails the guard goes to updates.cpp.
-#include <immintrin.h>
+//
+// The lane count. Each lane is one weight, and nothing above depends on how
+// many lanes a vector has (the target's N, known on SVE only at run time).
+// N shapes only a row, as in updates.cpp: with N used columns or more, its
+// whole chunks of N columns from column 1, then a chunk of its last N
+// columns, computed from the weights before any chunk is stored and stored
+// last (the columns it shares with the chunk before come out alike, and are
+// counted once), a row whose activation is 1 in whole chunks and a partial
+// one; with fewer, one chunk of them alone (load_first, store_first), whose
+// other lanes are neither loaded nor stored nor redone. The changes are made
+// in double lanes, N / 2 of them, the last group partial in the same way.
+// On AVX-512 alone the tests of the
+// window and of the bound are written in its own instructions (see
+// proved_lanes): the same tests, on the same values.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "net/fast/exact_change_updates.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
-#include "net/fast/lanes.h"
-#include "net/fast/window.h"
-#include "net/fast/window_kernels.h"
+#include "base/table.h"
+#include "net/fast/lanes-inl.h"
+#include "net/fast/updated_chunks-inl.h"
 #include "net/kernels.h"
 
+HWY_BEFORE_NAMESPACE();
+namespace fast_lanes::HWY_NAMESPACE {
+#if FAST_LANES_TARGET
 namespace {
 
 // The guard: the largest stored fields H of high and X of the activations.
@@ -64,158 +87,188 @@ constexpr int infinite_field = 255;
 constexpr int largest_fields = infinite_field + exponent_bias - window_low - window_binades;
 static_assert(largest_fields == 365);
 
-// Eight updated weights of a row from column c on (with `mask`, only its
-// lanes), not yet stored.
-struct Chunk {
-    __m256 before = _mm256_setzero_ps();  // the weights before the update
-    __m256 stored = _mm256_setzero_ps();  // the weights after it
-    __m256 high = _mm256_setzero_ps();    // the changes
-    __m256i d = _mm256_setzero_si256();   // the window values, 0 where masked out
-
-    Chunk() = default;
-    Chunk(const float* row, long c, __m256 a, __m256i a_term, const float* changes,
-          const __m256i* mask = nullptr) {
-        if (mask == nullptr) {
-            before = _mm256_loadu_ps(row + c);
-            high = _mm256_loadu_ps(changes + c);
-        } else {
-            before = _mm256_maskload_ps(row + c, *mask);
-            high = _mm256_maskload_ps(changes + c, *mask);
-        }
-        stored = _mm256_fmadd_ps(high, a, before);
-        d = window_d(before, high, a_term);
-        if (mask != nullptr) d = _mm256_and_si256(d, *mask);
-    }
-
-    // The lanes proved: those in the window, and those above it whose
-    // residual is inside the bound. Both are computed for every chunk: the
-    // weights' k cluster at the window's top (14..18 in training), so that a
-    // test of the window alone, before the residual, would be taken or not
-    // at random.
-    [[gnu::always_inline]] __m256 proved(__m256 a) const {
-        const __m256i window = _mm256_cmpeq_epi32(
-            _mm256_and_si256(d, _mm256_set1_epi32(window_outside)), _mm256_setzero_si256());
-        const __m256i above = _mm256_cmpgt_epi32(d, _mm256_set1_epi32(-1));
-        const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(float_magnitude_bits));
-        const __m256 moved = _mm256_sub_ps(before, stored);
-        const __m256 error = _mm256_fmadd_ps(high, a, moved);
-        const __m256 bound = _mm256_castsi256_ps(
-            _mm256_sub_epi32(half_step_below(stored), _mm256_set1_epi32(margin_steps)));
-        const __m256 inside = _mm256_cmp_ps(_mm256_and_ps(error, magnitude), bound, _CMP_LT_OQ);
-        return _mm256_or_ps(_mm256_castsi256_ps(window),
-                            _mm256_and_ps(_mm256_castsi256_ps(above), inside));
-    }
-};
-
-// The weights of a chunk not proved are redone in extended precision from
-// their values before the update, and counted when among `counted`. Rare,
-// and kept out of line.
-[[gnu::noinline, gnu::cold]] void redo_chunk(float* weights, __m256 before, __m256 proved,
-                                             const float* upper_delta, float eta, float activation,
-                                             int counted, long& redone) {
-    alignas(32) float lane_before[8];
-    _mm256_store_ps(lane_before, before);
-    redo_lanes(~_mm256_movemask_ps(proved) & 0xFF, counted, redone, [&](int t) {
-        weights[t] = updated_weight(lane_before[t], upper_delta[t], eta, activation);
-    });
+std::int32_t bits_of(float x) {
+    std::int32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits;
 }
 
-// A chunk stored: the lanes it could not prove are redone.
-[[gnu::always_inline]] inline void finish(float* weights, const Chunk& chunk, __m256 a,
-                                          const float* upper_delta, float eta, float activation,
-                                          int counted, long& redone) {
-    const __m256 proved = chunk.proved(a);
-    if (__builtin_expect(_mm256_movemask_ps(proved) != 0xFF, 0))
-        redo_chunk(weights, chunk.before, proved, upper_delta, eta, activation, counted, redone);
+// The exponent field of a float, in place.
+std::int32_t field_of(float x) {
+    return bits_of(x) & float_exponent_bits;
 }
 
-// Updates one row whose activation is not 1, as updates.cpp does: its whole
-// chunks, then the tail. With eight used columns or more, the tail is the
-// row's last eight columns, computed from the weights before any is stored
-// and stored last; the columns it shares with the chunk before come out
-// alike, and are counted once. Lanes of a masked chunk past the row's end
-// have d = 0, in the window, and are never redone.
+// field(x) - window_offset for an activation x, in every lane: x's part of
+// the window value d (as in window_sums.cpp).
+HWY_INLINE hn::Vec<hn::RebindToSigned<hn::ScalableTag<float>>> operand_term(float x) {
+    return hn::Set(hn::RebindToSigned<hn::ScalableTag<float>>(), field_of(x) - window_offset);
+}
+
+// changes[c] = upper_delta[c] x eta for c = 1..columns-1, true when each is
+// exactly a float and the largest fields of the changes and of
+// lower[0..rows-1] pass the guard.
+bool window_changes(const float* upper_delta, float eta, const float* lower, long rows,
+                    long columns, float* changes) {
+    const hn::ScalableTag<double> dd;
+    const hn::Rebind<float, decltype(dd)> df;
+    const hn::RebindToSigned<decltype(df)> di;
+    const long width = static_cast<long>(hn::Lanes(dd));
+    const auto e = hn::Set(dd, eta);
+    // delta x eta, exact in double: one float each, or the call is not ours.
+    auto largest_change = hn::Zero(di);
+    for (long c = 1; c < columns; c += width) {
+        const long lanes = std::min(width, columns - c);
+        const auto s = hn::Mul(hn::PromoteTo(dd, load_first(df, lanes, upper_delta + c)), e);
+        const auto high = hn::DemoteTo(df, s);
+        store_first(df, high, lanes, changes + c);
+        if (!hn::AllTrue(dd, hn::Eq(hn::PromoteTo(dd, high), s))) return false;
+        largest_change = hn::Max(largest_change,
+                                 hn::And(hn::BitCast(di, high), hn::Set(di, float_exponent_bits)));
+    }
+    const int H = hn::GetLane(hn::MaxOfLanes(di, largest_change)) >> float_fraction_bits;
+    int X = 0;
+    for (long r = 0; r < rows; ++r)
+        X = std::max(X, field_of(lower[r]) >> float_fraction_bits);
+    return H < infinite_field && X < infinite_field && H + X <= largest_fields;
+}
+
+// The window value d of the update of `before` by high x a, a's part given
+// as a_term = field(a) - window_offset (as in window_sums.cpp).
+template <class V, class VI>
+HWY_INLINE VI window_d(V before, V high, VI a_term) {
+    const hn::DFromV<VI> di;
+    const auto field = hn::Set(di, float_exponent_bits);
+    return hn::Sub(
+        hn::Sub(hn::And(hn::BitCast(di, before), field), hn::And(hn::BitCast(di, high), field)),
+        a_term);
+}
+
+// The lanes of a chunk proved: those in the window, and those above it whose
+// residual is inside the bound. Both are computed for every chunk: the
+// weights' k cluster at the window's top (14..18 in training), so that a
+// test of the window alone, before the residual, would be taken or not at
+// random.
+template <class D>
+HWY_INLINE hn::Mask<D> proved_lanes(D d, hn::Vec<D> before, hn::Vec<D> stored, hn::Vec<D> high,
+                                    hn::Vec<D> a, hn::Vec<hn::RebindToSigned<D>> a_term) {
+    const hn::RebindToSigned<D> di;
+    const auto value = window_d(before, high, a_term);
+    const auto above = hn::Gt(value, hn::Set(di, -1));
+    const auto moved = hn::Sub(before, stored);
+    const auto error = hn::Abs(hn::MulAdd(high, a, moved));
+    const auto bound =
+        hn::BitCast(d, hn::Sub(half_step_below(d, stored), hn::Set(di, margin_steps)));
+#if HWY_TARGET == HWY_AVX3
+    // AVX-512 alone: the window tested in one instruction, the bound
+    // compared only in the lanes above the window, the two masks joined in a
+    // general register; Zen 4 runs the updates a tenth quicker so.
+    const __mmask16 window = _mm512_testn_epi32_mask(value.raw, _mm512_set1_epi32(window_outside));
+    const __mmask16 inside = _mm512_mask_cmp_ps_mask(above.raw, error.raw, bound.raw, _CMP_LT_OQ);
+    return hn::Mask<D>{static_cast<__mmask16>(_cvtmask16_u32(window) | _cvtmask16_u32(inside))};
+#else
+    const auto window = hn::Eq(hn::And(value, hn::Set(di, window_outside)), hn::Zero(di));
+    const auto inside = hn::Lt(error, bound);
+    return hn::Or(hn::RebindMask(d, window), hn::And(hn::RebindMask(d, above), inside));
+#endif
+}
+
+// Updates one row of N used columns or more whose activation is not 1: its
+// whole chunks, then the tail (the lemma's shapes).
 void update_row(float* row, long columns, float activation, const float* changes,
                 const float* upper_delta, float eta, long& redone) {
-    const __m256 a = _mm256_set1_ps(activation);
-    const __m256i a_term = operand_term(activation);
-    const long whole_end = 1 + (columns - 1) / 8 * 8;
-    const bool tail_chunk = whole_end < columns && columns > 8;
-    const long last = columns - 8;
-    const Chunk tail = tail_chunk ? Chunk(row, last, a, a_term, changes) : Chunk();
-    for (long c = 1; c < whole_end; c += 8) {
-        const Chunk chunk(row, c, a, a_term, changes);
-        _mm256_storeu_ps(row + c, chunk.stored);
-        finish(row + c, chunk, a, upper_delta + c, eta, activation, 0xFF, redone);
+    const hn::ScalableTag<float> d;
+    const long width = static_cast<long>(hn::Lanes(d));
+    const auto a = hn::Set(d, activation);
+    const auto a_term = operand_term(activation);
+    const long whole_end = 1 + (columns - 1) / width * width;
+    const long last = columns - width;
+    const auto tail_before = hn::LoadU(d, row + last);
+    const auto tail_high = hn::LoadU(d, changes + last);
+    const auto tail_stored = hn::MulAdd(tail_high, a, tail_before);
+    for (long c = 1; c < whole_end; c += width) {
+        const auto before = hn::LoadU(d, row + c);
+        const auto high = hn::LoadU(d, changes + c);
+        const auto stored = hn::MulAdd(high, a, before);
+        hn::StoreU(stored, d, row + c);
+        finish(d, row + c, before, proved_lanes(d, before, stored, high, a, a_term),
+               upper_delta + c, eta, activation, 0, redone);
     }
-    if (tail_chunk) {
-        _mm256_storeu_ps(row + last, tail.stored);
-        finish(row + last, tail, a, upper_delta + last, eta, activation,
-               0xFF & ~first_lanes(whole_end - last), redone);
-    } else if (whole_end < columns) {
-        const __m256i mask = lane_mask8(columns - whole_end);
-        const Chunk chunk(row, whole_end, a, a_term, changes, &mask);
-        _mm256_maskstore_ps(row + whole_end, mask, chunk.stored);
-        finish(row + whole_end, chunk, a, upper_delta + whole_end, eta, activation, 0xFF, redone);
+    if (whole_end < columns) {
+        hn::StoreU(tail_stored, d, row + last);
+        finish(d, row + last, tail_before,
+               proved_lanes(d, tail_before, tail_stored, tail_high, a, a_term), upper_delta + last,
+               eta, activation, whole_end - last, redone);
+    }
+}
+
+// Updates every row of a table of fewer used columns than N, each one chunk
+// under the same mask, with the same changes; a row whose activation is 1
+// adds them (every lane proved).
+void update_short_rows(float* cells, long rows, long columns, const float* lower,
+                       const float* changes, const float* upper_delta, float eta, long& redone) {
+    const hn::ScalableTag<float> d;
+    const long used = columns - 1;
+    if (used == 0) return;
+    const auto lanes = hn::FirstN(d, static_cast<std::size_t>(used));
+    const auto high = load_first(d, used, changes + 1);
+    for (long r = 0; r < rows; ++r) {
+        float* row = cells + r * columns + 1;
+        const auto before = load_first(d, used, row);
+        if (lower[r] == 1.0f) {
+            store_first(d, hn::Add(before, high), used, row);
+            continue;
+        }
+        const auto a = hn::Set(d, lower[r]);
+        const auto a_term = operand_term(lower[r]);
+        const auto stored = hn::MulAdd(high, a, before);
+        store_first(d, stored, used, row);
+        // The lanes past the row's end count as proved.
+        const auto proved =
+            hn::Or(proved_lanes(d, before, stored, high, a, a_term), hn::Not(lanes));
+        finish(d, row, before, proved, upper_delta + 1, eta, lower[r], 0, redone);
     }
 }
 
 // A row whose activation is 1: w + high, every lane proved.
 void update_unit_row(float* row, long columns, const float* changes) {
+    const hn::ScalableTag<float> d;
+    const long width = static_cast<long>(hn::Lanes(d));
     long c = 1;
-    for (; c + 8 <= columns; c += 8)
-        _mm256_storeu_ps(row + c,
-                         _mm256_add_ps(_mm256_loadu_ps(row + c), _mm256_loadu_ps(changes + c)));
+    for (; c + width <= columns; c += width)
+        hn::StoreU(hn::Add(hn::LoadU(d, row + c), hn::LoadU(d, changes + c)), d, row + c);
     if (c < columns) {
-        const __m256i mask = lane_mask8(columns - c);
-        _mm256_maskstore_ps(row + c, mask,
-                            _mm256_add_ps(_mm256_maskload_ps(row + c, mask),
-                                          _mm256_maskload_ps(changes + c, mask)));
+        const long lanes = columns - c;
+        store_first(d, hn::Add(load_first(d, lanes, row + c), load_first(d, lanes, changes + c)),
+                    lanes, row + c);
     }
 }
 
 }  // namespace
-
-bool window_changes(const float* upper_delta, float eta, const float* lower, long rows,
-                    long columns, float* changes) {
-    // delta x eta, exact in double: one float each, or the call is not ours.
-    __m256d exact = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-    __m128i largest_change = _mm_setzero_si128();
-    for (long c = 1; c < columns; c += 4) {
-        const long lanes = std::min(4L, columns - c);
-        const __m256d s =
-            _mm256_mul_pd(_mm256_cvtps_pd(_mm_maskload_ps(upper_delta + c, lane_mask32(lanes))),
-                          _mm256_set1_pd(eta));
-        const __m128 high = _mm256_cvtpd_ps(s);
-        store_first(changes + c, lanes, high);
-        exact = _mm256_and_pd(exact, _mm256_cmp_pd(_mm256_cvtps_pd(high), s, _CMP_EQ_OQ));
-        if (_mm256_movemask_pd(exact) != 0xF) return false;
-        largest_change = _mm_max_epi32(
-            largest_change,
-            _mm_and_si128(_mm_castps_si128(high), _mm_set1_epi32(float_exponent_bits)));
-    }
-    alignas(16) std::int32_t fields[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(fields), largest_change);
-    const int H = *std::max_element(fields, fields + 4) >> float_fraction_bits;
-    int X = 0;
-    for (long r = 0; r < rows; ++r)
-        X = std::max(X, (bits_of(lower[r]) & float_exponent_bits) >> float_fraction_bits);
-    return H < infinite_field && X < infinite_field && H + X <= largest_fields;
-}
 
 bool update_exact_change(Table<float>& W, const float* upper_delta, float eta, const float* lower,
                          float* scaled, long& redone) {
     const long rows = W.rows, columns = W.columns;
     float* changes = scaled;
     if (!window_changes(upper_delta, eta, lower, rows, columns, changes)) return false;
+    // Locals, so that the stores cannot alias the sizes for the compiler.
+    float* const cells = W.cells.data();
     long count = 0;
-    for (long r = 0; r < rows; ++r) {
-        if (lower[r] == 1.0f) {
-            update_unit_row(W[r], columns, changes);
-        } else {
-            update_row(W[r], columns, lower[r], changes, upper_delta, eta, count);
+    if (columns - 1 < static_cast<long>(hn::Lanes(hn::ScalableTag<float>()))) {
+        update_short_rows(cells, rows, columns, lower, changes, upper_delta, eta, count);
+    } else {
+        for (long r = 0; r < rows; ++r) {
+            float* row = cells + r * columns;
+            if (lower[r] == 1.0f) {
+                update_unit_row(row, columns, changes);
+            } else {
+                update_row(row, columns, lower[r], changes, upper_delta, eta, count);
+            }
         }
     }
     redone += count;
     return true;
 }
+
+#endif  // FAST_LANES_TARGET
+}  // namespace fast_lanes::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();

@@ -12,7 +12,6 @@
 #include "net/fast/lane_kernels.h"
 #include "net/fast/lanes-inl.h"
 #include "net/fast/library_lanes.h"
-#include "net/fast/window_kernels.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace fast_lanes::HWY_NAMESPACE {
@@ -24,6 +23,10 @@ bool forward_sums_window(const Table<float>& W, const float* lower, float* sums,
                          long& replayed);
 bool backward_sums_window(const Table<float>& W, const float* upper_delta, float* sums,
                           long& blocks, long& replayed);
+bool update_exact_change(Table<float>& W, const float* upper_delta, float eta, const float* lower,
+                         float* scaled, long& redone);
+bool update_lanes(Table<float>& W, const float* upper_delta, float eta, const float* lower,
+                  float* scaled, long& redone);
 
 long float_lanes() {
     return static_cast<long>(hn::Lanes(hn::ScalableTag<float>()));
@@ -55,27 +58,24 @@ const KernelTable table = {
     .double_lanes = &double_lanes,
     .forward_sums_window = &forward_sums_window,
     .backward_sums_window = &backward_sums_window,
-#if HWY_TARGET == HWY_AVX2
+#if HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_AVX3
     .forward_sums_double = &::forward_sums_double,
     .backward_sums_double = &::backward_sums_double,
-    .update_exact_change = &::update_exact_change,
-    .update_lanes = &::update_lanes,
+#else
+    .forward_sums_double = nullptr,
+    .backward_sums_double = nullptr,
+#endif
+    .update_exact_change = &update_exact_change,
+    .update_lanes = &update_lanes,
+#if HWY_TARGET == HWY_AVX2
     .sigmoids = &::sigmoids_fast,
     .logit_arguments = &::logit_arguments_fast,
     .moved_logits = &::moved_logits_fast,
 #elif HWY_TARGET == HWY_AVX3
-    .forward_sums_double = &::forward_sums_double,
-    .backward_sums_double = &::backward_sums_double,
-    .update_exact_change = &::update_exact_change_avx512,
-    .update_lanes = &::update_lanes_avx512,
     .sigmoids = &::sigmoids_fast_avx512,
     .logit_arguments = &::logit_arguments_fast_avx512,
     .moved_logits = &::moved_logits_fast_avx512,
 #else
-    .forward_sums_double = nullptr,
-    .backward_sums_double = nullptr,
-    .update_exact_change = nullptr,
-    .update_lanes = nullptr,
     .sigmoids = nullptr,
     .logit_arguments = nullptr,
     .moved_logits = nullptr,

@@ -15,28 +15,6 @@ bool forward_sums_double(const Table<float>& W, const float* lower, float* sums,
 bool backward_sums_double(const Table<float>& W, const float* upper_delta, float* sums,
                           long& redone);
 
-// updates.cpp: W[r][c] += upper_delta[c] x eta x lower[r] (see update_plain)
-// in single-precision lanes, weights not proved redone in extended precision
-// and counted in `redone`. `scaled` is scratch of at least 2 x columns
-// floats. False, with W unchanged, when some upper_delta[c] x eta is too
-// small to split into two floats: then the plain kernel must do it.
-bool update_lanes(Table<float>& W, const float* upper_delta, float eta, const float* lower,
-                  float* scaled, long& redone);
-
-// updates_avx512.cpp: the same in sixteen single-precision lanes (AVX-512),
-// callable only where kernel_set_available(KernelSet::avx512).
-bool update_lanes_avx512(Table<float>& W, const float* upper_delta, float eta,
-                         const float* lower, float* scaled, long& redone);
-
-// What both widths test first (updates.cpp): the change delta x eta of each
-// column c = 1..columns-1 as two floats, high[c] + low[c], true when that is
-// exact for every column.
-struct Split {
-    float* high;
-    float* low;
-};
-bool split_changes(const float* upper_delta, float eta, long columns, const Split& split);
-
 // sigmoids.cpp: upper[c] = sigmoid_of_negated(negated[c]) for c = first..last;
 // `exps` is scratch of at least last + 4 doubles. The exponentials come from
 // the exp in lanes when `library_lanes` (only where

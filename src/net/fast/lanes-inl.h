@@ -44,7 +44,7 @@ static_assert(HWY_NATIVE_FMA, "the kernels need a fused multiply-add");
 // half_step_below of floats: the exponent field of the float below |F| less
 // half_step_binades, as float bits (float_bits.h).
 template <class D>
-HWY_INLINE hn::Vec<hn::RebindToSigned<D>> half_step_below(D d, hn::Vec<D> F) {
+HWY_INLINE hn::Vec<hn::RebindToSigned<D>> half_step_below(D /* d */, hn::Vec<D> F) {
     const hn::RebindToSigned<D> di;
     const auto below = hn::Sub(hn::BitCast(di, F), hn::Set(di, 1));
     return hn::Sub(hn::And(below, hn::Set(di, float_exponent_bits)),

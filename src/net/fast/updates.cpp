@@ -1,5 +1,6 @@
-// The weight updates in single-precision lanes, eight columns of a row at a
-// time, each weight on its own.
+// The weight updates in single-precision lanes, a vector of columns of a row
+// at a time, each weight on its own; one source for every target the fast
+// kernels are compiled for.
 //
 // Lemma. An update w + d eta a (w = W[r][c], d = upper_delta[c], a = lower[r])
 // runs as follows. s = d eta is exact in double and split into two floats,
@@ -24,121 +25,142 @@
 // With an activation of 1 and a change that is one float (low = 0), the
 // update is a single float addition w + high, which the extended computation
 // rounds alike (64 bits are more than twice 24 + 1), a tie included.
-#include <immintrin.h>
+//
+// The lane count. Each lane is one weight, and nothing above depends on how
+// many lanes a vector has (the target's N, known on SVE only at run time).
+// N shapes only a row: with N used columns or more, its whole chunks of N
+// columns from column 1, then a chunk of its last N columns, computed from
+// the weights before any chunk is stored and stored last (the columns it
+// shares with the chunk before come out alike, and are counted once); with
+// fewer, one chunk of them alone (load_first, store_first), whose other
+// lanes are neither loaded nor stored nor redone. The split runs in double
+// lanes, N / 2 of them, its last group partial in the same way.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "net/fast/updates.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
 
 #include <algorithm>
 
-#include "net/fast/lane_kernels.h"
-#include "net/fast/lanes.h"
+#include "base/table.h"
+#include "net/fast/lanes-inl.h"
+#include "net/fast/updated_chunks-inl.h"
 #include "net/kernels.h"
 
+HWY_BEFORE_NAMESPACE();
+namespace fast_lanes::HWY_NAMESPACE {
+#if FAST_LANES_TARGET
 namespace {
 
-// The margin below the half step (margin_steps) and the test of w - F
-// (apart_shift): lanes.h.
-
-// Eight updated weights of a row from column c on (with `mask`, only its
-// lanes), not yet stored. `unit_activation`: the row's activation is 1.
-template <bool unit_activation>
-struct UpdatedWeights {
-    __m256 before = _mm256_setzero_ps();  // the weights before the update
-    __m256 stored = _mm256_setzero_ps();  // the weights after it
-    __m256 proved = _mm256_setzero_ps();  // lanes proved equal to the extended result
-
-    UpdatedWeights() = default;
-    UpdatedWeights(const float* row, long c, __m256 a, const Split& split,
-                   const __m256i* mask = nullptr) {
-        __m256 s, s_low;
-        if (mask == nullptr) {
-            before = _mm256_loadu_ps(row + c);
-            s = _mm256_loadu_ps(split.high + c);
-            s_low = _mm256_loadu_ps(split.low + c);
-        } else {
-            before = _mm256_maskload_ps(row + c, *mask);
-            s = _mm256_maskload_ps(split.high + c, *mask);
-            s_low = _mm256_maskload_ps(split.low + c, *mask);
-        }
-        const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(float_magnitude_bits));
-        stored = _mm256_fmadd_ps(s, a, before);
-        // The rounding error of `stored` against w + (high + low) a.
-        const __m256 moved = _mm256_sub_ps(before, stored);
-        const __m256 error = _mm256_fmadd_ps(s_low, a, _mm256_fmadd_ps(s, a, moved));
-        // Half the step of the float below |F|, shortened by 2^-19 of it;
-        // zero or negative, so failing, when that is not a normal float.
-        const __m256 bound = _mm256_castsi256_ps(
-            _mm256_sub_epi32(half_step_below(stored), _mm256_set1_epi32(margin_steps)));
-        const __m256 inside = _mm256_cmp_ps(_mm256_and_ps(error, magnitude), bound, _CMP_LT_OQ);
-        // w - F is exact when F lies within a factor of two of w, with the
-        // same sign (see apart_shift). A normal bound above keeps both
-        // normal, where doubling adds exactly one binade to the bits.
-        const __m256i apart = _mm256_add_epi32(
-            _mm256_sub_epi32(_mm256_castps_si256(stored), _mm256_castps_si256(before)),
-            _mm256_set1_epi32(float_binade));
-        const __m256 near = _mm256_castsi256_ps(
-            _mm256_cmpeq_epi32(_mm256_srli_epi32(apart, apart_shift), _mm256_setzero_si256()));
-        proved = _mm256_and_ps(inside, near);
-        // An activation of 1 and a change of one float: the lemma's last case.
-        if (unit_activation)
-            proved = _mm256_or_ps(proved, _mm256_cmp_ps(s_low, _mm256_setzero_ps(), _CMP_EQ_OQ));
-        if (mask != nullptr)
-            proved = _mm256_or_ps(
-                proved, _mm256_castsi256_ps(_mm256_xor_si256(*mask, _mm256_set1_epi32(-1))));
-    }
-
-    bool all_proved() const {
-        return _mm256_testc_ps(proved, _mm256_castsi256_ps(_mm256_set1_epi32(-1)));
-    }
+// The change delta x eta of each column as two floats, high[c] + low[c].
+struct Split {
+    float* high;
+    float* low;
 };
 
-// The eight lanes of a chunk.
-constexpr int all_lanes = first_lanes(8);
-
-// The weights of a chunk not proved are redone in extended precision from
-// their values before the update, and counted when among `counted`. Rare,
-// and kept out of line.
-[[gnu::noinline, gnu::cold]] void redo_updates(float* weights, __m256 before, __m256 proved,
-                                               const float* upper_delta, float eta,
-                                               float activation, int counted, long& redone) {
-    alignas(32) float lane_before[8];
-    _mm256_store_ps(lane_before, before);
-    redo_lanes(~_mm256_movemask_ps(proved) & all_lanes, counted, redone, [&](int t) {
-        weights[t] = updated_weight(lane_before[t], upper_delta[t], eta, activation);
-    });
+// Splits every change of columns 1..columns-1; true when each split is exact.
+bool split_changes(const float* upper_delta, float eta, long columns, const Split& split) {
+    const hn::ScalableTag<double> dd;
+    const hn::Rebind<float, decltype(dd)> df;
+    const long width = static_cast<long>(hn::Lanes(dd));
+    const auto e = hn::Set(dd, eta);
+    // delta x eta, exact in double, as the sum of two floats. Lanes past the
+    // last column read a delta of 0, which splits exactly.
+    auto exact = hn::FirstN(dd, width);
+    for (long c = 1; c < columns; c += width) {
+        const long lanes = std::min(width, columns - c);
+        const auto s = hn::Mul(hn::PromoteTo(dd, load_first(df, lanes, upper_delta + c)), e);
+        const auto high = hn::DemoteTo(df, s);
+        const auto low = hn::DemoteTo(df, hn::Sub(s, hn::PromoteTo(dd, high)));
+        store_first(df, high, lanes, split.high + c);
+        store_first(df, low, lanes, split.low + c);
+        // Only below the normal float range can the two miss a bit.
+        exact = hn::And(exact, hn::Eq(hn::Add(hn::PromoteTo(dd, high), hn::PromoteTo(dd, low)), s));
+    }
+    return hn::AllTrue(dd, exact);
 }
 
-// Updates one row: its whole chunks, then the tail. With eight used columns
-// or more, the tail is the row's last eight columns, computed from the
-// weights before any is stored and stored last; the columns it shares with
-// the chunk before come out alike, and are counted once.
+// The lanes of a chunk proved equal to the extended result: `before` the
+// weights before the update, `stored` after it, fma(high, a, before).
+// `unit_activation`: the row's activation is 1.
+template <bool unit_activation, class D>
+HWY_INLINE hn::Mask<D> proved_lanes(D d, hn::Vec<D> before, hn::Vec<D> stored, hn::Vec<D> high,
+                                    hn::Vec<D> low, hn::Vec<D> a) {
+    const hn::RebindToSigned<D> di;
+    const hn::RebindToUnsigned<D> du;
+    // The rounding error of `stored` against w + (high + low) a.
+    const auto moved = hn::Sub(before, stored);
+    const auto error = hn::MulAdd(low, a, hn::MulAdd(high, a, moved));
+    // Half the step of the float below |F|, shortened by 2^-19 of it; zero
+    // or negative, so failing, when that is not a normal float.
+    const auto bound =
+        hn::BitCast(d, hn::Sub(half_step_below(d, stored), hn::Set(di, margin_steps)));
+    const auto inside = hn::Lt(hn::Abs(error), bound);
+    // w - F is exact when F lies within a factor of two of w, with the same
+    // sign (see apart_shift). A normal bound above keeps both normal, where
+    // doubling adds exactly one binade to the bits.
+    const auto apart = hn::Add(hn::Sub(hn::BitCast(di, stored), hn::BitCast(di, before)),
+                               hn::Set(di, float_binade));
+    const auto near = hn::Eq(hn::ShiftRight<apart_shift>(hn::BitCast(du, apart)), hn::Zero(du));
+    auto proved = hn::And(inside, hn::RebindMask(d, near));
+    // An activation of 1 and a change of one float: the lemma's last case.
+    if constexpr (unit_activation) proved = hn::Or(proved, hn::Eq(low, hn::Zero(d)));
+    return proved;
+}
+
+// Updates one row of N used columns or more: its whole chunks, then the
+// tail (the lemma's shapes).
 template <bool unit_activation>
-[[gnu::always_inline]] inline void update_row(float* row, long columns, float activation,
-                                              const Split& split, const float* upper_delta,
-                                              float eta, long& redone) {
-    using Chunk = UpdatedWeights<unit_activation>;
-    const __m256 a = _mm256_set1_ps(activation);
-    const long whole_end = 1 + (columns - 1) / 8 * 8;
-    const bool tail_chunk = whole_end < columns && columns > 8;
-    const long last = columns - 8;
-    const Chunk tail = tail_chunk ? Chunk(row, last, a, split) : Chunk();
-    for (long c = 1; c < whole_end; c += 8) {
-        const Chunk chunk(row, c, a, split);
-        _mm256_storeu_ps(row + c, chunk.stored);
-        if (__builtin_expect(!chunk.all_proved(), 0))
-            redo_updates(row + c, chunk.before, chunk.proved, upper_delta + c, eta, activation,
-                         all_lanes, redone);
+HWY_INLINE void update_row(float* row, long columns, float activation, const Split& split,
+                           const float* upper_delta, float eta, long& redone) {
+    const hn::ScalableTag<float> d;
+    const long width = static_cast<long>(hn::Lanes(d));
+    const auto a = hn::Set(d, activation);
+    const long whole_end = 1 + (columns - 1) / width * width;
+    const long last = columns - width;
+    const auto tail_before = hn::LoadU(d, row + last);
+    const auto tail_high = hn::LoadU(d, split.high + last);
+    const auto tail_stored = hn::MulAdd(tail_high, a, tail_before);
+    for (long c = 1; c < whole_end; c += width) {
+        const auto before = hn::LoadU(d, row + c);
+        const auto high = hn::LoadU(d, split.high + c);
+        const auto stored = hn::MulAdd(high, a, before);
+        hn::StoreU(stored, d, row + c);
+        const auto proved =
+            proved_lanes<unit_activation>(d, before, stored, high, hn::LoadU(d, split.low + c), a);
+        finish(d, row + c, before, proved, upper_delta + c, eta, activation, 0, redone);
     }
-    if (tail_chunk) {
-        _mm256_storeu_ps(row + last, tail.stored);
-        if (__builtin_expect(!tail.all_proved(), 0))
-            redo_updates(row + last, tail.before, tail.proved, upper_delta + last, eta, activation,
-                         all_lanes & ~first_lanes(whole_end - last), redone);
-    } else if (whole_end < columns) {
-        const __m256i mask = lane_mask8(columns - whole_end);
-        const Chunk chunk(row, whole_end, a, split, &mask);
-        _mm256_maskstore_ps(row + whole_end, mask, chunk.stored);
-        if (__builtin_expect(!chunk.all_proved(), 0))
-            redo_updates(row + whole_end, chunk.before, chunk.proved, upper_delta + whole_end, eta,
-                         activation, all_lanes, redone);
+    if (whole_end < columns) {
+        hn::StoreU(tail_stored, d, row + last);
+        const auto proved = proved_lanes<unit_activation>(d, tail_before, tail_stored, tail_high,
+                                                          hn::LoadU(d, split.low + last), a);
+        finish(d, row + last, tail_before, proved, upper_delta + last, eta, activation,
+               whole_end - last, redone);
+    }
+}
+
+// Updates every row of a table of fewer used columns than N, each one chunk
+// under the same mask, with the same split changes.
+void update_short_rows(float* cells, long rows, long columns, const float* lower,
+                       const Split& split, const float* upper_delta, float eta, long& redone) {
+    const hn::ScalableTag<float> d;
+    const long used = columns - 1;
+    if (used == 0) return;
+    const auto lanes = hn::FirstN(d, static_cast<std::size_t>(used));
+    const auto high = load_first(d, used, split.high + 1);
+    const auto low = load_first(d, used, split.low + 1);
+    for (long r = 0; r < rows; ++r) {
+        float* row = cells + r * columns + 1;
+        const auto before = load_first(d, used, row);
+        const auto a = hn::Set(d, lower[r]);
+        const auto stored = hn::MulAdd(high, a, before);
+        store_first(d, stored, used, row);
+        // The lanes past the row's end count as proved.
+        const auto proved =
+            hn::Or(lower[r] == 1.0f ? proved_lanes<true>(d, before, stored, high, low, a)
+                                    : proved_lanes<false>(d, before, stored, high, low, a),
+                   hn::Not(lanes));
+        finish(d, row, before, proved, upper_delta + 1, eta, lower[r], 0, redone);
     }
 }
 
@@ -146,40 +168,28 @@ template <bool unit_activation>
 
 bool update_lanes(Table<float>& W, const float* upper_delta, float eta, const float* lower,
                   float* scaled, long& redone) {
-    // Locals, so that the counters cannot alias the sizes for the compiler.
+    // Locals, so that the stores cannot alias the sizes for the compiler.
     const long rows = W.rows, columns = W.columns;
     const Split split{scaled, scaled + columns};
     if (!split_changes(upper_delta, eta, columns, split)) return false;
+    float* const cells = W.cells.data();
     long count = 0;
-    for (long r = 0; r < rows; ++r) {
-        if (lower[r] == 1.0f) {
-            update_row<true>(W[r], columns, lower[r], split, upper_delta, eta, count);
-        } else {
-            update_row<false>(W[r], columns, lower[r], split, upper_delta, eta, count);
+    if (columns - 1 < static_cast<long>(hn::Lanes(hn::ScalableTag<float>()))) {
+        update_short_rows(cells, rows, columns, lower, split, upper_delta, eta, count);
+    } else {
+        for (long r = 0; r < rows; ++r) {
+            float* row = cells + r * columns;
+            if (lower[r] == 1.0f) {
+                update_row<true>(row, columns, lower[r], split, upper_delta, eta, count);
+            } else {
+                update_row<false>(row, columns, lower[r], split, upper_delta, eta, count);
+            }
         }
     }
     redone += count;
     return true;
 }
 
-bool split_changes(const float* upper_delta, float eta, long columns, const Split& split) {
-    // delta x eta, exact in double, as the sum of two floats. Lanes past the
-    // last column read a delta of 0, which splits exactly.
-    __m256d exact = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-    for (long c = 1; c < columns; c += 4) {
-        const long lanes = std::min(4L, columns - c);
-        const __m256d s =
-            _mm256_mul_pd(_mm256_cvtps_pd(_mm_maskload_ps(upper_delta + c, lane_mask32(lanes))),
-                          _mm256_set1_pd(eta));
-        const __m128 high = _mm256_cvtpd_ps(s);
-        const __m128 low = _mm256_cvtpd_ps(_mm256_sub_pd(s, _mm256_cvtps_pd(high)));
-        store_first(split.high + c, lanes, high);
-        store_first(split.low + c, lanes, low);
-        // Only below the normal float range can the two miss a bit.
-        exact = _mm256_and_pd(
-            exact, _mm256_cmp_pd(_mm256_add_pd(_mm256_cvtps_pd(high), _mm256_cvtps_pd(low)), s,
-                                 _CMP_EQ_OQ));
-    }
-    if (_mm256_movemask_pd(exact) != first_lanes(4)) return false;
-    return true;
-}
+#endif  // FAST_LANES_TARGET
+}  // namespace fast_lanes::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();

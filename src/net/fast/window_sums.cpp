@@ -71,14 +71,10 @@
 //   q + 8, ... fill the 128-bit blocks of register q (one four-float load
 //   each, broadcast to every block and kept in its own), and one 4 x 4
 //   transpose within each block turns the four registers into four columns
-//   of n rows in order. On AVX2 (two blocks) the two halves of each
-//   register are loaded and joined instead: the broadcasts and blends made
-//   the backward sums of the wide corpus's layers 15 to 20% slower there
-//   than the 4 x 4 transposes of eight lanes they replace, and the join
-//   is as quick as those. The one to three columns that end a row are
-//   taken as the last steps of its last four columns, so that no load
-//   reaches past a row's end; a row of fewer than four columns is first
-//   copied, zero-filled, into a four-column tile.
+//   of n rows in order. The first block (when a row has fewer than four
+//   columns to sum) and the last (its remaining one to three columns) are
+//   first copied, zero-filled, into a four-column tile, so that no load
+//   reaches past a row's end.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "net/fast/window_sums.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
