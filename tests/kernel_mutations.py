@@ -133,42 +133,6 @@ M = [
      'src/net/fast/double_sums.cpp',
      'return two_passes<widest_backward, BackwardChunks>(W.rows - 1, redone, W, upper_delta, sums);',
      'return false;'),
-    ('updates: margin_steps 32 -> 16',
-     'src/net/fast/updates.cpp',
-     '_mm256_set1_epi32(margin_steps)',
-     '_mm256_set1_epi32(margin_steps / 2)'),
-    ('updates: margin_steps 32 -> 8',
-     'src/net/fast/updates.cpp',
-     '_mm256_set1_epi32(margin_steps)',
-     '_mm256_set1_epi32(margin_steps / 4)'),
-    ('updates: drop the near guard',
-     'src/net/fast/updates.cpp',
-     'proved = _mm256_and_ps(inside, near);',
-     'proved = inside;'),
-    ('updates: a factor of four for near',
-     'src/net/fast/updates.cpp',
-     '_mm256_srli_epi32(apart, apart_shift)',
-     '_mm256_srli_epi32(apart, apart_shift + 1)'),
-    ('updates: drop the split exactness check',
-     'src/net/fast/updates.cpp',
-     '    if (_mm256_movemask_pd(exact) != first_lanes(4)) return false;\n',
-     ''),
-    ('updates: unit activation without low = 0',
-     'src/net/fast/updates.cpp',
-     '_mm256_cmp_ps(s_low, _mm256_setzero_ps(), _CMP_EQ_OQ)',
-     '_mm256_castsi256_ps(_mm256_set1_epi32(-1))'),
-    ('updates: drop the unit-activation shortcut',
-     'src/net/fast/updates.cpp',
-     '        if (unit_activation)\n',
-     '        if (false)\n'),
-    ('updates: lanes never used',
-     'src/net/fast/updates.cpp',
-     '    if (_mm256_movemask_pd(exact) != first_lanes(4)) return false;',
-     '    return false;'),
-    ('updates: tail overlap counted twice',
-     'src/net/fast/updates.cpp',
-     'all_lanes & ~first_lanes(whole_end - last)',
-     'all_lanes'),
     ('sigmoids: window 3 -> 2',
      'src/net/fast/sigmoids.cpp',
      'near_float_midpoint<midpoint_window_steps>(y)',
@@ -237,15 +201,9 @@ M = [
 # finiteness check dropped, and each window tier turned off. Several
 # replacements in one mutation are given as a list.
 WINDOW = 'src/net/fast/window_sums.cpp'
-EXACT = 'src/net/fast/exact_change_updates.cpp'
 
 
-def shifted(term, binades):
-    op = "add" if binades > 0 else "sub"
-    return f"_mm256_{op}_epi32({term}, _mm256_set1_epi32({abs(binades)} * float_binade))"
-
-
-# The same in lanes of any width (window_sums.cpp).
+# A term moved by a number of binades, in lanes of any width (window_sums.cpp).
 def shifted_lanes(term, binades):
     op = "Add" if binades > 0 else "Sub"
     return f"hn::{op}({term}, hn::Set(IntLanes(), {abs(binades)} * float_binade))"
@@ -255,13 +213,10 @@ FORWARD_TOP = [('const auto outside_all = hn::Set(di, window_outside);',
                 'const auto outside_all = hn::Set(di, 2 * window_outside);')]
 BACKWARD_TOP = [('const auto outside = hn::Set(di, window_outside);',
                  'const auto outside = hn::Set(di, 2 * window_outside);')]
-UPDATE_TOP = [('_mm256_and_si256(d, _mm256_set1_epi32(window_outside))',
-               '_mm256_and_si256(d, _mm256_set1_epi32(2 * window_outside))')]
 BACKWARD_TERMS = [f'term{t} = operand_term(value({t}));' for t in range(4)]
 for kernel, path, terms, shift, top in (
         ('forward', WINDOW, ['operand_term(lower[q])'], shifted_lanes, FORWARD_TOP),
-        ('backward', WINDOW, BACKWARD_TERMS, shifted_lanes, BACKWARD_TOP),
-        ('updates', EXACT, ['operand_term(activation)'], shifted, UPDATE_TOP)):
+        ('backward', WINDOW, BACKWARD_TERMS, shifted_lanes, BACKWARD_TOP)):
     def moved(binades):
         if kernel != 'backward':
             return [(term, shift(term, binades)) for term in terms]
@@ -274,32 +229,18 @@ for kernel, path, terms, shift, top in (
         (f'{kernel} window widened down (-47..16)', path, moved(-32) + top),
     ]
 M += [
-    ('exact-change updates: drop the test of k >= 17', EXACT,
-     'const __m256i above = _mm256_cmpgt_epi32(d, _mm256_set1_epi32(-1));',
-     'const __m256i above = _mm256_set1_epi32(-1);'),
     ('window sums: drop the finiteness check', WINDOW,
      'return outcome.finite && outcome.proved;',
      'return outcome.proved;'),
-    # Expected to survive: the lanes the guard keeps out (an infinite or NaN
-    # weight, a d that wraps) give the same bits without it, see the lemma in
-    # exact_change_updates.cpp. It stays as a check that this is still so.
-    ('exact-change updates: drop the guard of the largest fields', EXACT,
-     'return H < infinite_field && X < infinite_field && H + X <= largest_fields;',
-     '(void)H;\n    (void)X;\n    return true;'),
     ('window sums never used', WINDOW,
      'bool succeeded(const Outcome& outcome) {\n    return',
      'bool succeeded(const Outcome& outcome) {\n    return false &&'),
-    ('exact-change updates never used', EXACT,
-     '    const long rows = W.rows, columns = W.columns;\n    float* changes = scaled;',
-     '    const long rows = W.rows, columns = W.columns;\n    float* changes = scaled;\n'
-     '    if (rows > 0) return false;'),
 ]
 
 # Lanes dropped from the block tests of full groups (the first and the last
 # lane of a group, lane 7 of eight, lane 15 of sixteen, the last lane of a
 # tail), the sixteen-lane windows moved, and each sixteen-lane tier turned
 # off or its replay's last lane unproved.
-EXACT16 = 'src/net/fast/exact_change_updates_avx512.cpp'
 OUTSIDE = 'window_outside'
 LANE7_OUT = f'_mm256_setr_epi32({", ".join([OUTSIDE] * 7)}, 0)'
 ALL_BUT_LAST = 'hn::FirstN(di, hn::Lanes(di) - 1)'
@@ -319,37 +260,8 @@ M += [
     ('window replay: the last lane always proved', 'src/net/fast/proved_steps.cpp',
      'return hn::AllTrue(d, proved);',
      'return hn::AllTrue(d, hn::Or(proved, hn::Not(hn::FirstN(d, hn::Lanes(d) - 1))));'),
-    ('exact-change updates: lane 7 left out of the window test', EXACT,
-     '_mm256_and_si256(d, _mm256_set1_epi32(window_outside))', f'_mm256_and_si256(d, {LANE7_OUT})'),
-    ('exact-change updates16: lane 15 always in the window', EXACT16,
-     '_mm512_testn_epi32_mask(d, _mm512_set1_epi32(window_outside));',
-     '_mm512_testn_epi32_mask(d, _mm512_set1_epi32(window_outside)) | 0x8000;'),
-    ('exact-change updates16: tail overlap counted twice', EXACT16,
-     'all_lanes & ~first_lanes(whole_end - last)', 'all_lanes'),
-    ('exact-change updates16: the tail chunk from the weights after the whole chunks', EXACT16,
-     [('    const Chunk tail = Chunk(row, last, a, a_term, changes, tail_chunk ? all_lanes : 0);\n',
-       ''),
-      ('    if (tail_chunk) {\n        _mm512_storeu_ps(row + last, tail.stored);',
-       '    const Chunk tail = Chunk(row, last, a, a_term, changes, tail_chunk ? all_lanes : 0);\n'
-       '    if (tail_chunk) {\n        _mm512_storeu_ps(row + last, tail.stored);')]),
-    ('exact-change updates16: drop the test of k >= 17', EXACT16,
-     '_mm512_cmpgt_epi32_mask(d, _mm512_set1_epi32(-1));', '0xFFFF;'),
-    ('exact-change updates16 never used', EXACT16,
-     '    if (!window_changes(upper_delta, eta, lower, rows, columns, changes)) return false;',
-     '    if (rows > 0) return false;'),
 ]
 
-
-def shifted16(term, binades):
-    op = "add" if binades > 0 else "sub"
-    return f"_mm512_{op}_epi32({term}, _mm512_set1_epi32({abs(binades)} * float_binade))"
-
-
-for kernel, path, term in (('updates16', EXACT16, 'operand_term16(activation)'),):
-    M += [
-        (f'{kernel} window shifted up a binade (-14..17)', path, [(term, shifted16(term, 1))]),
-        (f'{kernel} window shifted down a binade (-16..15)', path, [(term, shifted16(term, -1))]),
-    ]
 
 # Lanes dropped from the tests of the double-precision lanes: lane 3 of four,
 # lane 7 of eight.
@@ -383,26 +295,6 @@ M += [
      '_mm512_srai_epi64(tmp, 52)', '_mm512_srli_epi64(tmp, 52)'),
 ]
 
-# The single-precision update lanes in sixteen.
-UPDATES16 = 'src/net/fast/updates_avx512.cpp'
-M += [
-    ('updates16: margin_steps 32 -> 16', UPDATES16, '_mm512_set1_epi32(margin_steps)',
-     '_mm512_set1_epi32(margin_steps / 2)'),
-    ('updates16: drop the near guard', UPDATES16, 'proved = inside & near;', 'proved = inside;'),
-    ('updates16: a factor of four for near', UPDATES16, '_mm512_srli_epi32(apart, apart_shift)',
-     '_mm512_srli_epi32(apart, apart_shift + 1)'),
-    ('updates16: unit activation without low = 0', UPDATES16,
-     '_mm512_cmp_ps_mask(s_low, _mm512_setzero_ps(), _CMP_EQ_OQ)', 'all_lanes'),
-    ('updates16: tail overlap counted twice', UPDATES16,
-     'all_lanes & ~first_lanes(whole_end - last)', 'all_lanes'),
-    ('updates16: lane 15 always proved', UPDATES16, 'proved = inside & near;',
-     'proved = static_cast<__mmask16>((inside & near) | 0x8000);'),
-    ('updates16 never used', UPDATES16,
-     '    if (!split_changes(upper_delta, eta, columns, split)) return false;',
-     '    if (rows > 0) return false;'),
-]
-
-
 # The comparisons with the tolerance at equality: an error equal to -q is
 # within it, before the first epoch and in a training step.
 M += [
@@ -425,12 +317,6 @@ M += [
 # residual bound from the value before the step, not after it; a negative
 # delta taken as exact; the steps of the logit arguments rounded toward zero;
 # the sixteen-lane finiteness check blind in one lane.
-for f, old in [('src/net/fast/exact_change_updates.cpp', 'half_step_below(stored)'),
-               ('src/net/fast/exact_change_updates_avx512.cpp', 'half_step_below(stored)'),
-               ('src/net/fast/updates.cpp', 'half_step_below(stored)'),
-               ('src/net/fast/updates_avx512.cpp', 'half_step_below(stored)')]:
-    M.append((f'{os.path.basename(f)}: the half step below the value before the step', f, old,
-              'half_step_below(before)'))
 M.append(('proved_steps.cpp: the half step below the value before the step',
           'src/net/fast/proved_steps.cpp', 'half_step_below(d, after)', 'half_step_below(d, before)'))
 M += [
@@ -474,18 +360,6 @@ M += [
 
 # Signs: a bound compared with a signed value where its magnitude is meant.
 M += [
-    ('exact-change updates: the error bound on the signed error', 'src/net/fast/exact_change_updates.cpp',
-     '_mm256_cmp_ps(_mm256_and_ps(error, magnitude), bound, _CMP_LT_OQ)',
-     '_mm256_cmp_ps(error, bound, _CMP_LT_OQ)'),
-    ('exact-change updates16: the error bound on the signed error',
-     'src/net/fast/exact_change_updates_avx512.cpp',
-     'const __m512 magnitude = _mm512_abs_ps(error);', 'const __m512 magnitude = error;'),
-    ('updates: the error bound on the signed error', 'src/net/fast/updates.cpp',
-     '_mm256_cmp_ps(_mm256_and_ps(error, magnitude), bound, _CMP_LT_OQ)',
-     '_mm256_cmp_ps(error, bound, _CMP_LT_OQ)'),
-    ('updates16: the error bound on the signed error', 'src/net/fast/updates_avx512.cpp',
-     '_mm512_cmp_ps_mask(_mm512_abs_ps(error), bound, _CMP_LT_OQ)',
-     '_mm512_cmp_ps_mask(error, bound, _CMP_LT_OQ)'),
     ('step proof: the half step on the signed residual', 'src/net/fast/proved_steps.cpp',
      'hn::Lt(hn::Abs(residual), half_step)',
      'hn::Lt(residual, half_step)'),
@@ -598,6 +472,100 @@ M += [
      'hn::Set(du, std::uint64_t{1} << 62)', 'hn::Set(du, std::uint64_t{0})'),
     ('NEON table pairs: the second lane given the first lane\'s pair', LIBRARY,
      'return hn::InterleaveLower(d, first, second);', 'return hn::InterleaveLower(d, first, first);'),
+]
+
+
+# The weight updates in lanes, one source each for every set (updates.cpp,
+# exact_change_updates.cpp, and the chunks' test and redo both share): each
+# bound loosened, each guard dropped, the last lane of every chunk taken as
+# proved, the tail's overlap counted twice or taken from the weights already
+# updated, each tier turned off. Where the exact-change updates write their
+# tests in AVX-512's own instructions, a mutation of a test changes both forms.
+UPDATES = 'src/net/fast/updates.cpp'
+EXACT = 'src/net/fast/exact_change_updates.cpp'
+CHUNKS = 'src/net/fast/updated_chunks-inl.h'
+LAST_LANE = 'hn::Not(hn::FirstN(d, hn::Lanes(d) - 1))'
+TAIL_FIRST = ('    const auto tail_before = hn::LoadU(d, row + last);\n'
+              '    const auto tail_high = hn::LoadU(d, {changes} + last);\n'
+              '    const auto tail_stored = hn::MulAdd(tail_high, a, tail_before);\n')
+
+
+def tail_after(changes):
+    """The tail's weights loaded after the whole chunks are stored."""
+    first = TAIL_FIRST.format(changes=changes)
+    return [(first, ''), ('    if (whole_end < columns) {\n', '    if (whole_end < columns) {\n' + first)]
+
+
+M += [
+    ('updates: margin_steps 32 -> 16', UPDATES, 'hn::Set(di, margin_steps)',
+     'hn::Set(di, margin_steps / 2)'),
+    ('updates: margin_steps 32 -> 8', UPDATES, 'hn::Set(di, margin_steps)',
+     'hn::Set(di, margin_steps / 4)'),
+    ('updates: drop the near guard', UPDATES, 'auto proved = hn::And(inside, hn::RebindMask(d, near));',
+     'auto proved = inside;\n    (void)near;'),
+    ('updates: a factor of four for near', UPDATES, 'hn::ShiftRight<apart_shift>(',
+     'hn::ShiftRight<apart_shift + 1>('),
+    ('updates: drop the split exactness check', UPDATES, 'return hn::AllTrue(dd, exact);',
+     '(void)exact;\n    return true;'),
+    ('updates: unit activation without low = 0', UPDATES, 'hn::Eq(low, hn::Zero(d))',
+     'hn::Eq(low, low)'),
+    ('updates: drop the unit-activation shortcut', UPDATES,
+     'if constexpr (unit_activation) proved =', 'if constexpr (false) proved ='),
+    ('updates: the last lane of every chunk always proved', UPDATES, '    return proved;\n}',
+     f'    return hn::Or(proved, {LAST_LANE});\n}}'),
+    ('updates: tail overlap counted twice', UPDATES, 'activation,\n whole_end - last, redone);',
+     'activation,\n 0, redone);'),
+    ('updates: the tail chunk from the weights after the whole chunks', UPDATES,
+     tail_after('split.high')),
+    ('updates: the error bound on the signed error', UPDATES, 'hn::Lt(hn::Abs(error), bound)',
+     'hn::Lt(error, bound)'),
+    ('updates: the half step below the value before the step', UPDATES,
+     'half_step_below(d, stored)', 'half_step_below(d, before)'),
+    ('updates: the short rows from the row\'s own activation of 1 only', UPDATES,
+     'lower[r] == 1.0f ? proved_lanes<true>', 'lower[r] == 2.0f ? proved_lanes<true>'),
+    ('updates never used', UPDATES,
+     'if (!split_changes(upper_delta, eta, columns, split)) return false;',
+     'if (rows > 0) return false;'),
+    ('exact-change updates window shifted up a binade (-14..17)', EXACT,
+     'field_of(x) - window_offset', 'field_of(x) - window_offset + float_binade'),
+    ('exact-change updates window shifted down a binade (-16..15)', EXACT,
+     'field_of(x) - window_offset', 'field_of(x) - window_offset - float_binade'),
+    ('exact-change updates window widened up (-15..48)', EXACT,
+     [('hn::Set(di, window_outside)', 'hn::Set(di, 2 * window_outside)'),
+      ('_mm512_set1_epi32(window_outside)', '_mm512_set1_epi32(2 * window_outside)')]),
+    ('exact-change updates window widened down (-47..16)', EXACT,
+     [('field_of(x) - window_offset', 'field_of(x) - window_offset - 32 * float_binade'),
+      ('hn::Set(di, window_outside)', 'hn::Set(di, 2 * window_outside)'),
+      ('_mm512_set1_epi32(window_outside)', '_mm512_set1_epi32(2 * window_outside)')]),
+    ('exact-change updates: drop the test of k >= 17', EXACT, 'hn::Gt(value, hn::Set(di, -1))',
+     'hn::Eq(value, value)'),
+    ('exact-change updates: the last lane of every chunk always in the window', EXACT,
+     [('hn::Zero(di));\n    const auto inside',
+       f'hn::Zero(di));\n    const auto last_lane = {LAST_LANE};\n    const auto inside'),
+      ('return hn::Or(hn::RebindMask(d, window),',
+       'return hn::Or(hn::Or(hn::RebindMask(d, window), last_lane),'),
+      ('_mm512_set1_epi32(window_outside));', '_mm512_set1_epi32(window_outside)) | 0x8000;')]),
+    ('exact-change updates: the error bound on the signed error', EXACT,
+     'hn::Abs(hn::MulAdd(high, a, moved))', 'hn::MulAdd(high, a, moved)'),
+    ('exact-change updates: the half step below the value before the step', EXACT,
+     'half_step_below(d, stored)', 'half_step_below(d, before)'),
+    ('exact-change updates: tail overlap counted twice', EXACT,
+     'activation, whole_end - last, redone);', 'activation, 0, redone);'),
+    ('exact-change updates: the tail chunk from the weights after the whole chunks', EXACT,
+     tail_after('changes')),
+    # Expected to survive: the lanes the guard keeps out (an infinite or NaN
+    # weight, a d that wraps) give the same bits without it, see the lemma in
+    # exact_change_updates.cpp. It stays as a check that this is still so.
+    ('exact-change updates: drop the guard of the largest fields', EXACT,
+     'return H < infinite_field && X < infinite_field && H + X <= largest_fields;',
+     '(void)H;\n    (void)X;\n    return true;'),
+    ('exact-change updates never used', EXACT,
+     'if (!window_changes(upper_delta, eta, lower, rows, columns, changes)) return false;',
+     'if (rows > 0) return false;'),
+    ('updated chunks: the first lane never redone', CHUNKS, 'for_each_lane(d, hn::Not(proved),',
+     'for_each_lane(d, hn::AndNot(hn::FirstN(d, 1), hn::Not(proved)),'),
+    ('updated chunks: every chunk taken as proved', CHUNKS,
+     'if (HWY_UNLIKELY(!all_proved(d, proved)))', 'if (false)'),
 ]
 
 
