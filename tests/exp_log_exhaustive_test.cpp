@@ -1,9 +1,11 @@
-// exp_of and log_of on every float, against the lanes of both widths (where
-// the processor runs them) and against the C library they follow, glibc 2.36
-// with FMA (where it is the library here): exp of each float as a double
-// (the sigmoids' arguments), log of each float and of each float's logit
-// argument (the input units'). Minutes of work, spread over the processor's
-// threads; labelled slow.
+// exp_of and log_of on every float, against the lanes of every fast set the
+// processor runs and against the C library they follow, glibc 2.36 with FMA
+// (where it is the library here): exp of each float as a double (the
+// sigmoids' arguments), log of each float and of each float's logit argument
+// (the input units'). Minutes of work, spread over the processor's threads;
+// labelled slow. Under an emulator (a cross build's tests), which runs them
+// many times slower, one float of every run of `emulated_stride`, each
+// run's at another place in it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,9 +20,9 @@
 #include <vector>
 
 #include "base/exp_log.h"
-#include "net/fast/library_lanes.h"
+#include "net/fast/kernel_table.h"
 #include "net/kernels.h"
-#include "support/lane_widths.h"
+#include "support/kernel_sets.h"
 #include "support/reference_library.h"
 
 namespace {
@@ -39,25 +41,42 @@ struct Disagreements {
     std::vector<std::string> first;
 };
 
-// For every float bit pattern, the argument made from it by `argument`, its
-// value from `scalar` and from each rival, compared bit for bit.
+// Under an emulator, one float of every run of this many (a power of two):
+// the comparisons then take a few minutes on two cores.
+constexpr std::uint64_t emulated_stride = 64;
+#if defined(PROGRAM_EMULATOR)
+constexpr std::uint64_t stride = emulated_stride;
+#else
+constexpr std::uint64_t stride = 1;
+#endif
+
+// The float bit pattern of sample s: s itself, or under an emulator one of
+// run s of `stride` patterns, at a place of its own.
+std::uint32_t sample_bits(std::uint64_t s) {
+    const std::uint64_t place = (s * 0x9E3779B97F4A7C15ULL >> 32) % stride;
+    return static_cast<std::uint32_t>(s * stride + place);
+}
+
+// For every float bit pattern (or one of each run of `stride`), the argument
+// made from it by `argument`, its value from `scalar` and from each rival,
+// compared bit for bit.
 template <class Argument, class Scalar>
 void compare_every_float(Argument argument, Scalar scalar, const std::vector<Rival>& rivals,
                          const char* name, Disagreements& found) {
-    constexpr std::uint64_t floats = 1ULL << 32;
+    constexpr std::uint64_t samples = (1ULL << 32) / stride;
     constexpr long block = 1 << 14;
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    const std::uint64_t share = floats / threads + 1;
+    const std::uint64_t share = samples / threads + 1;
     std::vector<std::thread> workers;
     for (unsigned w = 0; w < threads; ++w)
         workers.emplace_back([&, w] {
             std::vector<double> x(block), ours(block), theirs(block);
-            const std::uint64_t begin = w * share, end = std::min(floats, begin + share);
+            const std::uint64_t begin = w * share, end = std::min(samples, begin + share);
             long long count = 0;
             for (std::uint64_t b = begin; b < end; b += block) {
                 const long n = static_cast<long>(std::min<std::uint64_t>(block, end - b));
                 for (long i = 0; i < n; ++i) {
-                    const auto float_bits = static_cast<std::uint32_t>(b + i);
+                    const std::uint32_t float_bits = sample_bits(b + i);
                     float f;
                     std::memcpy(&f, &float_bits, sizeof f);
                     x[i] = argument(f);
@@ -97,20 +116,26 @@ void library_log_values(const double* x, double* y, long n) {
 }
 
 // The rivals this machine has: the C library where it is the reference, the
-// lanes of each width the processor runs. Says on the test's record which
+// lanes of each set the processor runs. Says on the test's record which
 // are missing.
 std::vector<Rival> rivals_here(bool exp) {
     std::vector<Rival> rivals;
+    if (stride > 1)
+        std::printf("under an emulator: one float of every %llu\n",
+                    static_cast<unsigned long long>(stride));
     if (reference_library_here())
         rivals.push_back({"library", exp ? library_exp_values : library_log_values});
     else
         std::printf("skipped: %s\n", not_the_reference_library);
-    for (const LaneWidth& width : lane_widths) {
-        if (kernel_set_available(width.set))
-            rivals.push_back(
-                {std::string(width.name) + " lanes", exp ? width.exp_array : width.log_array});
-        else
-            std::printf("skipped: no %s lanes on this processor\n", width.name);
+    for (const KernelSet set : family_sets) {
+        const std::string set_name = kernel_set_name(set);
+        if (kernel_set_available(set)) {
+            const KernelTable& table = *kernel_table(set);
+            rivals.push_back({set_name + " lanes",
+                              exp ? table.library_exp_array : table.library_log_array});
+        } else {
+            std::printf("skipped: no %s lanes here\n", set_name.c_str());
+        }
     }
     return rivals;
 }

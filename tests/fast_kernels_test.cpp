@@ -19,11 +19,9 @@
 #include <vector>
 
 #include "net/fast/lane_kernels.h"
-#include "net/fast/library_lanes.h"
 #include "run/epoch_loop.h"
 #include "support/capture.h"
 #include "support/kernel_sets.h"
-#include "support/lane_widths.h"
 #include "support/small_run.h"
 
 namespace {
@@ -36,11 +34,10 @@ long widest_layer(const Network& net) {
 
 // The ways the fast kernels may take exp and log: from the library per value,
 // and where they are proved here, from the library's exp and log in lanes.
-std::vector<bool> library_lane_choices() {
-    if (library_lanes_available()) return {false, true};
+std::vector<bool> library_lane_choices(KernelSet set) {
+    if (library_lanes_available(table_of(set))) return {false, true};
     return {false};
 }
-
 
 bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
@@ -95,7 +92,7 @@ TEST_F(FastArithmetic, TrainBitIdenticalToThePlainKernels) {
         // The fast kernels with the library's exp and log per value, and in
         // lanes; in each set.
         for (const KernelSet set : fast_sets_here()) {
-            for (const bool library_lanes : library_lane_choices()) {
+            for (const bool library_lanes : library_lane_choices(set)) {
                 RunState runs[2] = {small_run(dir, corpus, c.vector_length, c.hidden, 5),
                                     small_run(dir, corpus, c.vector_length, c.hidden, 5)};
                 runs[0].network.kernels = plain_kernels();
@@ -214,7 +211,7 @@ TEST_F(FastArithmetic, BackwardSumsRedoAStepThatLandsOnAMidpoint) {
     const float lower[4] = {1.0f, 0.5f, 0.5f, 0.5f};
     for (const KernelSet set : fast_sets_here()) {
         float plain[4] = {}, fast[4] = {};
-        FastKernels kernels(8, table_of(set), library_lanes_available());
+        FastKernels kernels(8, table_of(set), library_lanes_available(table_of(set)));
         back_sums_plain(W, upper_delta, lower, plain);
         kernels.back_sums(W, upper_delta, lower, fast);
         EXPECT_EQ(0.25f * odd, plain[2]);  // the extended sum stays at 1 + 2^-23
@@ -241,7 +238,7 @@ TEST_F(FastArithmetic, ForwardSumsRedoAStepThatLandsOnAMidpoint) {
     layer_plain(W, lower, plain);
     for (const KernelSet set : fast_sets_here()) {
         float fast[6] = {};
-        FastKernels kernels(8, table_of(set), library_lanes_available());
+        FastKernels kernels(8, table_of(set), library_lanes_available(table_of(set)));
         kernels.layer(W, lower, fast);
         EXPECT_EQ(0, std::memcmp(plain + 1, fast + 1, 5 * sizeof(float)));
         EXPECT_EQ(1, kernels.fallbacks);
@@ -313,7 +310,7 @@ TEST_F(FastArithmetic, SigmoidsRedoAResultNearAMidpoint) {
     for (long c = 1; c < 7; ++c)
         plain[c] = sigmoid_of_negated(negated[c]);
     for (const KernelSet set : fast_sets_here()) {
-        for (const bool library_lanes : library_lane_choices()) {
+        for (const bool library_lanes : library_lane_choices(set)) {
             float fast[7] = {};
             double exps[10] = {};
             long fallbacks = 0;
@@ -337,7 +334,7 @@ TEST_F(FastArithmetic, StepsThatExtendedPrecisionRoundsOntoAMidpointAreRedone) {
         const float lower[2] = {1.0f, 0.5f};
         for (const KernelSet set : fast_sets_here()) {
             float plain[2] = {}, fast[2] = {};
-            FastKernels kernels(3, table_of(set), library_lanes_available());
+            FastKernels kernels(3, table_of(set), library_lanes_available(table_of(set)));
             back_sums_plain(W, upper_delta, lower, plain);
             kernels.back_sums(W, upper_delta, lower, fast);
             EXPECT_EQ(0.25f * (1.0f + 0x1p-22f), plain[1]);
@@ -394,7 +391,7 @@ TEST_F(FastArithmetic, MovedLogitsAgreeWithTheExtendedComputation) {
             d = unit(random) - 0.5f;
         for (long i = 1; i <= count; ++i)
             plain[i] = -moved_logit(log_of(logit_argument(input[i])), delta[i], 0.3f);
-        for (const bool library_lanes : library_lane_choices()) {
+        for (const bool library_lanes : library_lane_choices(set)) {
             for (long last = count - 7; last <= count; ++last) {
                 std::vector<float> fast(count + 1);
                 table_of(set).moved_logits(
@@ -433,7 +430,7 @@ TEST_F(FastArithmetic, OutputErrorsAndDeltasEqualThePlainOnes) {
     };
     constexpr long most = 20;
     for (const KernelSet set : fast_sets_here()) {
-        FastKernels kernels(most + 1, table_of(set), library_lanes_available());
+        FastKernels kernels(most + 1, table_of(set), library_lanes_available(table_of(set)));
         for (long units = 1; units <= most; ++units) {
             for (long lane = 1; lane <= units; ++lane) {
                 for (const auto& pair : pairs) {

@@ -16,11 +16,9 @@
 #include <vector>
 
 #include "net/fast/lane_kernels.h"
-#include "net/fast/library_lanes.h"
 #include "net/fast_kernels.h"
 #include "run/epoch_loop.h"
 #include "support/kernel_sets.h"
-#include "support/lane_widths.h"
 #include "support/small_run.h"
 
 #ifndef EXAMPLES_DIR
@@ -90,7 +88,7 @@ SumOutcome both_ways(const Sums& s, KernelSet set) {
         for (long c = 1; c <= n; ++c)
             upper_delta[c] = s.deltas[c - 1];
         std::vector<float> plain(k + 1, 0.0f), fast(k + 1, 0.0f);
-        FastKernels kernels(n + k + 2, table_of(set), library_lanes_available());
+        FastKernels kernels(n + k + 2, table_of(set), library_lanes_available(table_of(set)));
         back_sums_plain(W, upper_delta.data(), lower.data(), plain.data());
         kernels.back_sums(W, upper_delta.data(), lower.data(), fast.data());
         out.backward = tier_of(kernels.backward_sums);
@@ -106,7 +104,7 @@ SumOutcome both_ways(const Sums& s, KernelSet set) {
             for (long c = 1; c <= k; ++c)
                 W[r][c] = -s.rows[c - 1][r];
         std::vector<float> plain(k + 1, 0.0f), fast(k + 1, 0.0f);
-        FastKernels kernels(n + k + 2, table_of(set), library_lanes_available());
+        FastKernels kernels(n + k + 2, table_of(set), library_lanes_available(table_of(set)));
         layer_plain(W, s.deltas.data(), plain.data());
         kernels.layer(W, s.deltas.data(), fast.data());
         out.forward = tier_of(kernels.forward_sums);
@@ -632,7 +630,7 @@ const MoveCase move_cases[] = {
 #if defined(__x86_64__)
 TEST_F(KernelBounds, SigmoidsEachSideOfTheirBounds) {
     // With the library's exp per value, and in lanes where they may be used.
-    for (const bool library_lanes : {false, library_lanes_available()}) {
+    for (const bool library_lanes : {false, library_lanes_available(table_of(KernelSet::avx2))}) {
         for (const auto& c : sigmoid_cases) {
             const float negated[2] = {0.0f, c.negated};
             float fast[2] = {}, plain[2] = {};
@@ -659,7 +657,7 @@ TEST_F(KernelBounds, SigmoidsEachSideOfTheirBounds) {
 
 TEST_F(KernelBounds, InputUnitsEachSideOfTheirBounds) {
     // moved_logits.cpp: the cases of move_cases.
-    for (const bool library_lanes : {false, library_lanes_available()}) {
+    for (const bool library_lanes : {false, library_lanes_available(table_of(KernelSet::avx2))}) {
         for (const auto& c : move_cases) {
             const float input[2] = {0.0f, 0.5f};
             const float delta[2] = {0.0f, c.delta};
@@ -746,7 +744,7 @@ TEST_P(DoubleLaneWidths, SigmoidsAndMovesEachSideOfTheirBounds) {
     SKIP_UNLESS_BUILT(table().moved_logits);
     // The cases of SigmoidsEachSideOfTheirBounds and InputUnitsEachSideOfTheirBounds
     // in each width.
-    for (const bool library_lanes : {false, library_lanes_available()}) {
+    for (const bool library_lanes : {false, library_lanes_available(table())}) {
         for (const SigmoidCase& c : sigmoid_cases) {
             const float negated[2] = {0.0f, c.negated};
             float fast[2] = {};
@@ -847,7 +845,7 @@ TEST_P(DoubleLaneWidths, DoubtfulResultsInEveryLane) {
                           {0.0f, 673 * 0x1p-9f, 0}};
     // Two whole groups and a tail of the widest lanes.
     const long most = 2 * table().double_lanes() + 4;
-    for (const bool library_lanes : {false, library_lanes_available()}) {
+    for (const bool library_lanes : {false, library_lanes_available(table())}) {
         for (long units = 1; units <= most; ++units) {
             for (long lane = 1; lane <= units; ++lane) {
                 const std::string where = std::string(kernel_set_name(GetParam())) + ", unit " +
@@ -933,7 +931,8 @@ TEST_F(KernelBounds, FallbacksCountRealLanesOnly) {
         const float upper_delta[3] = {0.0f, 1.0f, midpoint_x};
         const float lower[4] = {1.0f, 0.5f, 0.5f, 0.5f};
         float plain[4] = {}, fast[4] = {};
-        FastKernels kernels(8, table_of(KernelSet::avx2), library_lanes_available());
+        FastKernels kernels(8, table_of(KernelSet::avx2),
+                            library_lanes_available(table_of(KernelSet::avx2)));
         back_sums_plain(W, upper_delta, lower, plain);
         kernels.back_sums(W, upper_delta, lower, fast);
         EXPECT_TRUE(same_bits(plain + 1, fast + 1, 3));
@@ -962,7 +961,7 @@ TEST_F(KernelBounds, LongTrainingRunsMostlyInTheQuickestLanes) {
         const Network& net = run.network;
         auto fast_set = std::make_unique<FastKernels>(
             std::max({net.input_units, net.hidden_units, net.output_units}) + 1, table_of(set),
-            library_lanes_available());
+            library_lanes_available(table_of(set)));
         const FastKernels& fast = *fast_set;
         run.network.kernels = std::move(fast_set);
         run.settings.max_epochs = 100;

@@ -286,13 +286,16 @@ M += [
      'normal & ~near_float_midpoint<0>(moved)', 'normal'),
     ('moved logits eight: floor 2^-126 -> 2^-127', 'src/net/fast/moved_logits_avx512.cpp',
      '_mm512_set1_pd(smallest_normal_float)', '_mm512_set1_pd(smallest_normal_float / 2)'),
-    ('exp in eight lanes: others never handed to exp_of', 'src/net/fast/library_lanes_avx512.h',
-     'if (__builtin_expect(others != 0, 0)) return library_exp_of_lanes(x, result, others);',
-     '(void)others;'),
-    ('log in eight lanes: the path near 1 never taken', 'src/net/fast/library_lanes_avx512.h',
-     'if (__builtin_expect(near_one != 0, 0))', 'if (false)'),
-    ('log in eight lanes: k by a logical shift', 'src/net/fast/library_lanes_avx512.h',
-     '_mm512_srai_epi64(tmp, 52)', '_mm512_srli_epi64(tmp, 52)'),
+    ('exp in lanes: others never handed to exp_of', 'src/net/fast/library_lanes-inl.h',
+     'return library_exp_of_lanes(d, x, result, hn::Not(either));', 'return result;'),
+    ('log in lanes: the path near 1 never taken', 'src/net/fast/library_lanes-inl.h',
+     'if (HWY_UNLIKELY(!hn::AllFalse(d, near_one)))', 'if (false)'),
+    ('log in lanes: k by a logical shift', 'src/net/fast/library_lanes-inl.h',
+     'return hn::ConvertTo(d, hn::ShiftRight<52>(tmp));',
+     'return hn::ConvertTo(d, hn::BitCast(hn::RebindToSigned<D>(), hn::ShiftRight<52>('
+     'hn::BitCast(hn::RebindToUnsigned<D>(), tmp))));'),
+    ('log in lanes (AVX2): k unbiased', 'src/net/fast/library_lanes-inl.h',
+     'hn::Set(du, std::uint64_t{1} << 62)', 'hn::Set(du, std::uint64_t{0})'),
 ]
 
 # The comparisons with the tolerance at equality: an error equal to -q is

@@ -1,25 +1,22 @@
-// The exp and log in lanes, four and eight, against exp_of and log_of, bit
+// The exp and log in lanes of every fast set against exp_of and log_of, bit
 // for bit: the edges of every path and the special values (handed to the
-// scalar functions within groups of ordinary lanes), random arguments of
-// every magnitude, and groups shorter than a whole one.
+// scalar functions) at every lane position among ordinary lanes, random
+// arguments of every magnitude, and arrays ending within a vector.
 #include <gtest/gtest.h>
-
-// The fast kernel sets, and the exp and log in their lanes, are built for
-// x86-64 only; elsewhere the plain set runs alone.
-#if defined(__x86_64__)
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
-#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "net/fast/library_lanes.h"
+#include "base/exp_log.h"
+#include "net/fast/kernel_table.h"
 #include "net/kernels.h"
-#include "support/lane_widths.h"
+#include "support/kernel_sets.h"
 
 namespace {
 
@@ -34,31 +31,66 @@ std::uint64_t bits_of(double v) {
     return u;
 }
 
-// The arguments whose lanes and scalar results differ, as "x: lanes, scalar".
-std::vector<std::string> exp_differences(const LaneWidth& width, const std::vector<double>& x) {
+// One of the two functions: its name, its array in the lanes of a table and
+// its scalar form.
+struct Function {
+    const char* name;
+    void (*KernelTable::*array)(const double*, double*, long);
+    double (*scalar)(double);
+};
+const Function exp_function = {"exp", &KernelTable::library_exp_array, exp_of};
+const Function log_function = {"log", &KernelTable::library_log_array, log_of};
+
+// The arguments whose lanes and scalar results differ, as "f(x): lanes,
+// scalar" (the first ten).
+std::vector<std::string> differences(const KernelTable& table, const Function& f,
+                                     const std::vector<double>& x) {
     std::vector<double> y(x.size());
-    width.exp_array(x.data(), y.data(), static_cast<long>(x.size()));
-    std::vector<std::string> differences;
+    (table.*f.array)(x.data(), y.data(), static_cast<long>(x.size()));
+    std::vector<std::string> found;
     for (size_t i = 0; i < x.size(); ++i)
-        if (bits_of(y[i]) != bits_of(exp_of(x[i])) && differences.size() < 10) {
-            char line[120];
-            std::snprintf(line, sizeof line, "exp(%a): %a, scalar %a", x[i], y[i], exp_of(x[i]));
-            differences.push_back(line);
+        if (bits_of(y[i]) != bits_of(f.scalar(x[i])) && found.size() < 10) {
+            char line[160];
+            std::snprintf(line, sizeof line, "%s(%a) at %zu: %a, scalar %a", f.name, x[i], i, y[i],
+                          f.scalar(x[i]));
+            found.emplace_back(line);
         }
-    return differences;
+    return found;
 }
-std::vector<std::string> log_differences(const LaneWidth& width, const std::vector<double>& x) {
-    std::vector<double> y(x.size());
-    width.log_array(x.data(), y.data(), static_cast<long>(x.size()));
-    std::vector<std::string> differences;
-    for (size_t i = 0; i < x.size(); ++i)
-        if (bits_of(y[i]) != bits_of(log_of(x[i])) && differences.size() < 10) {
-            char line[120];
-            std::snprintf(line, sizeof line, "log(%a): %a, scalar %a", x[i], y[i], log_of(x[i]));
-            differences.push_back(line);
-        }
-    return differences;
+
+// Each of `edges` at every position of arrays of ordinary arguments three
+// vectors long and one lane short of that (so at every lane of whole vectors
+// and of a partial last one), compared.
+std::vector<std::string> differences_at_every_lane(const KernelTable& table, const Function& f,
+                                                   const std::vector<double>& edges,
+                                                   double ordinary) {
+    const long width = table.double_lanes();
+    std::vector<std::string> found;
+    for (const long length : {3 * width, 3 * width - 1})
+        for (const double edge : edges)
+            for (long position = 0; position < length && found.empty(); ++position) {
+                std::vector<double> x(static_cast<size_t>(length), ordinary);
+                x[static_cast<size_t>(position)] = edge;
+                found = differences(table, f, x);
+            }
+    return found;
 }
+
+const std::vector<double> exp_edges = {
+    0.0, -0.0, subnormal, -subnormal, 0x1p-60, -0x1p-60,
+    std::nextafter(0x1p-54, 0.0), 0x1p-54, -0x1p-54,     // where the main path starts
+    std::nextafter(512.0, 0.0), -std::nextafter(512.0, 0.0), 512.0, -512.0,  // and ends
+    0.5 * std::log(2.0) / 128, 1.0, -1.0, 88.72283935546875, -103.97208,    // float limits
+    709.782712893384, 709.7827128933841, -708.3964185322641, -744.44007, -745.1332191019412,
+    -745.2, -1e10, 1e10, largest, -largest, infinity, -infinity, not_a_number, -not_a_number};
+const std::vector<double> log_edges = {
+    1.0, std::nextafter(1.0, 0.0), std::nextafter(1.0, 2.0),
+    std::nextafter(1.0 - 0x1p-4, 0.0), 1.0 - 0x1p-4,                    // where near 1 starts
+    std::nextafter(1.0 + 0x1.09p-4, 0.0), 1.0 + 0x1.09p-4,              // and ends
+    0x1.6p-1, std::nextafter(0x1.6p-1, 0.0), 0x1.6p0, 0.5, 2.0, 3.0, 10.0,  // subinterval edges
+    0x1p-1022, std::nextafter(0x1p-1022, 0.0), subnormal, 0x1p-1040,
+    0x1p-24, 0x1p149, largest, 0.0, -0.0, -1.0, -subnormal, infinity, -infinity, not_a_number,
+    -not_a_number};
 
 // The exp on its main path, written plainly from the same data:
 // `fused_last` false rounds the last product scale x tmp before adding.
@@ -83,49 +115,36 @@ double exp_main_path(double x, bool fused_last) {
 
 }  // namespace
 
-class LibraryLanes : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        if (!fast_kernels_available())
-            GTEST_SKIP() << "no exp and log in lanes here: the processor lacks AVX2 and FMA";
-    }
-};
+// The tests of each set: skipped, and saying why, where the processor (or
+// its operating system, or this build) cannot run it.
+class LibraryLanes : public KernelSetTest {};
 
-// The tests of each width: skipped, and saying why, where the processor (or
-// its operating system) cannot run it.
-class LibraryLaneWidths : public LaneWidthTest {};
+INSTANTIATE_TEST_SUITE_P(, LibraryLanes, ::testing::ValuesIn(family_sets),
+                         kernel_set_test_name);
 
-INSTANTIATE_TEST_SUITE_P(, LibraryLaneWidths, ::testing::ValuesIn(lane_widths),
-                         lane_width_name);
-
-TEST_F(LibraryLanes, SelfCheckPasses) {
-    EXPECT_TRUE(library_lanes_self_check());
-    EXPECT_TRUE(library_lanes_available());
+TEST_P(LibraryLanes, SelfCheckPasses) {
+    EXPECT_TRUE(table().library_lanes_self_check());
+    EXPECT_TRUE(library_lanes_available(table()));
 }
 
-TEST_P(LibraryLaneWidths, ExpAtTheEdgesOfItsPaths) {
-    const std::vector<double> x = {
-        0.0, -0.0, subnormal, -subnormal, 0x1p-60, -0x1p-60,
-        std::nextafter(0x1p-54, 0.0), 0x1p-54, -0x1p-54,     // where the main path starts
-        std::nextafter(512.0, 0.0), -std::nextafter(512.0, 0.0), 512.0, -512.0,  // and ends
-        0.5 * std::log(2.0) / 128, 1.0, -1.0, 88.72283935546875, -103.97208,    // float limits
-        709.782712893384, 709.7827128933841, -708.3964185322641, -744.44007, -745.1332191019412,
-        -745.2, -1e10, 1e10, largest, -largest, infinity, -infinity, not_a_number, -not_a_number};
-    EXPECT_EQ(exp_differences(GetParam(), x), std::vector<std::string>());
+TEST_P(LibraryLanes, ExpAtTheEdgesOfItsPaths) {
+    EXPECT_EQ(differences(table(), exp_function, exp_edges), std::vector<std::string>());
+    EXPECT_EQ(differences_at_every_lane(table(), exp_function, exp_edges, 0.75),
+              std::vector<std::string>());
 }
 
-TEST_P(LibraryLaneWidths, LogAtTheEdgesOfItsPaths) {
-    const std::vector<double> x = {
-        1.0, std::nextafter(1.0, 0.0), std::nextafter(1.0, 2.0),
-        std::nextafter(1.0 - 0x1p-4, 0.0), 1.0 - 0x1p-4,                    // where near 1 starts
-        std::nextafter(1.0 + 0x1.09p-4, 0.0), 1.0 + 0x1.09p-4,              // and ends
-        0x1.6p-1, std::nextafter(0x1.6p-1, 0.0), 0x1.6p0, 0.5, 2.0, 3.0, 10.0,  // subinterval edges
-        0x1p-1022, std::nextafter(0x1p-1022, 0.0), subnormal, 0x1p-1040,
-        0x1p-24, 0x1p149, largest, 0.0, -0.0, -1.0, -subnormal, infinity, -infinity, not_a_number, -not_a_number};
-    EXPECT_EQ(log_differences(GetParam(), x), std::vector<std::string>());
+TEST_P(LibraryLanes, LogAtTheEdgesOfItsPaths) {
+    EXPECT_EQ(differences(table(), log_function, log_edges), std::vector<std::string>());
+    EXPECT_EQ(differences_at_every_lane(table(), log_function, log_edges, 3.0),
+              std::vector<std::string>());
+    // Near 1 among lanes off it, and the reverse.
+    EXPECT_EQ(differences_at_every_lane(table(), log_function, {1.03125, 0.9375}, 3.0),
+              std::vector<std::string>());
+    EXPECT_EQ(differences_at_every_lane(table(), log_function, {3.0, 0.0, 0.5}, 1.03125),
+              std::vector<std::string>());
 }
 
-TEST_P(LibraryLaneWidths, RandomArgumentsOfEveryMagnitude) {
+TEST_P(LibraryLanes, RandomArgumentsOfEveryMagnitude) {
     std::mt19937_64 random(20261223);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     std::vector<double> exps, logs;
@@ -143,13 +162,35 @@ TEST_P(LibraryLaneWidths, RandomArgumentsOfEveryMagnitude) {
         logs.push_back(v);
         logs.push_back(1.0 + (unit(random) - 0.5) * 0.25);     // around the path near 1
     }
-    EXPECT_EQ(exp_differences(GetParam(), exps), std::vector<std::string>());
-    EXPECT_EQ(log_differences(GetParam(), logs), std::vector<std::string>());
+    EXPECT_EQ(differences(table(), exp_function, exps), std::vector<std::string>());
+    EXPECT_EQ(differences(table(), log_function, logs), std::vector<std::string>());
+}
+
+// Arrays of every length up to three vectors and one lane, some of their
+// arguments handed to the scalar functions: each value written where it
+// belongs, nothing after the last.
+TEST_P(LibraryLanes, ArraysWriteOnlyTheirValues) {
+    const double values[17] = {0.25, -3.0, 700.0, 1.0, 0.75, 20.0, 1e-300, 1.5, 0.0625,
+                               -0.5, 3.5, 0.125, 2.0, -20.0, 0.875, 1.25, 7.0};
+    const long most = 3 * table().double_lanes() + 1;
+    std::vector<double> x;
+    for (long i = 0; i < most; ++i)
+        x.push_back(values[i % 17]);
+    for (long n = 0; n <= most; ++n) {
+        std::vector<double> y(static_cast<size_t>(most + 1), -7.0), z(y);
+        table().library_exp_array(x.data(), y.data(), n);
+        table().library_log_array(x.data(), z.data(), n);
+        for (long i = 0; i <= most; ++i) {
+            const auto at = static_cast<size_t>(i);
+            EXPECT_EQ(bits_of(y[at]), bits_of(i < n ? exp_of(x[at]) : -7.0)) << n << " " << i;
+            EXPECT_EQ(bits_of(z[at]), bits_of(i < n ? log_of(x[at]) : -7.0)) << n << " " << i;
+        }
+    }
 }
 
 // Bit equality is a sharp test: the plain copy of the main path agrees with
 // exp_of, and the same copy with one fused multiply-add split does not.
-TEST_F(LibraryLanes, OneRoundingMoreIsSeen) {
+TEST(LibraryLanesProof, OneRoundingMoreIsSeen) {
     std::mt19937_64 random(5);
     std::uniform_real_distribution<double> argument(-500.0, 500.0);
     int fused_differences = 0, split_differences = 0;
@@ -161,29 +202,3 @@ TEST_F(LibraryLanes, OneRoundingMoreIsSeen) {
     EXPECT_EQ(fused_differences, 0);
     EXPECT_GT(split_differences, 20);
 }
-
-TEST_P(LibraryLaneWidths, ShortGroupsWriteOnlyTheirValues) {
-    const double x[17] = {0.25, -3.0, 700.0, 1.0, 0.75, 20.0, 1e-300, 1.5, 0.0625,
-                          -0.5, 3.5, 0.125, 2.0, -20.0, 0.875, 1.25, 7.0};
-    for (long n = 0; n <= 17; ++n) {
-        double y[18], z[18];
-        for (double& v : y)
-            v = -7.0;
-        for (double& v : z)
-            v = -7.0;
-        GetParam().exp_array(x, y, n);
-        GetParam().log_array(x, z, n);
-        for (long i = 0; i < 18; ++i) {
-            EXPECT_EQ(bits_of(y[i]), bits_of(i < n ? exp_of(x[i]) : -7.0)) << n << " " << i;
-            EXPECT_EQ(bits_of(z[i]), bits_of(i < n ? log_of(x[i]) : -7.0)) << n << " " << i;
-        }
-    }
-}
-
-#else
-
-TEST(LibraryLanes, BuiltForX86Only) {
-    GTEST_SKIP() << "the fast kernel sets are built for x86-64 only";
-}
-
-#endif  // __x86_64__

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "net/fast/library_lanes.h"
 #include "net/fast_kernels.h"
 #include "run/epoch_loop.h"
 #include "support/kernel_sets.h"
@@ -235,7 +234,7 @@ void check_forward(const EdgeSum& e, const Place& place) {
     expect_window_outcome(e, label, proved, replayed, plain, fast);
     // The fast set as a whole, where its table is.
     if (!kernel_table_complete(place.table)) return;
-    FastKernels kernels(width + 1, place.table, library_lanes_available());
+    FastKernels kernels(width + 1, place.table, library_lanes_available(place.table));
     std::vector<float> upper_plain(width + 1), upper_fast(width + 1);
     layer_plain(W, lower.data(), upper_plain.data());
     kernels.layer(W, lower.data(), upper_fast.data());
@@ -269,7 +268,7 @@ void check_backward(const EdgeSum& e, const Place& place) {
         place.table.backward_sums_window(W, upper_delta.data(), fast.data(), blocks, replayed);
     expect_window_outcome(e, label, proved, replayed, plain, fast);
     if (!kernel_table_complete(place.table)) return;
-    FastKernels kernels(width + 1, place.table, library_lanes_available());
+    FastKernels kernels(width + 1, place.table, library_lanes_available(place.table));
     const std::vector<float> lower(width + 1, 0.5f);
     std::vector<float> delta_plain(width + 1), delta_fast(width + 1);
     back_sums_plain(W, upper_delta.data(), lower.data(), delta_plain.data());
@@ -314,7 +313,7 @@ void check_update(const std::string& what, float w, float high, float a, bool in
     EXPECT_EQ(inside ? 0 : 1, redone) << label;
     if (!kernel_table_complete(place.table)) return;
     Table<float> fast = before;
-    FastKernels kernels(width + 1, place.table, library_lanes_available());
+    FastKernels kernels(width + 1, place.table, library_lanes_available(place.table));
     kernels.update(fast, upper_delta.data(), 0.5f, lower);
     EXPECT_TRUE(same_bits(W.cells, fast.cells)) << label;
     EXPECT_EQ(1, kernels.updates.window) << label;
@@ -665,7 +664,7 @@ TEST_P(WindowWidths, CarryMostOfATraining) {
         const Network& net = runs[1].network;
         auto fast_set = std::make_unique<FastKernels>(
             std::max({net.input_units, net.hidden_units, net.output_units}) + 1,
-            table(), library_lanes_available());
+            table(), library_lanes_available(table()));
         const FastKernels& fast = *fast_set;
         runs[1].network.kernels = std::move(fast_set);
         for (RunState& run : runs) {

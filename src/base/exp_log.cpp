@@ -1,4 +1,4 @@
-// exp_of and log_of: the steps of the lanes in net/fast/library_lanes.h for
+// exp_of and log_of: the steps of the lanes in net/fast/library_lanes-inl.h for
 // one double, std::fma exactly where the lanes fuse (and the file is built
 // without contraction, so nowhere else), plus the arguments the lanes hand
 // over: exp beyond |x| >= 512, log of subnormals, zeros, negatives,

@@ -1,7 +1,7 @@
 // symprop's own exp and log of a double: the table-driven algorithms of glibc
 // 2.36 as it runs them on a processor with FMA, operation for operation, so
 // that every machine gives their bits whatever its C library. The same
-// tables and steps run in lanes in the fast kernels (net/fast/library_lanes.h).
+// tables and steps run in lanes in the fast kernels (net/fast/library_lanes-inl.h).
 #pragma once
 
 #include <cstdint>

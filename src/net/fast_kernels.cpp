@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "base/report.h"
-#include "net/fast/library_lanes.h"
 
 #if defined(__x86_64__)
 #include <cpuid.h>
@@ -171,5 +170,6 @@ std::unique_ptr<Kernels> chosen_kernels(long widest) {
     if (set == KernelSet::plain) return plain_kernels();
     // The exp and log in lanes only where they pass their self-check; asked
     // once per network (it takes microseconds).
-    return std::make_unique<FastKernels>(widest, *kernel_table(set), library_lanes_available());
+    const KernelTable& table = *kernel_table(set);
+    return std::make_unique<FastKernels>(widest, table, library_lanes_available(table));
 }

@@ -89,3 +89,8 @@ const KernelTable* kernel_table(KernelSet set);
 // over lanes of any width exist only for x86-64; an aarch64 table lacks them
 // and its set does not run.
 bool kernel_table_complete(const KernelTable& table);
+
+// Whether the sigmoids and moved logits of a set this processor runs may take
+// the exp and log in its lanes: their self-check passes (net/fast/
+// library_lanes.cpp). It computes a few hundred values: ask once per network.
+bool library_lanes_available(const KernelTable& table);

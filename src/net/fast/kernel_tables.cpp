@@ -11,7 +11,6 @@
 #include "net/fast/kernel_table.h"
 #include "net/fast/lane_kernels.h"
 #include "net/fast/lanes-inl.h"
-#include "net/fast/library_lanes.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace fast_lanes::HWY_NAMESPACE {
@@ -27,6 +26,9 @@ bool update_exact_change(Table<float>& W, const float* upper_delta, float eta, c
                          float* scaled, long& redone);
 bool update_lanes(Table<float>& W, const float* upper_delta, float eta, const float* lower,
                   float* scaled, long& redone);
+void library_exp_array(const double* x, double* y, long n);
+void library_log_array(const double* x, double* y, long n);
+bool library_lanes_self_check();
 
 long float_lanes() {
     return static_cast<long>(hn::Lanes(hn::ScalableTag<float>()));
@@ -81,19 +83,9 @@ const KernelTable table = {
     .moved_logits = nullptr,
 #endif
     .deltas = &deltas,
-#if HWY_TARGET == HWY_AVX2
-    .library_exp_array = &::library_exp_array,
-    .library_log_array = &::library_log_array,
-    .library_lanes_self_check = &::library_lanes_self_check,
-#elif HWY_TARGET == HWY_AVX3
-    .library_exp_array = &::library_exp_array_avx512,
-    .library_log_array = &::library_log_array_avx512,
-    .library_lanes_self_check = &::library_lanes_self_check,
-#else
-    .library_exp_array = nullptr,
-    .library_log_array = nullptr,
-    .library_lanes_self_check = nullptr,
-#endif
+    .library_exp_array = &library_exp_array,
+    .library_log_array = &library_log_array,
+    .library_lanes_self_check = &library_lanes_self_check,
 };
 
 #endif  // FAST_LANES_TARGET

@@ -1,7 +1,11 @@
-// The parts of the exp and log in lanes that are not on their main paths:
-// the lanes handed to exp_of and log_of, the loops over arrays and the
-// self-check against exp_of and log_of.
-#include "net/fast/library_lanes.h"
+// The exp and log in lanes (library_lanes-inl.h) as kernel entries, once per
+// target: over arrays, and their self-check against exp_of and log_of; and
+// the question whether a set's kernels may use them, the self-check of its
+// table.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "net/fast/library_lanes.cpp"
+#include <hwy/foreach_target.h>
+#include <hwy/highway.h>
 
 #include <bit>
 #include <cmath>
@@ -10,39 +14,55 @@
 #include <iterator>
 #include <limits>
 
-__m256d library_exp_of_lanes(__m256d x, __m256d result, int lanes) {
-    alignas(32) double in[4], out[4];
-    _mm256_store_pd(in, x);
-    _mm256_store_pd(out, result);
-    for (int t = 0; t < 4; ++t)
-        if (lanes & (1 << t)) out[t] = exp_of(in[t]);
-    return _mm256_load_pd(out);
-}
+#include "base/exp_log.h"
+#include "net/fast/kernel_table.h"
+#include "net/fast/lanes-inl.h"
+#include "net/fast/library_lanes-inl.h"
 
-__m256d library_log_of_lanes(__m256d x, __m256d result, int lanes) {
-    alignas(32) double in[4], out[4];
-    _mm256_store_pd(in, x);
-    _mm256_store_pd(out, result);
-    for (int t = 0; t < 4; ++t)
-        if (lanes & (1 << t)) out[t] = log_of(in[t]);
-    return _mm256_load_pd(out);
-}
+HWY_BEFORE_NAMESPACE();
+namespace fast_lanes::HWY_NAMESPACE {
+#if FAST_LANES_TARGET
 
 namespace {
 
-// y[i] = lanes(x[i]) for i = 0..n-1, four at a time; a last group of fewer
-// than four is filled with `filler`, an argument on the main path.
+// y[i] = lanes(d, x[i]) for i = 0..n-1, a vector at a time; the last,
+// partial vector is filled with `filler`, an argument on the main path, and
+// only its first lanes are read and stored.
 template <class Lanes>
-void each_four(const double* x, double* y, long n, double filler, Lanes lanes) {
+HWY_INLINE void each_vector(const double* x, double* y, long n, double filler, Lanes lanes) {
+    const hn::ScalableTag<double> d;
+    const auto width = static_cast<long>(hn::Lanes(d));
     long i = 0;
-    for (; i + 4 <= n; i += 4)
-        _mm256_storeu_pd(y + i, lanes(_mm256_loadu_pd(x + i)));
+    for (; i + width <= n; i += width)
+        hn::StoreU(lanes(d, hn::LoadU(d, x + i)), d, y + i);
     if (i == n) return;
-    alignas(32) double in[4] = {filler, filler, filler, filler}, out[4];
-    std::memcpy(in, x + i, sizeof(double) * (n - i));
-    _mm256_store_pd(out, lanes(_mm256_load_pd(in)));
-    std::memcpy(y + i, out, sizeof(double) * (n - i));
+#if HWY_TARGET == HWY_NEON
+    // NEON's masked load and store touch the whole vector: the rest goes
+    // through a copy.
+    HWY_ALIGN double part[HWY_MAX_BYTES / sizeof(double)];
+    for (long t = 0; t < width; ++t)
+        part[t] = i + t < n ? x[i + t] : filler;
+    hn::Store(lanes(d, hn::Load(d, part)), d, part);
+    std::memcpy(y + i, part, sizeof(double) * static_cast<size_t>(n - i));
+#else
+    const auto rest = hn::FirstN(d, static_cast<size_t>(n - i));
+    const auto v = hn::IfThenElse(rest, hn::MaskedLoad(rest, d, x + i), hn::Set(d, filler));
+    hn::BlendedStore(lanes(d, v), rest, d, y + i);
+#endif
 }
+
+struct Exp {
+    template <class D>
+    HWY_INLINE hn::Vec<D> operator()(D d, hn::Vec<D> x) const {
+        return library_exp(d, x);
+    }
+};
+struct Log {
+    template <class D>
+    HWY_INLINE hn::Vec<D> operator()(D d, hn::Vec<D> x) const {
+        return library_log(d, x);
+    }
+};
 
 // Arguments for the self-check: the edges of every path and the special
 // values, then a spread of ordinary ones.
@@ -60,28 +80,22 @@ constexpr double log_edges[] = {
     0.0,     -0.0,    -1.0,        infinity, -infinity,  std::numeric_limits<double>::quiet_NaN(),
 };
 
-bool same_bits(double a, double b) {
-    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
-
-// Whether the lanes agree with the scalar function on `count` arguments.
+// Whether the lanes agree with the scalar function, bit for bit, on `count`
+// (at most `spread`) arguments.
+constexpr long spread = 256;
 template <class Lanes, class Scalar>
 bool agrees(const double* x, long count, Lanes lanes, Scalar scalar) {
-    for (long i = 0; i < count; i += 4) {
-        alignas(32) double in[4] = {1.0, 1.0, 1.0, 1.0}, out[4];
-        for (long t = 0; t < 4 && i + t < count; ++t)
-            in[t] = x[i + t];
-        _mm256_store_pd(out, lanes(_mm256_load_pd(in)));
-        for (long t = 0; t < 4; ++t)
-            if (!same_bits(out[t], scalar(in[t]))) return false;
-    }
+    double y[spread];
+    each_vector(x, y, count, 1.0, lanes);
+    for (long i = 0; i < count; ++i)
+        if (std::bit_cast<std::uint64_t>(y[i]) != std::bit_cast<std::uint64_t>(scalar(x[i])))
+            return false;
     return true;
 }
 
 }  // namespace
 
 bool library_lanes_self_check() {
-    constexpr long spread = 256;
     double x[spread];
     // The arguments of the exp of sigmoids and of the log of logits: every
     // magnitude from 2^-30 to 2^9 of either sign, then every binade of the
@@ -94,19 +108,30 @@ bool library_lanes_self_check() {
     };
     for (long i = 0; i < spread; ++i)
         x[i] = (i % 2 ? -1 : 1) * std::ldexp(1 + next(), static_cast<int>(i % 40) - 30);
-    if (!agrees(exp_edges, std::size(exp_edges), library_exp, exp_of) ||
-        !agrees(x, spread, library_exp, exp_of))
+    if (!agrees(exp_edges, std::size(exp_edges), Exp(), exp_of) ||
+        !agrees(x, spread, Exp(), exp_of))
         return false;
     for (long i = 0; i < spread; ++i)
-        x[i] = i % 4 == 0 ? 1 + (next() - 0.5) / 8 : std::ldexp(1 + next(), static_cast<int>(i % 176) - 26);
-    return agrees(log_edges, std::size(log_edges), library_log, log_of) &&
-           agrees(x, spread, library_log, log_of);
+        x[i] = i % 4 == 0 ? 1 + (next() - 0.5) / 8
+                          : std::ldexp(1 + next(), static_cast<int>(i % 176) - 26);
+    return agrees(log_edges, std::size(log_edges), Log(), log_of) &&
+           agrees(x, spread, Log(), log_of);
 }
 
 void library_exp_array(const double* x, double* y, long n) {
-    each_four(x, y, n, 1.0, [](__m256d v) { return library_exp(v); });
+    each_vector(x, y, n, 1.0, Exp());
 }
 
 void library_log_array(const double* x, double* y, long n) {
-    each_four(x, y, n, 2.0, [](__m256d v) { return library_log(v); });
+    each_vector(x, y, n, 2.0, Log());
 }
+
+#endif  // FAST_LANES_TARGET
+}  // namespace fast_lanes::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+bool library_lanes_available(const KernelTable& table) {
+    return table.library_lanes_self_check();
+}
+#endif  // HWY_ONCE

@@ -1,39 +1,34 @@
-// symprop's exp and log (base/exp_log.h) of four doubles at once, equal to
-// the bit to exp_of and log_of on each: the same table-driven algorithms,
-// repeated operation for operation in AVX2 lanes, with every lane outside
-// their main paths handed to exp_of and log_of themselves. Whether they may
-// be used is library_lanes_available(). The lanes themselves are seen only by
-// code compiled for AVX2 and FMA; the rest of the interface by any.
+// The exp and log of base/exp_log.h in four AVX2 lanes, for the sigmoids and
+// moved logits still written in x86 intrinsics (sigmoids.cpp,
+// moved_logits.cpp) until they take library_lanes-inl.h, whose one source
+// every set's table now reaches: the same operations, lane for lane, with
+// every lane outside their main paths handed to exp_of and log_of. Seen only
+// by code compiled for AVX2 and FMA.
 #pragma once
 
 #include "base/exp_log.h"
-
-// Whether the lanes below may be used here: the processor has AVX2 and FMA,
-// and a self-check against exp_of and log_of passes. It computes a few
-// hundred values: ask once at start and keep the answer; without it, call
-// exp_of and log_of per value.
-bool library_lanes_available();
-// The self-check: the lanes agree with exp_of and log_of on the edges of their
-// paths and on a spread of arguments of both functions. Runs AVX2 and FMA
-// instructions.
-bool library_lanes_self_check();
-
-// y[i] = exp_of(x[i]) and y[i] = log_of(x[i]) for i = 0..n-1, through the
-// lanes.
-void library_exp_array(const double* x, double* y, long n);
-void library_log_array(const double* x, double* y, long n);
-// The same through the lanes of eight (library_lanes_avx512.h), callable only
-// where kernel_set_available(KernelSet::avx512).
-void library_exp_array_avx512(const double* x, double* y, long n);
-void library_log_array_avx512(const double* x, double* y, long n);
 
 #if defined(__AVX2__) && defined(__FMA__)
 #include <immintrin.h>
 
 // exp_of and log_of of the lanes of x selected by the bits of `lanes` (bit t
 // for lane t), written into those lanes of `result`.
-__m256d library_exp_of_lanes(__m256d x, __m256d result, int lanes);
-__m256d library_log_of_lanes(__m256d x, __m256d result, int lanes);
+inline __m256d library_exp_of_lanes(__m256d x, __m256d result, int lanes) {
+    alignas(32) double in[4], out[4];
+    _mm256_store_pd(in, x);
+    _mm256_store_pd(out, result);
+    for (int t = 0; t < 4; ++t)
+        if (lanes & (1 << t)) out[t] = exp_of(in[t]);
+    return _mm256_load_pd(out);
+}
+inline __m256d library_log_of_lanes(__m256d x, __m256d result, int lanes) {
+    alignas(32) double in[4], out[4];
+    _mm256_store_pd(in, x);
+    _mm256_store_pd(out, result);
+    for (int t = 0; t < 4; ++t)
+        if (lanes & (1 << t)) out[t] = log_of(in[t]);
+    return _mm256_load_pd(out);
+}
 
 // exp_of of each lane of x, to the bit.
 [[gnu::always_inline]] inline __m256d library_exp(__m256d x) {

@@ -1,11 +1,9 @@
-// symprop's exp and log of eight doubles at once (AVX-512), for the
-// sixteen-lane set: the algorithms of library_lanes.h, operation for
+// The exp and log of base/exp_log.h in eight AVX-512 lanes, for the sixteen-
+// lane sigmoids and moved logits still written in x86 intrinsics
+// (sigmoids_avx512.cpp, moved_logits_avx512.cpp) until they take
+// library_lanes-inl.h: the algorithms of library_lanes.h, operation for
 // operation, on twice the lanes, with the tests of their paths as compares
-// into mask registers. Only the lane count changes: each lane runs the same
-// operations in the same order on the same constants and tables, so that
-// each gives exp_of's and log_of's bits wherever the four-lane version does
-// (both are compared with them on every float argument, the tests labelled
-// slow). Include this only from the *_avx512.cpp files.
+// into mask registers. Include this only from the *_avx512.cpp files.
 #pragma once
 
 #include <immintrin.h>
@@ -13,9 +11,23 @@
 #include "net/fast/library_lanes.h"
 
 // exp_of and log_of of the lanes of x selected by `lanes` (bit t for lane t),
-// written into those lanes of `result` (library_lanes_avx512.cpp).
-__m512d library_exp_of_lanes(__m512d x, __m512d result, __mmask8 lanes);
-__m512d library_log_of_lanes(__m512d x, __m512d result, __mmask8 lanes);
+// written into those lanes of `result`.
+inline __m512d library_exp_of_lanes(__m512d x, __m512d result, __mmask8 lanes) {
+    alignas(64) double in[8], out[8];
+    _mm512_store_pd(in, x);
+    _mm512_store_pd(out, result);
+    for (int t = 0; t < 8; ++t)
+        if (lanes & (1 << t)) out[t] = exp_of(in[t]);
+    return _mm512_load_pd(out);
+}
+inline __m512d library_log_of_lanes(__m512d x, __m512d result, __mmask8 lanes) {
+    alignas(64) double in[8], out[8];
+    _mm512_store_pd(in, x);
+    _mm512_store_pd(out, result);
+    for (int t = 0; t < 8; ++t)
+        if (lanes & (1 << t)) out[t] = log_of(in[t]);
+    return _mm512_load_pd(out);
+}
 
 // exp_of of each lane of x, to the bit.
 [[gnu::always_inline]] inline __m512d library_exp(__m512d x) {
