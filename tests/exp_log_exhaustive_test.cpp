@@ -42,8 +42,9 @@ struct Disagreements {
 };
 
 // Under an emulator, one float of every run of this many (a power of two):
-// the comparisons then take a few minutes on two cores.
-constexpr std::uint64_t emulated_stride = 64;
+// the three comparisons, 2^27 floats each, then take about two minutes on
+// two cores (qemu 7.2, with the three sets).
+constexpr std::uint64_t emulated_stride = 32;
 #if defined(PROGRAM_EMULATOR)
 constexpr std::uint64_t stride = emulated_stride;
 #else
@@ -129,7 +130,7 @@ std::vector<Rival> rivals_here(bool exp) {
         std::printf("skipped: %s\n", not_the_reference_library);
     for (const KernelSet set : family_sets) {
         const std::string set_name = kernel_set_name(set);
-        if (kernel_set_available(set)) {
+        if (target_runs_here(set)) {
             const KernelTable& table = *kernel_table(set);
             rivals.push_back({set_name + " lanes",
                               exp ? table.library_exp_array : table.library_log_array});

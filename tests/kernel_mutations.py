@@ -296,6 +296,11 @@ M += [
      'hn::BitCast(hn::RebindToUnsigned<D>(), tmp))));'),
     ('log in lanes (AVX2): k unbiased', 'src/net/fast/library_lanes-inl.h',
      'hn::Set(du, std::uint64_t{1} << 62)', 'hn::Set(du, std::uint64_t{0})'),
+    ('exp in lanes: the last step rounded twice', 'src/net/fast/library_lanes-inl.h',
+     'auto result = hn::MulAdd(scale, tmp, scale);',
+     'auto result = hn::Add(scale, hn::Mul(scale, tmp));'),
+    ('exp and log arrays: the last vector stored whole', 'src/net/fast/library_lanes.cpp',
+     'hn::BlendedStore(lanes(d, v), rest, d, y + i);', 'hn::StoreU(lanes(d, v), d, y + i);'),
 ]
 
 # The comparisons with the tolerance at equality: an error equal to -q is
