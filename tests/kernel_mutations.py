@@ -286,21 +286,6 @@ M += [
      'normal & ~near_float_midpoint<0>(moved)', 'normal'),
     ('moved logits eight: floor 2^-126 -> 2^-127', 'src/net/fast/moved_logits_avx512.cpp',
      '_mm512_set1_pd(smallest_normal_float)', '_mm512_set1_pd(smallest_normal_float / 2)'),
-    ('exp in lanes: others never handed to exp_of', 'src/net/fast/library_lanes-inl.h',
-     'return library_exp_of_lanes(d, x, result, hn::Not(either));', 'return result;'),
-    ('log in lanes: the path near 1 never taken', 'src/net/fast/library_lanes-inl.h',
-     'if (HWY_UNLIKELY(!hn::AllFalse(d, near_one)))', 'if (false)'),
-    ('log in lanes: k by a logical shift', 'src/net/fast/library_lanes-inl.h',
-     'return hn::ConvertTo(d, hn::ShiftRight<52>(tmp));',
-     'return hn::ConvertTo(d, hn::BitCast(hn::RebindToSigned<D>(), hn::ShiftRight<52>('
-     'hn::BitCast(hn::RebindToUnsigned<D>(), tmp))));'),
-    ('log in lanes (AVX2): k unbiased', 'src/net/fast/library_lanes-inl.h',
-     'hn::Set(du, std::uint64_t{1} << 62)', 'hn::Set(du, std::uint64_t{0})'),
-    ('exp in lanes: the last step rounded twice', 'src/net/fast/library_lanes-inl.h',
-     'auto result = hn::MulAdd(scale, tmp, scale);',
-     'auto result = hn::Add(scale, hn::Mul(scale, tmp));'),
-    ('exp and log arrays: the last vector stored whole', 'src/net/fast/library_lanes.cpp',
-     'hn::BlendedStore(lanes(d, v), rest, d, y + i);', 'hn::StoreU(lanes(d, v), d, y + i);'),
 ]
 
 # The comparisons with the tolerance at equality: an error equal to -q is
@@ -480,6 +465,11 @@ M += [
      'hn::Set(du, std::uint64_t{1} << 62)', 'hn::Set(du, std::uint64_t{0})'),
     ('NEON table pairs: the second lane given the first lane\'s pair', LIBRARY,
      'return hn::InterleaveLower(d, first, second);', 'return hn::InterleaveLower(d, first, first);'),
+    ('exp in lanes: the last step rounded twice', LIBRARY,
+     'auto result = hn::MulAdd(scale, tmp, scale);',
+     'auto result = hn::Add(scale, hn::Mul(scale, tmp));'),
+    ('exp and log arrays: the last vector stored whole', 'src/net/fast/library_lanes.cpp',
+     'hn::BlendedStore(lanes(d, v), rest, d, y + i);', 'hn::StoreU(lanes(d, v), d, y + i);'),
 ]
 
 
