@@ -28,7 +28,7 @@ class FastKernels final : public Kernels {
     // Scratch for layers of at most `widest` units (bias included); the
     // kernels of `table`, which must be of a set kernel_set_available()
     // says runs here; the exp and log in lanes when `library_lanes` (only
-    // where library_lanes_available() says so), exp_of and log_of called per
+    // where library_lanes_available(table) says so), exp_of and log_of called per
     // value otherwise.
     FastKernels(long widest, const KernelTable& table, bool library_lanes);
 
