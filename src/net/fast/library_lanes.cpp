@@ -36,19 +36,10 @@ HWY_INLINE void each_vector(const double* x, double* y, long n, double filler, L
     for (; i + width <= n; i += width)
         hn::StoreU(lanes(d, hn::LoadU(d, x + i)), d, y + i);
     if (i == n) return;
-#if HWY_TARGET == HWY_NEON
-    // NEON's masked load and store touch the whole vector: the rest goes
-    // through a copy.
-    HWY_ALIGN double part[HWY_MAX_BYTES / sizeof(double)];
-    for (long t = 0; t < width; ++t)
-        part[t] = i + t < n ? x[i + t] : filler;
-    hn::Store(lanes(d, hn::Load(d, part)), d, part);
-    std::memcpy(y + i, part, sizeof(double) * static_cast<size_t>(n - i));
-#else
-    const auto rest = hn::FirstN(d, static_cast<size_t>(n - i));
-    const auto v = hn::IfThenElse(rest, hn::MaskedLoad(rest, d, x + i), hn::Set(d, filler));
-    hn::BlendedStore(lanes(d, v), rest, d, y + i);
-#endif
+    const long rest = n - i;
+    const auto first = hn::FirstN(d, static_cast<size_t>(rest));
+    const auto v = hn::IfThenElse(first, load_first(d, rest, x + i), hn::Set(d, filler));
+    store_first(d, lanes(d, v), rest, y + i);
 }
 
 struct Exp {
