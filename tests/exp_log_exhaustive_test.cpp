@@ -4,8 +4,8 @@
 // sigmoids' arguments), log of each float and of each float's logit argument
 // (the input units'). Minutes of work, spread over the processor's threads;
 // labelled slow. Under an emulator (a cross build's tests), which runs them
-// many times slower, one float of every run of `emulated_stride`, each
-// run's at another place in it.
+// many times slower, one float of every run of `stride`, each run's at
+// another place in it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,12 +41,11 @@ struct Disagreements {
     std::vector<std::string> first;
 };
 
-// Under an emulator, one float of every run of this many (a power of two):
-// the three comparisons, 2^27 floats each, then take about two minutes on
-// two cores (qemu 7.2, with the three sets).
-constexpr std::uint64_t emulated_stride = 32;
+// One float of every run of this many (a power of two): all of them, or
+// under an emulator one in 32, with which the three comparisons, 2^27 floats
+// each, take about two minutes on two cores (qemu 7.2, the three sets).
 #if defined(PROGRAM_EMULATOR)
-constexpr std::uint64_t stride = emulated_stride;
+constexpr std::uint64_t stride = 32;
 #else
 constexpr std::uint64_t stride = 1;
 #endif
