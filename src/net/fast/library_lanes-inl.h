@@ -65,26 +65,16 @@ HWY_INLINE hn::Vec<D> pair_seconds(D d, const hn::TFromD<D>* table,
 #endif
 }
 
-// exp_of and log_of of the lanes of x set in `lanes`, written into those
-// lanes of `result`. Out of line: the lanes are rare.
+// scalar(x) (exp_of or log_of) in the lanes of x set in `lanes`, written
+// into those lanes of `result`. Out of line: the lanes are rare.
 template <class D>
-HWY_NOINLINE hn::Vec<D> library_exp_of_lanes(D d, hn::Vec<D> x, hn::Vec<D> result,
-                                             hn::Mask<D> lanes) {
+HWY_NOINLINE hn::Vec<D> library_scalar_lanes(D d, double (*scalar)(double), hn::Vec<D> x,
+                                             hn::Vec<D> result, hn::Mask<D> lanes) {
     HWY_ALIGN double in[HWY_MAX_BYTES / sizeof(double)];
     HWY_ALIGN double out[HWY_MAX_BYTES / sizeof(double)];
     hn::Store(x, d, in);
     hn::Store(result, d, out);
-    for_each_lane(d, lanes, [&](long t) { out[t] = exp_of(in[t]); });
-    return hn::Load(d, out);
-}
-template <class D>
-HWY_NOINLINE hn::Vec<D> library_log_of_lanes(D d, hn::Vec<D> x, hn::Vec<D> result,
-                                             hn::Mask<D> lanes) {
-    HWY_ALIGN double in[HWY_MAX_BYTES / sizeof(double)];
-    HWY_ALIGN double out[HWY_MAX_BYTES / sizeof(double)];
-    hn::Store(x, d, in);
-    hn::Store(result, d, out);
-    for_each_lane(d, lanes, [&](long t) { out[t] = log_of(in[t]); });
+    for_each_lane(d, lanes, [&](long t) { out[t] = scalar(in[t]); });
     return hn::Load(d, out);
 }
 
@@ -121,7 +111,7 @@ HWY_INLINE hn::Vec<D> library_exp(D d, hn::Vec<D> x) {
     auto result = hn::MulAdd(scale, tmp, scale);
     result = hn::IfThenElse(tiny, hn::Add(hn::Set(d, 1.0), x), result);
     if (HWY_UNLIKELY(!hn::AllTrue(d, either)))
-        return library_exp_of_lanes(d, x, result, hn::Not(either));
+        return library_scalar_lanes(d, exp_of, x, result, hn::Not(either));
     return result;
 }
 
@@ -204,7 +194,7 @@ HWY_INLINE hn::Vec<D> library_log(D d, hn::Vec<D> x) {
     if (HWY_UNLIKELY(!hn::AllFalse(d, near_one)))
         result = hn::IfThenElse(near_one, library_log_near_one(d, x), result);
     if (HWY_UNLIKELY(!hn::AllTrue(d, main_path)))
-        return library_log_of_lanes(d, x, result, hn::Not(main_path));
+        return library_scalar_lanes(d, log_of, x, result, hn::Not(main_path));
     return result;
 }
 
