@@ -627,10 +627,11 @@ LABELS = option("--label") or ("kernels" if AARCH64 else None)
 CHECK = option("--check", takes_value=False)
 if any(not a.isdigit() for a in arguments):
     sys.exit(__doc__)
-copy_sources(ROOT, WORK)
 if not CHECK:
+    copy_sources(ROOT, WORK)
     configure = ["cmake", "-S", WORK, "-B", BUILD, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo"]
     if AARCH64:
         configure.append("-DCMAKE_TOOLCHAIN_FILE=" + os.path.join(WORK, "cmake/aarch64-linux-gnu.cmake"))
     subprocess.run(configure, check=True, stdout=subprocess.DEVNULL)
-sweep(M, WORK, run_suite, arguments or None, check=CHECK)
+# A check reads the sources where they are.
+sweep(M, ROOT if CHECK else WORK, run_suite, arguments or None, check=CHECK)
