@@ -488,6 +488,13 @@ TAIL_FIRST = ('    const auto tail_before = hn::LoadU(d, row + last);\n'
               '    const auto tail_stored = hn::MulAdd(tail_high, a, tail_before);\n')
 
 
+def moved_terms(binades):
+    """The activations' part of d moved by `binades`, in both rows' loops."""
+    return [(term, f'hn::Add({term}, hn::Set(hn::RebindToSigned<decltype(d)>(), '
+                   f'{binades} * float_binade))')
+            for term in ('operand_term(activation)', 'operand_term(lower[r])')]
+
+
 def tail_after(changes):
     """The tail's weights loaded after the whole chunks are stored."""
     first = TAIL_FIRST.format(changes=changes)
@@ -524,16 +531,14 @@ M += [
     ('updates never used', UPDATES,
      'if (!split_changes(upper_delta, eta, columns, split)) return false;',
      'if (rows > 0) return false;'),
-    ('exact-change updates window shifted up a binade (-14..17)', EXACT,
-     'field_of(x) - window_offset', 'field_of(x) - window_offset + float_binade'),
-    ('exact-change updates window shifted down a binade (-16..15)', EXACT,
-     'field_of(x) - window_offset', 'field_of(x) - window_offset - float_binade'),
+    ('exact-change updates window shifted up a binade (-14..17)', EXACT, moved_terms(1)),
+    ('exact-change updates window shifted down a binade (-16..15)', EXACT, moved_terms(-1)),
     ('exact-change updates window widened up (-15..48)', EXACT,
      [('hn::Set(di, window_outside)', 'hn::Set(di, 2 * window_outside)'),
       ('_mm512_set1_epi32(window_outside)', '_mm512_set1_epi32(2 * window_outside)')]),
     ('exact-change updates window widened down (-47..16)', EXACT,
-     [('field_of(x) - window_offset', 'field_of(x) - window_offset - 32 * float_binade'),
-      ('hn::Set(di, window_outside)', 'hn::Set(di, 2 * window_outside)'),
+     moved_terms(-32) +
+     [('hn::Set(di, window_outside)', 'hn::Set(di, 2 * window_outside)'),
       ('_mm512_set1_epi32(window_outside)', '_mm512_set1_epi32(2 * window_outside)')]),
     ('exact-change updates: drop the test of k >= 17', EXACT, 'hn::Gt(value, hn::Set(di, -1))',
      'hn::Eq(value, value)'),

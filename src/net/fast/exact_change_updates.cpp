@@ -66,12 +66,11 @@
 #include <hwy/highway.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 
 #include "base/table.h"
 #include "net/fast/lanes-inl.h"
 #include "net/fast/updated_chunks-inl.h"
+#include "net/fast/window-inl.h"
 #include "net/kernels.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -86,23 +85,6 @@ namespace {
 constexpr int infinite_field = 255;
 constexpr int largest_fields = infinite_field + exponent_bias - window_low - window_binades;
 static_assert(largest_fields == 365);
-
-std::int32_t bits_of(float x) {
-    std::int32_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    return bits;
-}
-
-// The exponent field of a float, in place.
-std::int32_t field_of(float x) {
-    return bits_of(x) & float_exponent_bits;
-}
-
-// field(x) - window_offset for an activation x, in every lane: x's part of
-// the window value d (as in window_sums.cpp).
-HWY_INLINE hn::Vec<hn::RebindToSigned<hn::ScalableTag<float>>> operand_term(float x) {
-    return hn::Set(hn::RebindToSigned<hn::ScalableTag<float>>(), field_of(x) - window_offset);
-}
 
 // changes[c] = upper_delta[c] x eta for c = 1..columns-1, true when each is
 // exactly a float and the largest fields of the changes and of
@@ -130,17 +112,6 @@ bool window_changes(const float* upper_delta, float eta, const float* lower, lon
     for (long r = 0; r < rows; ++r)
         X = std::max(X, field_of(lower[r]) >> float_fraction_bits);
     return H < infinite_field && X < infinite_field && H + X <= largest_fields;
-}
-
-// The window value d of the update of `before` by high x a, a's part given
-// as a_term = field(a) - window_offset (as in window_sums.cpp).
-template <class V, class VI>
-HWY_INLINE VI window_d(V before, V high, VI a_term) {
-    const hn::DFromV<VI> di;
-    const auto field = hn::Set(di, float_exponent_bits);
-    return hn::Sub(
-        hn::Sub(hn::And(hn::BitCast(di, before), field), hn::And(hn::BitCast(di, high), field)),
-        a_term);
 }
 
 // The lanes of a chunk proved: those in the window, and those above it whose

@@ -82,12 +82,11 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 
 #include "base/table.h"
 #include "net/fast/lanes-inl.h"
 #include "net/fast/proved_steps-inl.h"
+#include "net/fast/window-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace fast_lanes::HWY_NAMESPACE {
@@ -103,25 +102,6 @@ constexpr long forward_block = 8;
 constexpr long backward_block = 4;
 // Two groups at a time: enough to hide the latency of each step.
 constexpr int widest_groups = 2;
-
-// The exponent fields of floats, in place, as 32-bit integers.
-HWY_INLINE hn::Vec<IntLanes> field_of(FloatVector v) {
-    const IntLanes di;
-    return hn::And(hn::BitCast(di, v), hn::Set(di, float_exponent_bits));
-}
-
-// field(x) - window_offset for a scalar x, broadcast: the part of d that an
-// operand shared by all lanes gives.
-HWY_INLINE hn::Vec<IntLanes> operand_term(float x) {
-    std::int32_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    return hn::Set(IntLanes(), (bits & float_exponent_bits) - window_offset);
-}
-
-// The d of one step acc + w x, x's part given by operand_term.
-HWY_INLINE hn::Vec<IntLanes> window_d(FloatVector acc, FloatVector w, hn::Vec<IntLanes> x_term) {
-    return hn::Sub(hn::Sub(field_of(acc), field_of(w)), x_term);
-}
 
 // True when every lane of a block value lies in the window (the lanes of
 // `outside` that are 0 left out).
