@@ -448,15 +448,6 @@ const UpdateCase update_cases[] = {
      673 * 0x1p-9f, 1.0f, Tier::single_lanes, 1},
 };
 
-// Whether a test of a row of `width` weights in n float lanes puts its case
-// in weight `lane`: every one up to sixteen lanes; beyond (the longer
-// vectors of SVE, which would take long under emulation) the first two and
-// the last two of each chunk and the last four of the row.
-bool lane_tried(long lane, long width, long n) {
-    const long offset = (lane - 1) % n;
-    return n <= 16 || offset < 2 || offset >= n - 2 || lane > width - 4;
-}
-
 }  // namespace
 
 // The single-precision update lanes of each kernel set, called through its

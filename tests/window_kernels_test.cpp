@@ -139,15 +139,6 @@ long lanes_of(const KernelTable& table) {
     return 6 * table.float_lanes() - 1;
 }
 
-// Whether a test tries the edge sum in lane `lane` of `width`, in n float
-// lanes: in every lane up to sixteen lanes; beyond (the longer vectors of
-// SVE, which would take long under emulation) in the first two and the last
-// two lanes of each group and the last four of the layer.
-bool lane_tried(long lane, long width, long n) {
-    const long offset = (lane - 1) % n;
-    return n <= 16 || offset < 2 || offset >= n - 2 || lane > width - 4;
-}
-
 // Where the edge sum runs: a lane of `width`, named in each failure, in the
 // kernels of `table`.
 struct Place {

@@ -73,3 +73,13 @@ class KernelSetTest : public ::testing::TestWithParam<KernelSet> {
 inline std::string kernel_set_test_name(const ::testing::TestParamInfo<KernelSet>& info) {
     return kernel_set_name(info.param);
 }
+
+// Whether a test that puts its case in each lane in turn, in a row (a layer,
+// a sum) of `width` lanes of n float lanes each, tries lane `lane`: every
+// one up to sixteen lanes; beyond (the longer vectors of SVE, which would
+// take long under emulation) the first two and the last two of each vector
+// and the last four of the row.
+inline bool lane_tried(long lane, long width, long n) {
+    const long offset = (lane - 1) % n;
+    return n <= 16 || offset < 2 || offset >= n - 2 || lane > width - 4;
+}
