@@ -29,6 +29,9 @@ bool update_lanes(Table<float>& W, const float* upper_delta, float eta, const fl
 void library_exp_array(const double* x, double* y, long n);
 void library_log_array(const double* x, double* y, long n);
 bool library_lanes_self_check();
+bool forward_sums_double(const Table<float>& W, const float* lower, float* sums, long& redone);
+bool backward_sums_double(const Table<float>& W, const float* upper_delta, float* sums,
+                          long& redone);
 
 long float_lanes() {
     return static_cast<long>(hn::Lanes(hn::ScalableTag<float>()));
@@ -60,13 +63,8 @@ const KernelTable table = {
     .double_lanes = &double_lanes,
     .forward_sums_window = &forward_sums_window,
     .backward_sums_window = &backward_sums_window,
-#if HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_AVX3
-    .forward_sums_double = &::forward_sums_double,
-    .backward_sums_double = &::backward_sums_double,
-#else
-    .forward_sums_double = nullptr,
-    .backward_sums_double = nullptr,
-#endif
+    .forward_sums_double = &forward_sums_double,
+    .backward_sums_double = &backward_sums_double,
     .update_exact_change = &update_exact_change,
     .update_lanes = &update_lanes,
 #if HWY_TARGET == HWY_AVX2

@@ -7,14 +7,6 @@
 
 #include "base/table.h"
 
-// double_sums.cpp: the same sums in double-precision lanes, steps on a float
-// midpoint redone in extended precision and counted in `redone`. False when a
-// sum left the normal float range: then `sums` holds no result and the plain
-// kernel must compute it.
-bool forward_sums_double(const Table<float>& W, const float* lower, float* sums, long& redone);
-bool backward_sums_double(const Table<float>& W, const float* upper_delta, float* sums,
-                          long& redone);
-
 // sigmoids.cpp: upper[c] = sigmoid_of_negated(negated[c]) for c = first..last;
 // `exps` is scratch of at least last + 4 doubles. The exponentials come from
 // the exp in lanes when `library_lanes` (only where

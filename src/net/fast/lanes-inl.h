@@ -95,6 +95,9 @@ HWY_INLINE hn::Mask<D> near_float_midpoint(D d, hn::Vec<D> v) {
     const auto from_window =
         hn::And(hn::Sub(hn::BitCast(di, v), hn::Set(di, float_midpoint_bits - steps)),
                 hn::Set(di, below_float_mask));
+    // Exactly on one, the bits are 0: one comparison (GCC turns the one with
+    // 1 into two).
+    if constexpr (steps == 0) return hn::RebindMask(d, hn::Eq(from_window, hn::Zero(di)));
     return hn::RebindMask(d, hn::Lt(from_window, hn::Set(di, 2 * steps + 1)));
 }
 
