@@ -3,7 +3,7 @@
 // range, or neither, in each lane position of every chunk shape the set's
 // lane count gives (first and last lane of a chunk, the one past it, partial
 // last chunks, one chunk to more than run side by side), against the plain
-// steps, with the redone steps counted once and nothing stored past the sums.
+// steps, with each redone step counted once and nothing stored past the sums.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,6 +90,17 @@ float random_weight(std::mt19937& random) {
     return random() % 2 == 0 ? magnitude : -magnitude;
 }
 
+// Whether a step's double result d (the fused step rounded once) lies
+// halfway between two floats: the steps the lanes redo. Random weights land
+// there too now and then, and the more often the more steps a set's lane
+// count makes a test take.
+bool on_a_midpoint(double d) {
+    const float f = static_cast<float>(d);
+    if (static_cast<double>(f) == d) return false;
+    const float other = std::nextafter(f, d > f ? HUGE_VALF : -HUGE_VALF);
+    return static_cast<double>(f) + static_cast<double>(other) == 2 * d;
+}
+
 // What the kernels must not store: beside the sums.
 constexpr float sentinel = 0x1.abcdp3f;
 
@@ -125,10 +136,15 @@ TEST_P(DoubleSums, ForwardSumsInEveryLanePosition) {
                         W[1][p] = -second_weight(unit);
                     }
                     std::vector<float> plain(columns + 2, sentinel), fast(columns + 2, sentinel);
+                    long midpoints = 0;
                     for (long c = 1; c <= columns; ++c) {
                         float sum = 0.0f;
-                        for (long r = 0; r < rows; ++r)
+                        for (long r = 0; r < rows; ++r) {
+                            midpoints += on_a_midpoint(std::fma(-static_cast<double>(W[r][c]),
+                                                                static_cast<double>(lower[r]),
+                                                                static_cast<double>(sum)));
                             sum = sum_less(sum, W[r][c], lower[r]);
+                        }
                         plain[c] = sum;
                     }
                     long redone = 0;
@@ -141,7 +157,10 @@ TEST_P(DoubleSums, ForwardSumsInEveryLanePosition) {
                     EXPECT_EQ(unit == Unit::ordinary || unit == Unit::midpoint, done) << where;
                     if (!done) continue;
                     EXPECT_TRUE(same_bits(plain.data(), fast.data(), columns + 2)) << where;
-                    EXPECT_EQ(unit == Unit::midpoint ? 1 : 0, redone) << where;
+                    EXPECT_EQ(midpoints, redone) << where;
+                    if (unit == Unit::midpoint) {
+                        EXPECT_GE(midpoints, 1) << where;
+                    }
                 }
             }
         }
@@ -173,10 +192,15 @@ TEST_P(DoubleSums, BackwardSumsInEveryLanePosition) {
                         W[p][2] = second_weight(unit);
                     }
                     std::vector<float> plain(rows + 2, sentinel), fast(rows + 2, sentinel);
+                    long midpoints = 0;
                     for (long r = 1; r <= rows; ++r) {
                         float sum = 0.0f;
-                        for (long c = 1; c <= columns; ++c)
+                        for (long c = 1; c <= columns; ++c) {
+                            midpoints += on_a_midpoint(std::fma(static_cast<double>(W[r][c]),
+                                                                static_cast<double>(upper_delta[c]),
+                                                                static_cast<double>(sum)));
                             sum = sum_plus(sum, W[r][c], upper_delta[c]);
+                        }
                         plain[r] = sum;
                     }
                     long redone = 0;
@@ -188,7 +212,10 @@ TEST_P(DoubleSums, BackwardSumsInEveryLanePosition) {
                     EXPECT_EQ(unit == Unit::ordinary || unit == Unit::midpoint, done) << where;
                     if (!done) continue;
                     EXPECT_TRUE(same_bits(plain.data(), fast.data(), rows + 2)) << where;
-                    EXPECT_EQ(unit == Unit::midpoint ? 1 : 0, redone) << where;
+                    EXPECT_EQ(midpoints, redone) << where;
+                    if (unit == Unit::midpoint) {
+                        EXPECT_GE(midpoints, 1) << where;
+                    }
                 }
             }
         }
