@@ -189,6 +189,34 @@ void exact_change_kernel_arguments(benchmark::internal::Benchmark* b) {
             b->Args({shape[0], shape[1], eta_exponent});
 }
 
+// The sums in double-precision lanes alone (no tiers: in training they run
+// only where the window could not prove a sum, too rarely for the layer
+// cases to time them), forward and backward. The weights are ordinary: the
+// quick pass alone runs; a step on a midpoint would add the careful pass,
+// as long again.
+void BM_forward_sums_double(benchmark::State& state, SetHere set) {
+    Layers s(state.range(0), state.range(1));
+    Lines<float> sums(s.W.columns);
+    long redone = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            set.table->forward_sums_double(s.W, s.lower.data(), sums.data(), redone));
+        benchmark::DoNotOptimize(sums.data());
+    }
+    count_redone(state, redone);
+}
+void BM_backward_sums_double(benchmark::State& state, SetHere set) {
+    Layers s(state.range(0), state.range(1));
+    Lines<float> sums(s.W.rows);
+    long redone = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            set.table->backward_sums_double(s.W, s.delta_upper.data(), sums.data(), redone));
+        benchmark::DoNotOptimize(sums.data());
+    }
+    count_redone(state, redone);
+}
+
 // The arguments of exp in the sigmoids (negated sums) and of log in the input
 // units' logits (logit arguments of activations), `count` of each.
 struct Arguments {
@@ -426,6 +454,8 @@ void register_cases() {
     per_set(sets, "BM_update_fast_exact_change", BM_update_fast_exact_change, shape_arguments);
     per_set(sets, "BM_update_exact_change_kernel", BM_update_exact_change_kernel,
             exact_change_kernel_arguments);
+    per_set(sets, "BM_forward_sums_double", BM_forward_sums_double, shape_arguments);
+    per_set(sets, "BM_backward_sums_double", BM_backward_sums_double, shape_arguments);
     per_set(sets, "BM_transposed_back_sums_on_W", BM_transposed_back_sums_on_W, shape_arguments);
     per_set(sets, "BM_transposed_back_sums_on_copy", BM_transposed_back_sums_on_copy, shape_arguments);
     per_set(sets, "BM_transposed_update_W", BM_transposed_update_W, shape_arguments);
