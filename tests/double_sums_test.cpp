@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -71,15 +72,20 @@ std::vector<long> unit_counts(long lanes) {
 
 // The units of `count` a case puts its special unit in: the first and last
 // lane of the first chunks, the one past them, the last unit and the one
-// before it; none (0) for an ordinary case.
-std::vector<long> unit_positions(Unit unit, long count, long lanes) {
-    if (unit == Unit::ordinary) return {0};
+// before it.
+std::vector<long> lane_positions(long count, long lanes) {
     std::vector<long> at;
     for (const long p : {1L, 2L, lanes - 1, lanes, lanes + 1, 2 * lanes, count - 1, count})
         if (p >= 1 && p <= count) at.push_back(p);
     std::sort(at.begin(), at.end());
     at.erase(std::unique(at.begin(), at.end()), at.end());
     return at;
+}
+
+// The same for a case of `unit`: none (0) for an ordinary one.
+std::vector<long> unit_positions(Unit unit, long count, long lanes) {
+    if (unit == Unit::ordinary) return {0};
+    return lane_positions(count, lanes);
 }
 
 // Random floats of magnitude 1/8 to 1 with all 24 bits random, so that no
@@ -218,6 +224,84 @@ TEST_P(DoubleSums, BackwardSumsInEveryLanePosition) {
                     }
                 }
             }
+        }
+    }
+}
+
+TEST_P(DoubleSums, SumsEachSideOfTheNormalFloatRange) {
+    // double_sums.cpp keeps a sum in the lanes while every value it takes is
+    // 0 or lies in [smallest_normal_float, float_range_end) = [2^-126,
+    // 2^127), in magnitude: outside, the midpoint test does not hold and the
+    // kernel fails. Each sum here is one unit's, in each lane position of a
+    // full and a partial chunk, beside units whose weights are 0.
+    SKIP_UNLESS_BUILT(table().backward_sums_double);
+    constexpr float largest = std::numeric_limits<float>::max();  // 2^128 - 2^104
+    const struct {
+        const char* what;
+        std::vector<float> w, x;
+        bool inside;
+    } cases[] = {
+        {"2^-126 + 2^-149", {0x1p-126f + 0x1p-149f}, {1.0f}, true},
+        {"2^-126 - 2^-149", {0x1p-126f - 0x1p-149f}, {1.0f}, false},
+        // Rounds in double onto the subnormal midpoint 513.5 x 2^-149, whose
+        // low bits are all 0: the normal midpoint test would miss it.
+        {"513 x 2^-149 + 2^-150 - 2^-196",
+         {513 * 0x1p-149f, 0x1p-75f * (1 + 0x1p-23f)},
+         {1.0f, 0x1p-75f * (1 - 0x1p-23f)},
+         false},
+        {"2^127 - 2^103", {0x1p127f - 0x1p103f}, {1.0f}, true},
+        {"2^127", {0x1p127f}, {1.0f}, false},
+        {"the largest float + 1.5 x 2^103 - 2^127",
+         {largest, 0x1.8p103f, -0x1p127f},
+         {1.0f, 1.0f, 1.0f},
+         false},
+        {"-2^-126 - 2^-149", {-0x1p-126f - 0x1p-149f}, {1.0f}, true},
+        {"-2^-126 + 2^-149", {-0x1p-126f + 0x1p-149f}, {1.0f}, false},
+        {"-2^127 + 2^103", {-0x1p127f + 0x1p103f}, {1.0f}, true},
+        {"-2^127", {-0x1p127f}, {1.0f}, false},
+        {"0.75 - 0.75 + 0.5, through 0", {0.75f, -0.75f, 0.5f}, {1.0f, 1.0f, 1.0f}, true},
+    };
+    const long lanes = table().double_lanes();
+    const long units = lanes + 1;
+    for (const auto& c : cases) {
+        const long terms = static_cast<long>(c.w.size());
+        for (const long p : lane_positions(units, lanes)) {
+            const std::string where = std::string(c.what) + ", unit " + std::to_string(p) +
+                                      " of " + std::to_string(units);
+            // Backward: row p's sum, over columns 1..terms.
+            Table<float> W;
+            W.resize(units + 1, terms + 1);
+            std::vector<float> upper_delta(terms + 1, 0.0f);
+            for (long t = 0; t < terms; ++t) {
+                W[p][t + 1] = c.w[t];
+                upper_delta[t + 1] = c.x[t];
+            }
+            std::vector<float> fast(units + 2, sentinel);
+            long redone = 0;
+            EXPECT_EQ(c.inside, table().backward_sums_double(W, upper_delta.data(), fast.data(),
+                                                             redone))
+                << where;
+            if (c.inside) {
+                float sum = 0.0f;
+                for (long t = 0; t < terms; ++t)
+                    sum = sum_plus(sum, c.w[t], c.x[t]);
+                EXPECT_EQ(0, std::memcmp(&sum, &fast[p], sizeof sum)) << where;
+            }
+            // Forward: column p's negated sum, over rows 0..terms-1.
+            Table<float> V;
+            V.resize(terms, units + 1);
+            for (long t = 0; t < terms; ++t)
+                V[t][p] = -c.w[t];
+            std::fill(fast.begin(), fast.end(), sentinel);
+            EXPECT_EQ(c.inside, table().forward_sums_double(V, c.x.data(), fast.data(), redone))
+                << where << " (forward)";
+            if (c.inside) {
+                float sum = 0.0f;
+                for (long t = 0; t < terms; ++t)
+                    sum = sum_less(sum, -c.w[t], c.x[t]);
+                EXPECT_EQ(0, std::memcmp(&sum, &fast[p], sizeof sum)) << where << " (forward)";
+            }
+            EXPECT_EQ(0, redone) << where;
         }
     }
 }
