@@ -109,22 +109,44 @@ M = [
      'src/net/fast/float_bits.h',
      'float_range_end = 0x1p127;',
      'float_range_end = 0x1p128;'),
-    ('SumWatch: zero counted as tiny',
+    ('double sums watch: zero counted as tiny',
      'src/net/fast/double_sums.cpp',
-     '_mm256_castsi256_pd(_mm256_sub_epi64(magnitude, _mm256_set1_epi64x(1)))',
-     '_mm256_castsi256_pd(magnitude)'),
+     'hn::BitCast(dd, hn::Sub(magnitude, hn::Set(du, 1)))',
+     'hn::BitCast(dd, magnitude)'),
     ('double sums: drop the range check',
      'src/net/fast/double_sums.cpp',
-     '    if (!quick.in_range()) return false;\n',
+     '    if (quick.out_of_range) return false;\n',
      ''),
     ('double sums: no careful pass',
      'src/net/fast/double_sums.cpp',
-     '    if (_mm256_testz_si256(quick.midpoints, quick.midpoints)) return true;',
+     '    if (!quick.midpoints) return true;',
      '    return true;'),
     ('double sums: careful pass redoes nothing',
      'src/net/fast/double_sums.cpp',
-     '    if (_mm256_testz_si256(midpoints, midpoints)) return to_float_precision(d);',
-     '    return to_float_precision(d);'),
+     'if (HWY_LIKELY(hn::AllFalse(dd, midpoints))) return to_float_precision(dd, d);',
+     'return to_float_precision(dd, d);'),
+    # Only the avx2 set's backward sums have filler lanes that can be redone:
+    # they repeat the last row; elsewhere filler takes weights 0.
+    ('double sums: filler lanes counted when redone',
+     'src/net/fast/double_sums.cpp',
+     'if (static_cast<long>(t) < real) ++redone;',
+     '++redone;'),
+    ('double sums: forward filler lanes start below the normal range',
+     'src/net/fast/double_sums.cpp',
+     'hn::IfThenZeroElse(hn::FirstN(dd, last_lanes), hn::Set(dd, 1.0))',
+     'hn::IfThenZeroElse(hn::FirstN(dd, last_lanes), hn::Set(dd, 0x1p-130))'),
+    ('double sums: the partial last chunk of sums stored whole',
+     'src/net/fast/double_sums.cpp',
+     'hn::DemoteTo(df, sum), rows(g), b.sums',
+     'hn::DemoteTo(df, sum), lanes, b.sums'),
+    ('double sums: the watch judged on the first chunk only',
+     'src/net/fast/double_sums.cpp',
+     '    watch.out_of_range |= out_of_range(dd, smallest, largest);\n    watch.midpoints |= !hn::AllFalse(dd, noted);\n}\n\ntemplate <bool careful>\nstruct BackwardChunks',
+     '    watch.out_of_range |= b.r0 == 1 && out_of_range(dd, smallest, largest);\n    watch.midpoints |= !hn::AllFalse(dd, noted);\n}\n\ntemplate <bool careful>\nstruct BackwardChunks'),
+    ('double sums: the last column of a partial block of four left out',
+     'src/net/fast/double_sums.cpp',
+     '        const long terms = b.W.columns - c;',
+     '        const long terms = b.W.columns - c - 1;'),
     ('forward double sums never used',
      'src/net/fast/double_sums.cpp',
      'return two_passes<widest_forward, ForwardChunks>(W.columns - 1, redone, W, lower, sums);',
@@ -346,8 +368,8 @@ M += [
 # The double sums' range watch on negative sums.
 M += [
     ('double sums: the largest value by sign, not magnitude', 'src/net/fast/double_sums.cpp',
-     'largest = _mm256_max_pd(_mm256_castsi256_pd(magnitude), largest);',
-     'largest = _mm256_max_pd(d, largest);'),
+     'largest = hn::Max(hn::BitCast(dd, magnitude), largest);',
+     'largest = hn::Max(d, largest);'),
 ]
 
 
@@ -369,12 +391,16 @@ M += [
      'hn::Sub(hn::BitCast(di, F), hn::Set(di, 1))', 'hn::BitCast(di, F)'),
     ('lanes: the midpoint test never fires', SHARED,
      'hn::Lt(from_window, hn::Set(di, 2 * steps + 1))', 'hn::Lt(from_window, hn::Zero(di))'),
-    # Expected to survive where every caller's window is wider than its lemma
-    # needs (the deltas' and the sigmoids' three steps for 2.01): it drops
-    # only the last step above the midpoint. The moved logits' exact test
-    # (no steps) catches it.
-    ('lanes: the midpoint window one step narrower', SHARED,
+    # Expected to survive: every caller of a window (no exact test, whose
+    # steps are 0, takes this line) has one wider than its lemma needs (the
+    # deltas' and the sigmoids' three steps for 2.01), and it drops only the
+    # last step above the midpoint.
+    ('lanes: the midpoint window one step narrower (expected to survive)', SHARED,
      'hn::Lt(from_window, hn::Set(di, 2 * steps + 1))', 'hn::Lt(from_window, hn::Set(di, 2 * steps))'),
+    ('lanes: the exact midpoint test never fires', SHARED,
+     'hn::Eq(from_window, hn::Zero(di))', 'hn::Eq(from_window, hn::Set(di, -1))'),
+    ('lanes: the exact midpoint test one double step off', SHARED,
+     'hn::Eq(from_window, hn::Zero(di))', 'hn::Eq(from_window, hn::Set(di, 1))'),
     ('lanes: the last lane of a vector never redone', SHARED,
      'for (long t = 0; t < count; ++t)', 'for (long t = 0; t < count - 1; ++t)'),
     # Only a set of more than eight lanes of the type has a lane this slip
