@@ -71,7 +71,6 @@
 #include "net/fast/lanes-inl.h"
 #include "net/fast/updated_chunks-inl.h"
 #include "net/fast/window-inl.h"
-#include "net/kernels.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace fast_lanes::HWY_NAMESPACE {
@@ -173,7 +172,7 @@ void update_row(float* row, long columns, float activation, const float* changes
 }
 
 // Updates every row of a table of fewer used columns than N, each one chunk
-// under the same mask, with the same changes; a row whose activation is 1
+// of the same columns alone, with the same changes; a row whose activation is 1
 // adds them (every lane proved).
 void update_short_rows(float* cells, long rows, long columns, const float* lower,
                        const float* changes, const float* upper_delta, float eta, long& redone) {

@@ -45,7 +45,6 @@
 #include "base/table.h"
 #include "net/fast/lanes-inl.h"
 #include "net/fast/updated_chunks-inl.h"
-#include "net/kernels.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace fast_lanes::HWY_NAMESPACE {
@@ -140,7 +139,7 @@ HWY_INLINE void update_row(float* row, long columns, float activation, const Spl
 }
 
 // Updates every row of a table of fewer used columns than N, each one chunk
-// under the same mask, with the same split changes.
+// of the same columns alone, with the same split changes.
 void update_short_rows(float* cells, long rows, long columns, const float* lower,
                        const Split& split, const float* upper_delta, float eta, long& redone) {
     const hn::ScalableTag<float> d;
