@@ -234,7 +234,7 @@ TEST(AnalyseSets, ATableIntoAFifoWhoseReaderLeavesFailsTheJobAndLeavesNothing) {
 TEST(AnalyseSets, ATableLinkFlippedBetweenAFifoAndAFileWhileManyJobsRunNeverChangesTheFile) {
 #ifdef PROGRAM_EMULATOR
     GTEST_SKIP() << "the programs run under an emulator (" PROGRAM_EMULATOR
-                    "): 1,000 jobs take far more than the 20 seconds given them";
+                    "): 1,000 jobs take far more than the 90 seconds given them";
 #endif
     TempDir dir;
     dir.write("a.txt", capture(3, "1.00"));
@@ -250,8 +250,9 @@ TEST(AnalyseSets, ATableLinkFlippedBetweenAFifoAndAFileWhileManyJobsRunNeverChan
     DrainingReader reader(dir.path("fifo"));
     TurningLink link(dir.path("uit-curve.tsv"), dir.path(".gedraaid"), "gewoon", "fifo");
     usleep(50000);
-    // Jobs with and without -f, eight at a time, for at most 20 seconds.
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // Jobs with and without -f, eight at a time, for at most 90 seconds: a
+    // few on an idle machine, more on two cores under the sanitizers.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     std::vector<Started> running;
     std::map<int, int> statuses;
     int jobs = 0;

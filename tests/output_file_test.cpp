@@ -440,9 +440,10 @@ TEST(OutputFile, ALinkFlippedBetweenAFifoAndAFileWhileManyJobsRunNeverChangesThe
     // turns the link between the FIFO and the file as fast as it can.
     DrainingReader reader(dir.path("fifo"));
     TurningLink link(dir.path("uit"), dir.path(".uit-gedraaid"), "gewoon", "fifo");
-    // The reader is there before the first job.
+    // The reader is there before the first job. The jobs stop at 3,000, or
+    // after 90 seconds (a slow machine under the sanitizers), at least 1,000.
     usleep(50000);
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     std::map<std::string, int> outcomes;
     int jobs = 0, running = 0;
     while (jobs < 3000 || running > 0) {
