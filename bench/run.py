@@ -33,8 +33,15 @@ those processors (taskset -c LIST), away from the others' work.
 
 With --against REV it also builds the fast binary of an earlier revision
 (any name git knows: a commit, a branch, a tag) and runs it interleaved with
-the others, so that a change to the kernels is measured against what it
-replaces in one run.
+the others, with each fast set, so that a change to the kernels is measured
+against what it replaces in one run.
+
+With --layouts every binary is built four times, its functions and loops
+aligned as the compiler likes and to 32, 64 and 128 bytes, and each run
+takes all four in turn: the build of unchanged code can be several per cent
+quicker or slower by where its loops happen to fall (up to 8% measured), so
+that one build of each revision may show a change that is none. --scale F
+multiplies every run's epochs by F.
 """
 import argparse
 import os
@@ -64,12 +71,24 @@ RUNS = [
 ]
 
 
-def build(name, options, sources=ROOT):
-    directory = os.path.join(OUT, name)
-    subprocess.run(["cmake", "-S", sources, "-B", directory, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
-                    "-DSYMPROP_TESTS=OFF"] + options, check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", directory, "--target", "symprop"], check=True, stdout=subprocess.DEVNULL)
-    return os.path.join(directory, "symprop")
+# The code layouts of --layouts: functions and loops aligned as the compiler
+# likes (None), or to 32, 64 or 128 bytes.
+LAYOUTS = (None, 32, 64, 128)
+
+
+def build(name, options, sources=ROOT, layouts=(None,)):
+    """The symprop binary of `sources` with `options`, once per code layout."""
+    binaries = []
+    for layout in layouts:
+        directory = os.path.join(OUT, name if layout is None else f"{name}-align{layout}")
+        flags = [] if layout is None else [
+            f"-DCMAKE_CXX_FLAGS=-falign-functions={layout} -falign-loops={layout}"]
+        subprocess.run(["cmake", "-S", sources, "-B", directory, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
+                        "-DSYMPROP_TESTS=OFF"] + options + flags, check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(["cmake", "--build", directory, "--target", "symprop"], check=True,
+                       stdout=subprocess.DEVNULL)
+        binaries.append(os.path.join(directory, "symprop"))
+    return binaries
 
 
 def unproved_sources():
@@ -138,17 +157,23 @@ def main():
     parser.add_argument("--cpus", metavar="LIST",
                         help="pin every run to these processors (taskset -c LIST)")
     parser.add_argument("--against", metavar="REV",
-                        help="also run the fast binary built from this git revision")
+                        help="also run the fast binary built from this git revision, with each set")
+    parser.add_argument("--layouts", action="store_true",
+                        help="build each binary in four code layouts and run every one")
+    parser.add_argument("--scale", type=float, default=1,
+                        help="multiply the epochs of every run by this (longer runs, less noise)")
     args = parser.parse_args()
 
-    fast = build("fast", [])
-    plain = build("plain", ["-DSYMPROP_PLAIN_ARITHMETIC=ON"])
+    layouts = LAYOUTS if args.layouts else (None,)
+    fast = build("fast", [], layouts=layouts)
+    plain = build("plain", ["-DSYMPROP_PLAIN_ARITHMETIC=ON"], layouts=layouts)
     corpora = os.path.join(OUT, "corpora")
     subprocess.run([sys.executable, os.path.join(HERE, "make_corpora.py"), corpora], check=True)
-    # kind: (binary, the set it is forced to, or None for its own choice)
+    # kind: (its binaries, one per layout; the set they are forced to, or
+    # None for their own choice)
     binaries = {}
     for kernels in FAST_SETS:
-        probe = subprocess.run([fast, "-p", os.path.join(corpora, "tiny.pat"), "-m", "0", "-x", "-z"],
+        probe = subprocess.run([fast[0], "-p", os.path.join(corpora, "tiny.pat"), "-m", "0", "-x", "-z"],
                                env=dict(os.environ, SYMPROP_KERNELS=kernels), capture_output=True)
         if probe.returncode == 0:
             binaries[kernels] = (fast, kernels)
@@ -157,26 +182,29 @@ def main():
     binaries["plain"] = (plain, None)
     if args.unproved:
         # The patch cuts the proofs out of both sets: each is run and compared with its own.
-        unproved = build("unproved", [], unproved_sources())
+        unproved = build("unproved", [], unproved_sources(), layouts)
         for kernels in FAST_SETS:
             if kernels in binaries:
                 binaries["unproved " + kernels] = (unproved, kernels)
+    sets = [kind for kind in FAST_SETS if kind in binaries]
     if args.against:
-        binaries["against"] = (build("against", [], revision_sources(args.against)), None)
-    # The fast binary's own choice, for the comparisons below: the quickest set.
-    fast_kind = next(iter(binaries))
+        # Each set of the earlier revision against the same set of this one.
+        against = build("against", [], revision_sources(args.against), layouts)
+        for kernels in sets:
+            binaries["against " + kernels] = (against, kernels)
 
     results = {name: {kind: [] for kind in binaries} for name, *_ in RUNS}
     for _ in range(args.repeats):
         for name, patterns, epochs, extra in RUNS:
             corpus = os.path.join(corpora, name + ".pat")
-            for kind, (binary, kernels) in binaries.items():
-                results[name][kind].append(
-                    speed(binary, corpus, patterns, epochs, extra, args.cpu_time, args.cpus, kernels))
+            epochs = max(1, round(epochs * args.scale))
+            for kind, (layout_binaries, kernels) in binaries.items():
+                for binary in layout_binaries:
+                    results[name][kind].append(
+                        speed(binary, corpus, patterns, epochs, extra, args.cpu_time, args.cpus, kernels))
 
     # The best runs as well: a machine whose speed changes for seconds at a
     # time slows some runs of either binary, rarely all of them.
-    sets = [kind for kind in FAST_SETS if kind in binaries]
     print(f"{'corpus':<8} {'plain /s':>10}" + "".join(f" {s + ' /s':>12} {'ratio':>6}" for s in sets)
           + f" {'best plain':>11}" + "".join(f" {'best ' + s:>12} {'ratio':>6}" for s in sets))
     for name, *_ in RUNS:
@@ -202,14 +230,15 @@ def main():
                 best = max(results[name][kernels]) / max(results[name]["unproved " + kernels])
                 print(f"{name:<8} {kernels:<7} {u:>12,.0f} {u / p:>7.2f} {f / u:>16.2f} {best:>6.2f}")
     if args.against:
-        print(f"\n{'corpus':<8} {args.against + ' /s':>14} {'/ plain':>7} {'fast / it':>10} {'best':>7}"
+        print(f"\n{'corpus':<8} {'set':<7} {args.against + ' /s':>14} {'/ plain':>7} {'fast / it':>10} {'best':>7}"
               "  (medians; best runs)")
         for name, *_ in RUNS:
-            a = statistics.median(results[name]["against"])
-            f = statistics.median(results[name][fast_kind])
-            p = statistics.median(results[name]["plain"])
-            best = max(results[name][fast_kind]) / max(results[name]["against"])
-            print(f"{name:<8} {a:>14,.0f} {a / p:>7.2f} {f / a:>10.2f} {best:>7.2f}")
+            for kernels in sets:
+                a = statistics.median(results[name]["against " + kernels])
+                f = statistics.median(results[name][kernels])
+                p = statistics.median(results[name]["plain"])
+                best = max(results[name][kernels]) / max(results[name]["against " + kernels])
+                print(f"{name:<8} {kernels:<7} {a:>14,.0f} {a / p:>7.2f} {f / a:>10.3f} {best:>7.3f}")
 
 
 if __name__ == "__main__":
