@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include <hwy/targets.h>
+
 #include "net/fast/lane_kernels.h"
 #include "run/epoch_loop.h"
 #include "support/capture.h"
@@ -130,6 +132,14 @@ TEST_F(FastArithmetic, TrainBitIdenticalToThePlainKernels) {
             }
         }
     }
+}
+
+// The program asks the processor for its targets itself, without
+// Highway's library: the answer must be the library's own, here and on every
+// processor qemu emulates in CI (this test alone links the library).
+TEST(KernelChoice, TheProcessorsTargetsAreThoseHighwayFinds) {
+    constexpr long long compiled = HWY_AVX2 | HWY_AVX3 | HWY_NEON | HWY_SVE | HWY_SVE2;
+    EXPECT_EQ(processor_targets(), hwy::SupportedTargets() & compiled);
 }
 
 TEST(KernelChoice, TheEnvironmentForcesASetOrStopsTheRun) {

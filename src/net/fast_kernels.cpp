@@ -11,10 +11,6 @@
 
 #include "base/report.h"
 
-#if defined(__x86_64__)
-#include <cpuid.h>
-#endif
-#include <hwy/targets.h>
 
 FastKernels::FastKernels(long widest, const KernelTable& table, bool library_lanes)
     : library_lanes(library_lanes),
@@ -102,21 +98,6 @@ const struct {
     {"sve", KernelSet::sve},       {"neon", KernelSet::neon}, {"plain", KernelSet::plain},
 };
 
-#if !defined(SYMPROP_PLAIN_ARITHMETIC) && defined(__x86_64__)
-// Whether the operating system saves the registers of AVX-512 across
-// context switches: XCR0 bits 1 and 2 (the SSE and AVX state) and 5 to 7
-// (the mask registers and the upper halves and upper sixteen of the 512-bit
-// registers), readable by xgetbv where CPUID says OSXSAVE.
-bool os_saves_avx512_state() {
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0 || (ecx & bit_OSXSAVE) == 0) return false;
-    unsigned low = 0, high = 0;
-    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-    constexpr unsigned avx512_state = 0xE6;
-    return (low & avx512_state) == avx512_state;
-}
-#endif
-
 }  // namespace
 
 const char* kernel_set_name(KernelSet set) {
@@ -131,13 +112,8 @@ bool kernel_set_available(KernelSet set) {
     return false;
 #else
     const KernelTable* table = kernel_table(set);
-    if (table == nullptr || !kernel_table_complete(*table) ||
-        (hwy::SupportedTargets() & table->target) == 0)
-        return false;
-#if defined(__x86_64__)
-    if (set == KernelSet::avx512 && !os_saves_avx512_state()) return false;
-#endif
-    return true;
+    return table != nullptr && kernel_table_complete(*table) &&
+           (processor_targets() & table->target) != 0;
 #endif
 }
 

@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include <hwy/targets.h>
-
 #include "net/fast/kernel_table.h"
 #include "net/kernels.h"
 
@@ -48,7 +46,7 @@ inline bool target_runs_here(KernelSet set) {
     const KernelTable* table = kernel_table(set);
     if (table == nullptr) return false;
     if (kernel_table_complete(*table)) return kernel_set_available(set);
-    return (hwy::SupportedTargets() & table->target) != 0;
+    return (processor_targets() & table->target) != 0;
 }
 
 // A test of a set's kernels, called through its table. A test that calls an

@@ -85,6 +85,15 @@ struct KernelTable {
 // every entry is there.
 const KernelTable* kernel_table(KernelSet set);
 
+// Highway's bits (HWY_AVX2, HWY_AVX3, HWY_NEON, HWY_SVE, HWY_SVE2) of the
+// targets whose code this processor and its operating system run: every
+// instruction set each is compiled for, and on x86-64 the registers saved
+// (XCR0). Asked of the processor itself (CPUID, xgetbv; the auxiliary
+// vector on Linux), not of Highway's library, whose loading alone takes
+// some three milliseconds (it measures its timer) that every short run of
+// the program would pay.
+long long processor_targets();
+
 // Whether every entry of the table is there. The kernels not yet written
 // over lanes of any width exist only for x86-64; an aarch64 table lacks them
 // and its set does not run.

@@ -12,6 +12,13 @@
 #include "net/fast/lane_kernels.h"
 #include "net/fast/lanes-inl.h"
 
+#if HWY_ARCH_X86_64
+#include <cpuid.h>
+#elif HWY_ARCH_ARM_A64 && defined(__linux__)
+#include <asm/hwcap.h>
+#include <sys/auxv.h>
+#endif
+
 HWY_BEFORE_NAMESPACE();
 namespace fast_lanes::HWY_NAMESPACE {
 #if FAST_LANES_TARGET
@@ -96,6 +103,61 @@ bool kernel_table_complete(const KernelTable& t) {
            t.backward_sums_double && t.update_exact_change && t.update_lanes && t.sigmoids &&
            t.logit_arguments && t.moved_logits && t.deltas && t.library_exp_array &&
            t.library_log_array && t.library_lanes_self_check;
+}
+
+namespace {
+
+#if HWY_ARCH_X86_64
+// The instruction sets Highway compiles its AVX2 target for (HWY_TARGET_STR
+// in hwy/ops/set_macros-inl.h: SSE2 to SSE4.2, CLMUL and AES, AVX, AVX2, BMI,
+// BMI2, FMA and F16C), its AVX3 target adding AVX-512 F, VL, DQ and BW; and
+// XCR0, which says the operating system saves the SSE and AVX state (bits 1
+// and 2) and AVX-512's mask registers and upper registers (5 to 7).
+long long detected_targets() {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return 0;
+    constexpr unsigned leaf1_ecx = bit_SSSE3 | bit_SSE4_1 | bit_SSE4_2 | bit_PCLMUL | bit_AES |
+                                   bit_AVX | bit_FMA | bit_F16C | bit_OSXSAVE;
+    if ((ecx & leaf1_ecx) != leaf1_ecx || (edx & bit_SSE2) == 0) return 0;
+    unsigned low = 0, high = 0;
+    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return 0;
+    constexpr unsigned avx2_ebx = bit_AVX2 | bit_BMI | bit_BMI2;
+    constexpr unsigned avx2_state = 0x6;
+    if ((ebx & avx2_ebx) != avx2_ebx || (low & avx2_state) != avx2_state) return 0;
+    constexpr unsigned avx3_ebx = bit_AVX512F | bit_AVX512VL | bit_AVX512DQ | bit_AVX512BW;
+    constexpr unsigned avx3_state = 0xE6;
+    if ((ebx & avx3_ebx) != avx3_ebx || (low & avx3_state) != avx3_state) return HWY_AVX2;
+    return HWY_AVX2 | HWY_AVX3;
+}
+#elif HWY_ARCH_ARM_A64 && defined(__linux__)
+// Highway compiles its NEON target with the crypto extension, whose AES it
+// asks for; SVE2 with SVE2's AES.
+long long detected_targets() {
+    const unsigned long hwcap = getauxval(AT_HWCAP), hwcap2 = getauxval(AT_HWCAP2);
+    long long targets = 0;
+    if ((hwcap & HWCAP_AES) != 0) targets |= HWY_NEON;
+    if ((hwcap & HWCAP_SVE) != 0) targets |= HWY_SVE;
+    if ((hwcap2 & HWCAP2_SVE2) != 0 && (hwcap2 & HWCAP2_SVEAES) != 0) targets |= HWY_SVE2;
+    return targets;
+}
+#elif HWY_ARCH_ARM_A64 && defined(__APPLE__)
+// Every Apple processor has NEON with AES, none SVE.
+long long detected_targets() {
+    return HWY_NEON;
+}
+#else
+long long detected_targets() {
+    return 0;
+}
+#endif
+
+}  // namespace
+
+long long processor_targets() {
+    // Asked once: CPUID leaves the processor for the hypervisor in a virtual machine.
+    static const long long targets = detected_targets();
+    return targets;
 }
 
 const KernelTable* kernel_table(KernelSet set) {
