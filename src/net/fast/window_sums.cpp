@@ -71,10 +71,15 @@
 //   q + 8, ... fill the 128-bit blocks of register q (one four-float load
 //   each, broadcast to every block and kept in its own), and one 4 x 4
 //   transpose within each block turns the four registers into four columns
-//   of n rows in order. The first block (when a row has fewer than four
-//   columns to sum) and the last (its remaining one to three columns) are
-//   first copied, zero-filled, into a four-column tile, so that no load
-//   reaches past a row's end.
+//   of n rows in order. On AVX2 (two blocks) the two halves of each
+//   register are loaded and joined instead: the broadcasts and blends made
+//   the backward sums of the wide corpus's layers 15 to 20% slower there
+//   than the 4 x 4 transposes of eight lanes they replace, and the join
+//   is as quick as those. The one to three columns that end a row are
+//   taken as the last steps of its last four columns, so that no load
+//   reaches past the row's end; in a table of two or three columns a row's
+//   four floats from column 0 reach into the next row, still inside the
+//   table, and the last row's are read from a zero-filled copy of it.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "net/fast/window_sums.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
@@ -82,6 +87,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "base/table.h"
 #include "net/fast/lanes-inl.h"
@@ -273,10 +279,6 @@ void backward_groups(const Table<float>& W, const float* upper_delta, long r0, l
     const auto outside = hn::Set(di, window_outside);
     long replayed = 0;
     bool proved = true;
-    // A block is the four columns base..base+3, whose steps first..end-1 it
-    // takes (those before belong to the block before); the first block of a
-    // sum starts with its first step, 0 + w d, which is exact. Read in place,
-    // or through a zero-filled tile for a row of fewer than four columns.
     // The deltas of a block's columns (0 where it takes no step) and their
     // terms of d, shared by its groups.
     FloatVector delta0 = hn::Zero(d), delta1 = delta0, delta2 = delta0, delta3 = delta0;
@@ -295,16 +297,24 @@ void backward_groups(const Table<float>& W, const float* upper_delta, long r0, l
         term2 = operand_term(value(2));
         term3 = operand_term(value(3));
     };
+    // A row of two or three columns: its four floats from column 0 reach
+    // into the next row, inside the table, but for the last row, whose are
+    // read from a zero-filled copy.
+    float last_row[backward_block] = {};
+    const float* const last_row_start = W[W.rows - 1];
+    // A block is the four columns base..base+3, whose steps first..end-1 it
+    // takes (those before belong to the block before); the first block of a
+    // sum starts with its first step, 0 + w d, which is exact. The columns
+    // past a short row's end are never stepped through.
     const auto block_at = [&](FloatVector& sum, int g, long base, long first, long end,
-                              bool starts, bool tiled) HWY_ATTR __attribute__((always_inline)) {
+                              bool starts,
+                              bool short_rows) HWY_ATTR __attribute__((always_inline)) {
         FloatVector column0, column1, column2, column3;
-        if (tiled) {
-            float tile[backward_block * hn::MaxLanes(d)];
-            for (long k = 0; k < n; ++k)
-                for (long t = 0; t < backward_block; ++t)
-                    tile[backward_block * k + t] = t < W.columns ? row_of(g, k)[t] : 0.0f;
+        // Rows run in order, the last of the group at k = n - 1.
+        if (short_rows && row_of(g, n - 1) == last_row_start) {
             columns_of([&](long k) HWY_ATTR __attribute__((always_inline)) {
-                return tile + backward_block * k;
+                const float* row = row_of(g, k);
+                return row == last_row_start ? static_cast<const float*>(last_row) : row;
             }, column0, column1, column2, column3);
         } else {
             columns_of([&](long k) HWY_ATTR __attribute__((always_inline)) {
@@ -346,10 +356,10 @@ void backward_groups(const Table<float>& W, const float* upper_delta, long r0, l
     };
     FloatVector sum0 = hn::Zero(d), sum1 = hn::Zero(d);
     const auto blocks_at = [&](long base, long first, long end, bool starts,
-                               bool tiled) HWY_ATTR __attribute__((always_inline)) {
+                               bool short_rows) HWY_ATTR __attribute__((always_inline)) {
         deltas(base, first, end);
-        block_at(sum0, 0, base, first, end, starts, tiled);
-        if constexpr (groups > 1) block_at(sum1, 1, base, first, end, starts, tiled);
+        block_at(sum0, 0, base, first, end, starts, short_rows);
+        if constexpr (groups > 1) block_at(sum1, 1, base, first, end, starts, short_rows);
     };
     long blocks = 0;
     if (W.columns > backward_block) {
@@ -367,8 +377,8 @@ void backward_groups(const Table<float>& W, const float* upper_delta, long r0, l
             ++blocks;
         }
     } else if (W.columns > 1) {
-        // Up to four columns, 1..3 the steps: one block of the columns
-        // 0..3, read through a zero-filled tile where the row is shorter.
+        // Up to four columns, 1..3 the steps: one block of the columns 0..3.
+        std::memcpy(last_row, last_row_start, static_cast<std::size_t>(W.columns) * sizeof(float));
         blocks_at(0, 1, W.columns, true, W.columns < backward_block);
         blocks = W.columns > 2 ? 1 : 0;
     }
