@@ -448,7 +448,8 @@ TEST_P(WindowWidths, SumsOfEveryLengthInEveryLane) {
     // Sums of 1 to 13 steps: forward, blocks of eight rows and a partial
     // one; backward, up to three blocks of four columns and the one to three
     // left, which are read as the last steps of the row's last four columns
-    // (or, in a row of fewer than four, through a tile). Ordinary sums, which
+    // (or, in a row of fewer than four, as four floats from column 0, the
+    // last row's from a copy). Ordinary sums, which
     // the window proves alone; and with the last step of one (in each lane
     // in turn) made 2^40 times smaller, so that its k lies far above the
     // window, and the replay of its block must prove it from the right
