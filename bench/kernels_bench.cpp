@@ -283,7 +283,7 @@ struct LayerLanes {
 
     explicit LayerLanes(long units)
         : units(units), negated(units + 1), upper(units + 1), input(units + 1), delta(units + 1),
-          sums(units + 1), scratch(units + 8) {
+          sums(units + 1), scratch(units + 1) {
         std::mt19937 random(13);
         std::uniform_real_distribution<float> sum(-8.0f, 8.0f), activation(0.05f, 0.95f),
             change(-0.01f, 0.01f);

@@ -20,7 +20,6 @@
 
 #include <hwy/targets.h>
 
-#include "net/fast/lane_kernels.h"
 #include "run/epoch_loop.h"
 #include "support/capture.h"
 #include "support/kernel_sets.h"
@@ -322,11 +321,11 @@ TEST_F(FastArithmetic, SigmoidsRedoAResultNearAMidpoint) {
     for (const KernelSet set : fast_sets_here()) {
         for (const bool library_lanes : library_lane_choices(set)) {
             float fast[7] = {};
-            double exps[10] = {};
+            double exps[7] = {};  // last + 1
             long fallbacks = 0;
-            table_of(set).sigmoids(negated, fast, 1, 6, exps,
-                                                             library_lanes, fallbacks);
-            EXPECT_EQ(0, std::memcmp(plain, fast, sizeof plain)) << library_lanes << kernel_set_name(set);
+            table_of(set).sigmoids(negated, fast, 1, 6, exps, library_lanes, fallbacks);
+            EXPECT_EQ(0, std::memcmp(plain, fast, sizeof plain))
+                << library_lanes << kernel_set_name(set);
             // The near midpoint and e^100, whose sigmoid is below 2^-120.
             EXPECT_EQ(2, fallbacks) << library_lanes << kernel_set_name(set);
         }
@@ -376,10 +375,9 @@ TEST_F(FastArithmetic, MovedLogitsAgreeWithTheExtendedComputation) {
     // The arguments themselves, bit for bit, in each width.
     for (const KernelSet set : fast_sets_here()) {
         const std::string width = kernel_set_name(set);
-        std::vector<double> arguments(count + 8), expected(count + 8);
+        std::vector<double> arguments(count + 1), expected(count + 1);
         long fallbacks = 0, naive_differs = 0, unrounded_differs = 0;
-        table_of(set).logit_arguments(
-            input.data(), arguments.data(), 1, count, fallbacks);
+        table_of(set).logit_arguments(input.data(), arguments.data(), 1, count, fallbacks);
         for (long i = 1; i <= count; ++i) {
             expected[i] = logit_argument(input[i]);
             const double x = inside_unit_interval(input[i]);
@@ -395,22 +393,31 @@ TEST_F(FastArithmetic, MovedLogitsAgreeWithTheExtendedComputation) {
         EXPECT_GT(fallbacks, 0) << width;   // the edges went the plain way
         EXPECT_LT(fallbacks, count / 10) << width;
 
-        // The moved logits, from every count of the last group of lanes.
+        // The moved logits, from every count of the last group of lanes (and
+        // one whole group more): nothing past `last` touched, in the results
+        // or the scratch.
         std::vector<float> delta(count + 1), plain(count + 1);
         for (float& d : delta)
             d = unit(random) - 0.5f;
         for (long i = 1; i <= count; ++i)
             plain[i] = -moved_logit(log_of(logit_argument(input[i])), delta[i], 0.3f);
+        const long lanes = table_of(set).double_lanes();
         for (const bool library_lanes : library_lane_choices(set)) {
-            for (long last = count - 7; last <= count; ++last) {
-                std::vector<float> fast(count + 1);
-                table_of(set).moved_logits(
-                    input.data(), delta.data(), 0.3f, fast.data(), arguments.data(), 1, last,
-                    library_lanes, fallbacks);
+            for (long last = count - lanes; last <= count; ++last) {
+                std::vector<float> fast(count + 1, 0.0f);
+                std::vector<double> logarithms(count + 1, -1.0);
+                table_of(set).moved_logits(input.data(), delta.data(), 0.3f, fast.data(),
+                                           logarithms.data(), 1, last, library_lanes, fallbacks);
+                const std::string where =
+                    width + ", " + std::to_string(library_lanes) + " " + std::to_string(last);
+                for (long i = last + 1; i <= count; ++i) {
+                    EXPECT_EQ(0.0f, fast[i]) << where;
+                    EXPECT_EQ(-1.0, logarithms[i]) << where;
+                }
                 fast.resize(last + 1);
                 EXPECT_TRUE(
                     same_bits(std::vector<float>(plain.begin(), plain.begin() + last + 1), fast))
-                    << width << ", " << library_lanes << " " << last;
+                    << where;
             }
         }
     }

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "net/fast/lane_kernels.h"
 #include "net/fast_kernels.h"
 #include "run/epoch_loop.h"
 #include "support/kernel_sets.h"
@@ -580,6 +579,16 @@ TEST_P(UpdateLanes, FallbacksCountRealLanesOnly) {
 
 namespace {
 
+// Whether the values of v past `last` all still hold `past`: what a kernel
+// run over 1..last may not touch.
+template <class T>
+bool untouched_past(const std::vector<T>& v, long last, double past) {
+    const T value = static_cast<T>(past);
+    for (std::size_t i = static_cast<std::size_t>(last) + 1; i < v.size(); ++i)
+        if (std::memcmp(&v[i], &value, sizeof value) != 0) return false;
+    return true;
+}
+
 // midpoint_window_steps = 3: a result 3 double steps from a float midpoint
 // is redone, one 4 steps from it is not. smallest_fast_sigmoid = 2^-120:
 // e^0x1.4cb5ecp+6 gives a sigmoid just above it, the next float up one just
@@ -617,55 +626,10 @@ const MoveCase move_cases[] = {
 
 }  // namespace
 
-// The sigmoids and moved logits of the AVX2 set, called directly.
-#if defined(__x86_64__)
-TEST_F(KernelBounds, SigmoidsEachSideOfTheirBounds) {
-    // With the library's exp per value, and in lanes where they may be used.
-    for (const bool library_lanes : {false, library_lanes_available(table_of(KernelSet::avx2))}) {
-        for (const auto& c : sigmoid_cases) {
-            const float negated[2] = {0.0f, c.negated};
-            float fast[2] = {}, plain[2] = {};
-            double exps[8] = {};
-            long redone = 0;
-            sigmoids_fast(negated, fast, 1, 1, exps, library_lanes, redone);
-            plain[1] = sigmoid_of_negated(c.negated);
-            EXPECT_EQ(0, std::memcmp(&plain[1], &fast[1], sizeof(float))) << c.what;
-            EXPECT_EQ(c.redone, redone) << c.what;
-        }
-    }
-    // The distances, as the double quotients show them.
-    const auto steps_from_midpoint = [](float negated) {
-        const double y = 1 / (1 + exp_of(negated));
-        long long bits;
-        std::memcpy(&bits, &y, sizeof bits);
-        return (bits & ((1LL << 29) - 1)) - (1LL << 28);
-    };
-    EXPECT_EQ(-3, steps_from_midpoint(0x1.32c9ap-1f));
-    EXPECT_EQ(-4, steps_from_midpoint(-0x1.e2p-16f));
-    EXPECT_GE(1 / (1 + exp_of(0x1.4cb5ecp+6f)), 0x1p-120);
-    EXPECT_LT(1 / (1 + exp_of(0x1.4cb5eep+6f)), 0x1p-120);
-}
-
-TEST_F(KernelBounds, InputUnitsEachSideOfTheirBounds) {
-    // moved_logits.cpp: the cases of move_cases.
-    for (const bool library_lanes : {false, library_lanes_available(table_of(KernelSet::avx2))}) {
-        for (const auto& c : move_cases) {
-            const float input[2] = {0.0f, 0.5f};
-            const float delta[2] = {0.0f, c.delta};
-            float fast[2] = {};
-            double logarithms[8] = {};
-            long redone = 0;
-            moved_logits_fast(input, delta, c.eta, fast, logarithms, 1, 1, library_lanes, redone);
-            const float plain = -moved_logit(log_of(logit_argument(0.5f)), c.delta, c.eta);
-            EXPECT_EQ(0, std::memcmp(&plain, &fast[1], sizeof plain)) << c.what;
-            EXPECT_EQ(c.redone, redone) << c.what;
-        }
-    }
-}
-#endif  // __x86_64__
-
-// Inputs at the bounds of the logit arguments (logit_argument_steps.h):
-// smallest_fast_input = 2^-50, and inputs below 1.
+// Inputs at the bounds of the logit arguments (logit_arguments.cpp):
+// smallest_fast_input = 2^-50, and inputs below 1; and one whose whole
+// number of 64-bit steps must be rounded to the nearest: for 1 - 7 x 2^-24
+// the steps rounded toward zero give an argument one double step low.
 struct ArgumentCase {
     const char* what;
     float input;
@@ -677,6 +641,7 @@ const ArgumentCase argument_cases[] = {
     {"1 - 2^-24: inside 1", 1.0f - 0x1p-24f, 0},
     {"1: outside, clamped", 1.0f, 1},
     {"0: clamped", 0.0f, 1},
+    {"1 - 7 x 2^-24: the steps rounded to the nearest", 1.0f - 7 * 0x1p-24f, 0},
 };
 
 // Deltas a (1 - a) s the double lanes must redo, or may not: at the bounds of
@@ -730,30 +695,47 @@ class DoubleLaneWidths : public KernelSetTest {};
 INSTANTIATE_TEST_SUITE_P(, DoubleLaneWidths, ::testing::ValuesIn(family_sets),
                          kernel_set_test_name);
 
-TEST_P(DoubleLaneWidths, SigmoidsAndMovesEachSideOfTheirBounds) {
+TEST_P(DoubleLaneWidths, SigmoidsEachSideOfTheirBounds) {
     SKIP_UNLESS_BUILT(table().sigmoids);
-    SKIP_UNLESS_BUILT(table().moved_logits);
-    // The cases of SigmoidsEachSideOfTheirBounds and InputUnitsEachSideOfTheirBounds
-    // in each width.
+    // With the library's exp per value, and in lanes where they may be used.
+    // The scratch holds last + 1 doubles, no more.
     for (const bool library_lanes : {false, library_lanes_available(table())}) {
         for (const SigmoidCase& c : sigmoid_cases) {
             const float negated[2] = {0.0f, c.negated};
             float fast[2] = {};
-            double exps[8] = {};
+            double exps[2] = {};
             long redone = 0;
             table().sigmoids(negated, fast, 1, 1, exps, library_lanes, redone);
             const float plain = sigmoid_of_negated(c.negated);
             EXPECT_EQ(0, std::memcmp(&plain, &fast[1], sizeof plain)) << c.what;
             EXPECT_EQ(c.redone, redone) << c.what;
         }
+    }
+    // The distances, as the double quotients show them.
+    const auto steps_from_midpoint = [](float negated) {
+        const double y = 1 / (1 + exp_of(negated));
+        long long bits;
+        std::memcpy(&bits, &y, sizeof bits);
+        return (bits & ((1LL << 29) - 1)) - (1LL << 28);
+    };
+    EXPECT_EQ(-3, steps_from_midpoint(0x1.32c9ap-1f));
+    EXPECT_EQ(-4, steps_from_midpoint(-0x1.e2p-16f));
+    EXPECT_GE(1 / (1 + exp_of(0x1.4cb5ecp+6f)), 0x1p-120);
+    EXPECT_LT(1 / (1 + exp_of(0x1.4cb5eep+6f)), 0x1p-120);
+}
+
+TEST_P(DoubleLaneWidths, InputUnitsEachSideOfTheirBounds) {
+    SKIP_UNLESS_BUILT(table().moved_logits);
+    // moved_logits.cpp: the cases of move_cases.
+    for (const bool library_lanes : {false, library_lanes_available(table())}) {
         for (const MoveCase& c : move_cases) {
             const float input[2] = {0.0f, 0.5f};
             const float delta[2] = {0.0f, c.delta};
             float fast[2] = {};
-            double logarithms[8] = {};
+            double logarithms[2] = {};
             long redone = 0;
             table().moved_logits(input, delta, c.eta, fast, logarithms, 1, 1, library_lanes,
-                                    redone);
+                                 redone);
             const float plain = -moved_logit(log_of(logit_argument(0.5f)), c.delta, c.eta);
             EXPECT_EQ(0, std::memcmp(&plain, &fast[1], sizeof plain)) << c.what;
             EXPECT_EQ(c.redone, redone) << c.what;
@@ -765,7 +747,7 @@ TEST_P(DoubleLaneWidths, LogitArgumentsEachSideOfTheirBounds) {
     SKIP_UNLESS_BUILT(table().logit_arguments);
     for (const ArgumentCase& c : argument_cases) {
         const float input[2] = {0.0f, c.input};
-        double fast[8] = {};  // the four-lane kernel stores whole groups
+        double fast[2] = {};
         long redone = 0;
         table().logit_arguments(input, fast, 1, 1, redone);
         const double plain = logit_argument(c.input);
@@ -805,12 +787,13 @@ TEST_P(DoubleLaneWidths, DoubtfulResultsInEveryLane) {
     SKIP_UNLESS_BUILT(table().sigmoids);
     SKIP_UNLESS_BUILT(table().moved_logits);
     SKIP_UNLESS_BUILT(table().logit_arguments);
-    // Layers of 1 to 20 units, so that every lane of whole groups and of
-    // every tail of either width is seen: one unit takes a case of
-    // SigmoidsEachSideOfTheirBounds, InputUnitsEachSideOfTheirBounds or
-    // DeltasEachSideOfTheirBounds, the others ordinary values that are never
-    // redone. Each result equals the plain one, and exactly the doubtful unit
-    // is redone.
+    // Layers of 1 to 2n + 4 units in n double lanes (12 in four), so that
+    // every lane of whole groups and of every tail is seen: one unit takes a
+    // case of SigmoidsEachSideOfTheirBounds, InputUnitsEachSideOfTheirBounds
+    // or DeltasEachSideOfTheirBounds, the others ordinary values that are
+    // never redone. Each result equals the plain one, exactly the doubtful
+    // unit is redone, and nothing past the last unit is touched, in the
+    // results or the scratch: each array has n more values, set to `past`.
     const struct {
         float negated;
         long redone;
@@ -835,33 +818,38 @@ TEST_P(DoubleLaneWidths, DoubtfulResultsInEveryLane) {
                           {-18631 * 0x1p-15f, 1801 * 0x1p-10f, 1},
                           {0.0f, 673 * 0x1p-9f, 0}};
     // Two whole groups and a tail of the widest lanes.
-    const long most = 2 * table().double_lanes() + 4;
+    const long n = table().double_lanes();
+    const long most = 2 * n + 4;
+    constexpr double past = -1234.5;
     for (const bool library_lanes : {false, library_lanes_available(table())}) {
         for (long units = 1; units <= most; ++units) {
             for (long lane = 1; lane <= units; ++lane) {
                 const std::string where = std::string(kernel_set_name(GetParam())) + ", unit " +
                                           std::to_string(lane) + " of " + std::to_string(units);
                 for (const auto& c : sigmoids_in_lanes) {
-                    std::vector<float> negated(units + 1), fast(units + 1);
+                    std::vector<float> negated(units + 1 + n), fast(units + 1 + n, past);
                     for (long u = 1; u <= units; ++u)
                         negated[u] = u == lane ? c.negated : 0.1f * static_cast<float>(u) - 1.0f;
-                    std::vector<double> exps(units + 4);
+                    std::vector<double> exps(units + 1 + n, past);
                     long redone = 0;
-                    table().sigmoids(negated.data(), fast.data(), 1, units, exps.data(), library_lanes,
-                                     redone);
+                    table().sigmoids(negated.data(), fast.data(), 1, units, exps.data(),
+                                     library_lanes, redone);
                     for (long u = 1; u <= units; ++u) {
                         const float plain = sigmoid_of_negated(negated[u]);
                         EXPECT_EQ(0, std::memcmp(&plain, &fast[u], sizeof plain)) << where;
                     }
                     EXPECT_EQ(c.redone, redone) << where << ", sigmoid of " << c.negated;
+                    EXPECT_TRUE(untouched_past(fast, units, past)) << where;
+                    EXPECT_TRUE(untouched_past(exps, units, past)) << where;
                 }
                 for (const auto& c : moves_in_lanes) {
-                    std::vector<float> input(units + 1), delta(units + 1), fast(units + 1);
+                    std::vector<float> input(units + 1 + n), delta(units + 1 + n),
+                        fast(units + 1 + n, past);
                     for (long u = 1; u <= units; ++u) {
                         input[u] = 0.5f;
                         delta[u] = u == lane ? c.delta : static_cast<float>(u) * 0x1p-7f;
                     }
-                    std::vector<double> logarithms(units + 4);
+                    std::vector<double> logarithms(units + 1 + n, past);
                     long redone = 0;
                     table().moved_logits(input.data(), delta.data(), c.eta, fast.data(),
                                          logarithms.data(), 1, units, library_lanes, redone);
@@ -871,12 +859,15 @@ TEST_P(DoubleLaneWidths, DoubtfulResultsInEveryLane) {
                         EXPECT_EQ(0, std::memcmp(&plain, &fast[u], sizeof plain)) << where;
                     }
                     EXPECT_EQ(c.redone, redone) << where << ", move of " << c.delta;
+                    EXPECT_TRUE(untouched_past(fast, units, past)) << where;
+                    EXPECT_TRUE(untouched_past(logarithms, units, past)) << where;
                 }
                 for (const ArgumentCase& c : argument_cases) {
-                    std::vector<float> input(units + 1);
+                    std::vector<float> input(units + 1 + n);
                     for (long u = 1; u <= units; ++u)
-                        input[u] = u == lane ? c.input : 0.03125f * static_cast<float>(u);
-                    std::vector<double> fast(units + 4);  // room for whole groups of four
+                        input[u] = u == lane ? c.input
+                                             : static_cast<float>(u) / static_cast<float>(most + 1);
+                    std::vector<double> fast(units + 1 + n, past);
                     long redone = 0;
                     table().logit_arguments(input.data(), fast.data(), 1, units, redone);
                     for (long u = 1; u <= units; ++u) {
@@ -884,6 +875,7 @@ TEST_P(DoubleLaneWidths, DoubtfulResultsInEveryLane) {
                         EXPECT_EQ(0, std::memcmp(&plain, &fast[u], sizeof plain)) << where;
                     }
                     EXPECT_EQ(c.redone, redone) << where << ", " << c.what;
+                    EXPECT_TRUE(untouched_past(fast, units, past)) << where;
                 }
                 for (const DeltaCase& c : delta_cases) {
                     std::vector<float> activation(units + 1), sums(units + 1), fast(units + 1);

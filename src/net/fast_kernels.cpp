@@ -17,7 +17,7 @@ FastKernels::FastKernels(long widest, const KernelTable& table, bool library_lan
       table(table),
       sums(widest, 0.0f),
       scaled(2 * widest, 0.0f),
-      exps(widest + 3, 0.0) {}
+      exps(widest, 0.0) {}
 
 void FastKernels::layer(const Table<float>& W, const float* lower, float* upper) {
     if (table.forward_sums_window(W, lower, sums.data(), window_blocks, replayed_blocks)) {

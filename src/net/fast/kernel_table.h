@@ -94,9 +94,8 @@ const KernelTable* kernel_table(KernelSet set);
 // the program would pay.
 long long processor_targets();
 
-// Whether every entry of the table is there. The kernels not yet written
-// over lanes of any width exist only for x86-64; an aarch64 table lacks them
-// and its set does not run.
+// Whether every entry of the table is there: a set runs only with a
+// complete table.
 bool kernel_table_complete(const KernelTable& table);
 
 // Whether the sigmoids and moved logits of a set this processor runs may take

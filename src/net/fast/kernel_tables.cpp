@@ -9,7 +9,6 @@
 #include <hwy/highway.h>
 
 #include "net/fast/kernel_table.h"
-#include "net/fast/lane_kernels.h"
 #include "net/fast/lanes-inl.h"
 
 #if HWY_ARCH_X86_64
@@ -39,6 +38,11 @@ bool library_lanes_self_check();
 bool forward_sums_double(const Table<float>& W, const float* lower, float* sums, long& redone);
 bool backward_sums_double(const Table<float>& W, const float* upper_delta, float* sums,
                           long& redone);
+void sigmoids(const float* negated, float* upper, long first, long last, double* exps,
+              bool library_lanes, long& redone);
+void logit_arguments(const float* input, double* arguments, long first, long last, long& redone);
+void moved_logits(const float* input, const float* delta, float eta, float* negated,
+                  double* logarithms, long first, long last, bool library_lanes, long& redone);
 
 long float_lanes() {
     return static_cast<long>(hn::Lanes(hn::ScalableTag<float>()));
@@ -59,9 +63,7 @@ constexpr KernelSet table_set = KernelSet::sve;
 constexpr KernelSet table_set = KernelSet::sve2;
 #endif
 
-// The kernels not yet written over lanes of any width keep their AVX2 and
-// AVX-512 forms; the other targets have none of them, and so no complete
-// table.
+// This target's table: every kernel, compiled for it.
 extern const KernelTable table;
 const KernelTable table = {
     .set = table_set,
@@ -74,19 +76,9 @@ const KernelTable table = {
     .backward_sums_double = &backward_sums_double,
     .update_exact_change = &update_exact_change,
     .update_lanes = &update_lanes,
-#if HWY_TARGET == HWY_AVX2
-    .sigmoids = &::sigmoids_fast,
-    .logit_arguments = &::logit_arguments_fast,
-    .moved_logits = &::moved_logits_fast,
-#elif HWY_TARGET == HWY_AVX3
-    .sigmoids = &::sigmoids_fast_avx512,
-    .logit_arguments = &::logit_arguments_fast_avx512,
-    .moved_logits = &::moved_logits_fast_avx512,
-#else
-    .sigmoids = nullptr,
-    .logit_arguments = nullptr,
-    .moved_logits = nullptr,
-#endif
+    .sigmoids = &sigmoids,
+    .logit_arguments = &logit_arguments,
+    .moved_logits = &moved_logits,
     .deltas = &deltas,
     .library_exp_array = &library_exp_array,
     .library_log_array = &library_log_array,

@@ -1,5 +1,6 @@
 // The argument of an input unit's logarithm, 1 / x - 1, in double-precision
-// lanes, four input units at a time.
+// lanes, one vector of doubles at a time, for every target the kernels are
+// built for.
 //
 // Lemma. For x = input[i] a float in [2^-50, 1), the extended computation
 // rounds 1 / x to 64 bits, Q, subtracts 1 exactly and rounds to double. Here
@@ -13,38 +14,67 @@
 // at most 2^-2 and 1 a multiple of it), and fma(steps, step, q - 1) rounds Q - 1
 // once, to double, as the extended computation does. (q is a power of two
 // only when x is, and then everything is exact.) Inputs outside [2^-50, 1),
-// the clamped ones among them, go the plain way.
-#include <immintrin.h>
+// the clamped ones among them, go the plain way. Nothing of this depends on
+// the lane count: each lane does the same operations with the same bounds.
+// What does is the shape: the target's lane count of input units at a time,
+// the last group, when partial, loaded and stored under a mask (its filler
+// lanes hold x = 0, outside the inputs taken, and are neither stored nor
+// redone).
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "net/fast/logit_arguments.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
 
 #include <algorithm>
+#include <cstddef>
 
-#include "net/fast/lane_kernels.h"
-#include "net/fast/logit_argument_steps.h"
-#include "net/fast/lanes.h"
+#include "net/fast/lanes-inl.h"
 #include "net/kernels.h"
 
-void logit_arguments_fast(const float* input, double* arguments, long first, long last,
-                          long& redone) {
-    for (long c = first; c <= last; c += 4) {
-        const long lanes = std::min(4L, last - c + 1);
-        const __m256d x = _mm256_cvtps_pd(_mm_maskload_ps(input + c, lane_mask32(lanes)));
-        const __m256d q = _mm256_div_pd(_mm256_set1_pd(1.0), x);
-        const __m256d residual = _mm256_fnmadd_pd(q, x, _mm256_set1_pd(1.0));  // exact
-        const __m256i exponent =
-            _mm256_and_si256(_mm256_castpd_si256(q), _mm256_set1_epi64x(double_exponent_bits));
+HWY_BEFORE_NAMESPACE();
+namespace fast_lanes::HWY_NAMESPACE {
+#if FAST_LANES_TARGET
+namespace {
+
+// The smallest input taken in lanes: from 2^-50 on, q = 1 / x is at most
+// 2^50 and its last place 2^-2 at most, so q - 1 is exact.
+constexpr double smallest_fast_input = 0x1p-50;
+// A 64-bit significand's last place lies 63 binades below its leading one:
+// step = 2^(e - 63) for q in [2^e, 2^(e + 1)), as bits, is q's exponent field
+// less this.
+constexpr long long step_binades = 63LL << double_fraction_bits;
+// 1 / step = 2^(63 - e): its biased exponent is 2 x 1023 + 63 less q's
+// biased exponent, as bits this less q's exponent field.
+constexpr long long inverse_step_bits = (2 * double_exponent_bias + 63) << double_fraction_bits;
+static_assert(inverse_step_bits == static_cast<long long>(2109ULL << 52));
+
+}  // namespace
+
+void logit_arguments(const float* input, double* arguments, long first, long last, long& redone) {
+    const hn::ScalableTag<double> dd;
+    const hn::Rebind<float, decltype(dd)> df;
+    const hn::RebindToSigned<decltype(dd)> di;
+    const long width = static_cast<long>(hn::Lanes(dd));
+    const auto one = hn::Set(dd, 1.0);
+    for (long c = first; c <= last; c += width) {
+        const long lanes = std::min(width, last - c + 1);
+        const auto x = hn::PromoteTo(dd, load_first(df, lanes, input + c));
+        const auto q = hn::Div(one, x);
+        const auto residual = hn::NegMulAdd(q, x, one);  // exact
+        const auto exponent = hn::And(hn::BitCast(di, q), hn::Set(di, double_exponent_bits));
         // The step of 64 bits in q's binade, and its inverse.
-        const __m256d step =
-            _mm256_castsi256_pd(_mm256_sub_epi64(exponent, _mm256_set1_epi64x(step_binades)));
-        const __m256d inverse = _mm256_castsi256_pd(
-            _mm256_sub_epi64(_mm256_set1_epi64x(inverse_step_bits), exponent));
-        const __m256d steps = _mm256_round_pd(_mm256_mul_pd(_mm256_mul_pd(residual, q), inverse),
-                                              _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-        _mm256_storeu_pd(arguments + c,
-                         _mm256_fmadd_pd(steps, step, _mm256_sub_pd(q, _mm256_set1_pd(1.0))));
-        const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(x, _mm256_set1_pd(smallest_fast_input), _CMP_GE_OQ),
-                                             _mm256_cmp_pd(x, _mm256_set1_pd(1.0), _CMP_LT_OQ));
-        const int outside = ~_mm256_movemask_pd(inside) & first_lanes(lanes);
-        redo_lanes(outside, outside, redone,
-                   [&](int t) { arguments[c + t] = logit_argument(input[c + t]); });
+        const auto step = hn::BitCast(dd, hn::Sub(exponent, hn::Set(di, step_binades)));
+        const auto inverse = hn::BitCast(dd, hn::Sub(hn::Set(di, inverse_step_bits), exponent));
+        const auto steps = hn::Round(hn::Mul(hn::Mul(residual, q), inverse));
+        store_first(dd, hn::MulAdd(steps, step, hn::Sub(q, one)), lanes, arguments + c);
+        const auto inside = hn::And(hn::Ge(x, hn::Set(dd, smallest_fast_input)), hn::Lt(x, one));
+        const auto taken = hn::FirstN(dd, static_cast<std::size_t>(lanes));
+        for_each_lane(dd, hn::AndNot(inside, taken), [&](long t) {
+            ++redone;
+            arguments[c + t] = logit_argument(input[c + t]);
+        });
     }
 }
+#endif  // FAST_LANES_TARGET
+}  // namespace fast_lanes::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
