@@ -37,6 +37,26 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 #if FAST_LANES_TARGET
 
+#if HWY_TARGET == HWY_AVX3
+// table[index] in each of eight lanes, as hn::GatherIndex, but under a mask
+// made afresh from the index (every lane: the indexes are never negative).
+// GatherIndex's own all-lanes mask is made with kxnor of a mask register with
+// itself, which on AMD's Zen 4 waits for that register's last value: where
+// the compiler has reused it for a test late in the previous group (the
+// sigmoids' tests after their quotient), every group waits for the one before
+// and the sigmoids in eight lanes took almost twice as long.
+template <class D>
+HWY_INLINE hn::Vec<D> gather_every_lane(D d, const hn::TFromD<D>* table,
+                                        hn::Vec<hn::RebindToSigned<D>> index) {
+    static_assert(sizeof(hn::TFromD<D>) == 8, "eight lanes of 64 bits");
+    const hn::RebindToSigned<D> di;
+    const __mmask8 every = _mm512_cmpge_epi64_mask(index.raw, _mm512_setzero_si512());
+    const hn::Vec<decltype(di)> bits{
+        _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), every, index.raw, table, 8)};
+    return hn::BitCast(d, bits);
+}
+#endif
+
 // The even entries table[2 i] and the odd ones table[2 i + 1] of a table of
 // pairs, for the index 2 i in each lane. NEON has no gather: there each
 // lane's pair is one load of two entries, and the two pairs are shuffled
@@ -49,6 +69,8 @@ HWY_INLINE hn::Vec<D> pair_firsts(D d, const hn::TFromD<D>* table,
     const auto first = hn::LoadU(d, table + hn::GetLane(index));
     const auto second = hn::LoadU(d, table + hn::ExtractLane(index, 1));
     return hn::InterleaveLower(d, first, second);
+#elif HWY_TARGET == HWY_AVX3
+    return gather_every_lane(d, table, index);
 #else
     return hn::GatherIndex(d, table, index);
 #endif
@@ -60,6 +82,8 @@ HWY_INLINE hn::Vec<D> pair_seconds(D d, const hn::TFromD<D>* table,
     const auto first = hn::LoadU(d, table + hn::GetLane(index));
     const auto second = hn::LoadU(d, table + hn::ExtractLane(index, 1));
     return hn::InterleaveUpper(d, first, second);
+#elif HWY_TARGET == HWY_AVX3
+    return gather_every_lane(d, table + 1, index);
 #else
     return hn::GatherIndex(d, table + 1, index);
 #endif
