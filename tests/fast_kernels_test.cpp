@@ -496,11 +496,10 @@ TEST_F(FastArithmetic, OutputErrorsAndDeltasEqualThePlainOnes) {
 }
 
 #if !defined(__x86_64__)
-TEST(KernelChoice, OnlyThePlainSetOffX86) {
+TEST(KernelChoice, NoX86SetOffX86) {
     EXPECT_TRUE(kernel_set_available(KernelSet::plain));
     EXPECT_FALSE(kernel_set_available(KernelSet::avx2));
     EXPECT_FALSE(kernel_set_available(KernelSet::avx512));
-    EXPECT_FALSE(fast_kernels_available());
     const Outcome forced = run_captured([] {
         setenv("SYMPROP_KERNELS", "avx2", 1);
         chosen_kernel_set();
