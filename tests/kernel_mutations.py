@@ -393,7 +393,9 @@ M += [
      'if (rest <= width * (groups - 1)) {', 'if (rest <= width * groups) {'),
     ('lanes: a partial last group run as a whole one', SHARED,
      'if (last_lanes == width) {', 'if (last_lanes >= 1) {'),
-    ('lanes: the whole runs stop a group early', SHARED,
+    # Expected to survive: the last whole run, left to rest_of_lanes, is run
+    # there as the same groups.
+    ('lanes: the whole runs stop a group early (expected to survive)', SHARED,
      'for (; last - start + 1 >= width * widest; start += width * widest)',
      'for (; last - start + 1 > width * widest; start += width * widest)'),
 ]
@@ -451,7 +453,9 @@ LIBRARY = 'src/net/fast/library_lanes-inl.h'
 M += [
     ('exp in lanes: the others never handed to exp_of', LIBRARY,
      'if (HWY_UNLIKELY(!hn::AllTrue(d, either)))', 'if (false)'),
-    ('exp in lanes: the tiny arguments on the main path', LIBRARY,
+    # Expected to survive: for |x| < 2^-54 the main path (k = 0, scale 1, tmp
+    # below half a step of 1) gives 1, as 1 + x does.
+    ('exp in lanes: the tiny arguments on the main path (expected to survive)', LIBRARY,
      'result = hn::IfThenElse(tiny, hn::Add(hn::Set(d, 1.0), x), result);', '(void)tiny;'),
     ('log in lanes: the path near 1 never taken', LIBRARY,
      'if (HWY_UNLIKELY(!hn::AllFalse(d, near_one)))', 'if (false)'),
