@@ -119,7 +119,6 @@ bool same_bits(const float* a, const float* b, long count) {
 class DoubleSums : public KernelSetTest {};
 
 TEST_P(DoubleSums, ForwardSumsInEveryLanePosition) {
-    SKIP_UNLESS_BUILT(table().forward_sums_double);
     const long lanes = table().double_lanes();
     std::mt19937 random(31);
     for (const long columns : unit_counts(lanes)) {
@@ -174,7 +173,6 @@ TEST_P(DoubleSums, ForwardSumsInEveryLanePosition) {
 }
 
 TEST_P(DoubleSums, BackwardSumsInEveryLanePosition) {
-    SKIP_UNLESS_BUILT(table().backward_sums_double);
     const long lanes = table().double_lanes();
     std::mt19937 random(31);
     for (const long rows : unit_counts(lanes)) {
@@ -234,7 +232,6 @@ TEST_P(DoubleSums, SumsEachSideOfTheNormalFloatRange) {
     // 2^127), in magnitude: outside, the midpoint test does not hold and the
     // kernel fails. Each sum here is one unit's, in each lane position of a
     // full and a partial chunk, beside units whose weights are 0.
-    SKIP_UNLESS_BUILT(table().backward_sums_double);
     constexpr float largest = std::numeric_limits<float>::max();  // 2^128 - 2^104
     const struct {
         const char* what;

@@ -129,7 +129,7 @@ std::vector<Rival> rivals_here(bool exp) {
         std::printf("skipped: %s\n", not_the_reference_library);
     for (const KernelSet set : family_sets) {
         const std::string set_name = kernel_set_name(set);
-        if (target_runs_here(set)) {
+        if (kernel_set_available(set)) {
             const KernelTable& table = *kernel_table(set);
             rivals.push_back({set_name + " lanes",
                               exp ? table.library_exp_array : table.library_log_array});

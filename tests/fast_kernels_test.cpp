@@ -262,8 +262,6 @@ class UpdatesInEachSet : public KernelSetTest {
     void SetUp() override {
         KernelSetTest::SetUp();
         if (IsSkipped()) return;
-        SKIP_UNLESS_BUILT(table().update_exact_change);
-        SKIP_UNLESS_BUILT(table().update_lanes);
     }
 };
 

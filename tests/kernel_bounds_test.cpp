@@ -354,8 +354,6 @@ class WindowBounds : public KernelSetTest {};
 INSTANTIATE_TEST_SUITE_P(, WindowBounds, ::testing::ValuesIn(family_sets), kernel_set_test_name);
 
 TEST_P(WindowBounds, SumStepsEachSideOfEveryBound) {
-    SKIP_UNLESS_BUILT(table().forward_sums_window);
-    SKIP_UNLESS_BUILT(table().backward_sums_window);
     for (const auto& c : sum_cases) {
         for (const bool outside : {false, true}) {
             const Sums sums = outside ? with_a_step_outside_the_window(c.sums) : c.sums;
@@ -456,8 +454,6 @@ class UpdateLanes : public KernelSetTest {
     void SetUp() override {
         KernelSetTest::SetUp();
         if (IsSkipped()) return;
-        SKIP_UNLESS_BUILT(table().update_lanes);
-        SKIP_UNLESS_BUILT(table().update_exact_change);
     }
 };
 
@@ -696,7 +692,6 @@ INSTANTIATE_TEST_SUITE_P(, DoubleLaneWidths, ::testing::ValuesIn(family_sets),
                          kernel_set_test_name);
 
 TEST_P(DoubleLaneWidths, SigmoidsEachSideOfTheirBounds) {
-    SKIP_UNLESS_BUILT(table().sigmoids);
     // With the library's exp per value, and in lanes where they may be used.
     // The scratch holds last + 1 doubles, no more.
     for (const bool library_lanes : {false, library_lanes_available(table())}) {
@@ -725,7 +720,6 @@ TEST_P(DoubleLaneWidths, SigmoidsEachSideOfTheirBounds) {
 }
 
 TEST_P(DoubleLaneWidths, InputUnitsEachSideOfTheirBounds) {
-    SKIP_UNLESS_BUILT(table().moved_logits);
     // moved_logits.cpp: the cases of move_cases.
     for (const bool library_lanes : {false, library_lanes_available(table())}) {
         for (const MoveCase& c : move_cases) {
@@ -744,7 +738,6 @@ TEST_P(DoubleLaneWidths, InputUnitsEachSideOfTheirBounds) {
 }
 
 TEST_P(DoubleLaneWidths, LogitArgumentsEachSideOfTheirBounds) {
-    SKIP_UNLESS_BUILT(table().logit_arguments);
     for (const ArgumentCase& c : argument_cases) {
         const float input[2] = {0.0f, c.input};
         double fast[2] = {};
@@ -784,9 +777,6 @@ TEST_P(DoubleLaneWidths, DeltasEachSideOfTheirBounds) {
 }
 
 TEST_P(DoubleLaneWidths, DoubtfulResultsInEveryLane) {
-    SKIP_UNLESS_BUILT(table().sigmoids);
-    SKIP_UNLESS_BUILT(table().moved_logits);
-    SKIP_UNLESS_BUILT(table().logit_arguments);
     // Layers of 1 to 2n + 4 units in n double lanes (12 in four), so that
     // every lane of whole groups and of every tail is seen: one unit takes a
     // case of SigmoidsEachSideOfTheirBounds, InputUnitsEachSideOfTheirBounds

@@ -223,8 +223,7 @@ void check_forward(const EdgeSum& e, const Place& place) {
     const bool proved =
         place.table.forward_sums_window(W, lower.data(), fast.data(), blocks, replayed);
     expect_window_outcome(e, label, proved, replayed, plain, fast);
-    // The fast set as a whole, where its table is.
-    if (!kernel_table_complete(place.table)) return;
+    // The fast set as a whole.
     FastKernels kernels(width + 1, place.table, library_lanes_available(place.table));
     std::vector<float> upper_plain(width + 1), upper_fast(width + 1);
     layer_plain(W, lower.data(), upper_plain.data());
@@ -258,7 +257,6 @@ void check_backward(const EdgeSum& e, const Place& place) {
     const bool proved =
         place.table.backward_sums_window(W, upper_delta.data(), fast.data(), blocks, replayed);
     expect_window_outcome(e, label, proved, replayed, plain, fast);
-    if (!kernel_table_complete(place.table)) return;
     FastKernels kernels(width + 1, place.table, library_lanes_available(place.table));
     const std::vector<float> lower(width + 1, 0.5f);
     std::vector<float> delta_plain(width + 1), delta_fast(width + 1);
@@ -302,7 +300,6 @@ void check_update(const std::string& what, float w, float high, float a, bool in
         << label;
     EXPECT_TRUE(same_bits(W.cells, alone.cells)) << label;
     EXPECT_EQ(inside ? 0 : 1, redone) << label;
-    if (!kernel_table_complete(place.table)) return;
     Table<float> fast = before;
     FastKernels kernels(width + 1, place.table, library_lanes_available(place.table));
     kernels.update(fast, upper_delta.data(), 0.5f, lower);
@@ -323,8 +320,6 @@ class WindowWidths : public KernelSetTest {
     void SetUp() override {
         KernelSetTest::SetUp();
         if (IsSkipped()) return;
-        SKIP_UNLESS_BUILT(table().forward_sums_window);
-        SKIP_UNLESS_BUILT(table().backward_sums_window);
     }
     // Every lane the edge sum can take (see lane_tried).
     template <class Check>
@@ -600,7 +595,6 @@ void check_doubtful_chunks(const Doubtful& d, const KernelTable& table) {
 }  // namespace
 
 TEST_P(WindowWidths, UpdatesWithDoubtfulWeightsInManyChunks) {
-    SKIP_UNLESS_BUILT(table().update_exact_change);
     // k = 17 rounding twice (above the window, failing the residual bound),
     // k = 16 (only the window proves it), k = 18 with an exact sum (above
     // the window, the residual bound proves it) and k = -40 (below it).
@@ -637,8 +631,6 @@ TEST_P(WindowWidths, CarryMostOfATraining) {
     // 20: bit-identical to the plain kernels, with most calls of each
     // kernel and most blocks of steps in the window tiers. With eta 0.3 the
     // changes are rarely floats: the updates go to the next tier.
-    if (!kernel_table_complete(table()))
-        GTEST_SKIP() << "the " << kernel_set_name(GetParam()) << " set lacks kernels still";
     std::mt19937 random(20261223);
     std::string corpus;
     for (int p = 0; p < 40; ++p) {

@@ -112,8 +112,7 @@ bool kernel_set_available(KernelSet set) {
     return false;
 #else
     const KernelTable* table = kernel_table(set);
-    return table != nullptr && kernel_table_complete(*table) &&
-           (processor_targets() & table->target) != 0;
+    return table != nullptr && (processor_targets() & table->target) != 0;
 #endif
 }
 

@@ -40,32 +40,17 @@ inline void PrintTo(KernelSet set, std::ostream* out) {
     *out << kernel_set_name(set);
 }
 
-// Whether this processor (and its operating system) runs the target of a
-// set's table, complete or not.
-inline bool target_runs_here(KernelSet set) {
-    const KernelTable* table = kernel_table(set);
-    if (table == nullptr) return false;
-    if (kernel_table_complete(*table)) return kernel_set_available(set);
-    return (processor_targets() & table->target) != 0;
-}
-
-// A test of a set's kernels, called through its table. A test that calls an
-// entry the table lacks (an aarch64 table is filled a kernel at a time)
-// first skips with SKIP_UNLESS_BUILT.
+// A test of a set's kernels, called through its table.
 class KernelSetTest : public ::testing::TestWithParam<KernelSet> {
   protected:
     void SetUp() override {
-        if (!target_runs_here(GetParam()))
+        if (!kernel_set_available(GetParam()))
             GTEST_SKIP() << "no " << kernel_set_name(GetParam())
                          << " kernels here: the processor, its operating system or this build "
                             "lacks them";
     }
     const KernelTable& table() const { return *kernel_table(GetParam()); }
 };
-
-// In a KernelSetTest: skips the test when the table lacks the entry.
-#define SKIP_UNLESS_BUILT(entry) \
-    if ((entry) == nullptr) GTEST_SKIP() << #entry " is not built for this set"
 
 // The test names of a set: "avx2", "avx512", "neon", "sve", "sve2".
 inline std::string kernel_set_test_name(const ::testing::TestParamInfo<KernelSet>& info) {

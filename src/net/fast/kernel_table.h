@@ -81,8 +81,7 @@ struct KernelTable {
 
 // The table of a fast set, or null where this build has none for it (the
 // set of another processor family). Whether this processor runs it is
-// kernel_set_available's question (net/kernels.h), which also asks that
-// every entry is there.
+// kernel_set_available's question (net/kernels.h).
 const KernelTable* kernel_table(KernelSet set);
 
 // Highway's bits (HWY_AVX2, HWY_AVX3, HWY_NEON, HWY_SVE, HWY_SVE2) of the
@@ -93,10 +92,6 @@ const KernelTable* kernel_table(KernelSet set);
 // some three milliseconds (it measures its timer) that every short run of
 // the program would pay.
 long long processor_targets();
-
-// Whether every entry of the table is there: a set runs only with a
-// complete table.
-bool kernel_table_complete(const KernelTable& table);
 
 // Whether the sigmoids and moved logits of a set this processor runs may take
 // the exp and log in its lanes: their self-check passes (net/fast/

@@ -90,13 +90,6 @@ const KernelTable table = {
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
-bool kernel_table_complete(const KernelTable& t) {
-    return t.forward_sums_window && t.backward_sums_window && t.forward_sums_double &&
-           t.backward_sums_double && t.update_exact_change && t.update_lanes && t.sigmoids &&
-           t.logit_arguments && t.moved_logits && t.deltas && t.library_exp_array &&
-           t.library_log_array && t.library_lanes_self_check;
-}
-
 namespace {
 
 #if HWY_ARCH_X86_64
