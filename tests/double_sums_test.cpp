@@ -1,9 +1,8 @@
-// The sums in double-precision lanes, called through each set's table, lane
-// by lane: a step on a float midpoint, a sum that leaves the normal float
-// range, or neither, in each lane position of every chunk shape the set's
-// lane count gives (first and last lane of a chunk, the one past it, partial
-// last chunks, one chunk to more than run side by side), against the plain
-// steps, with each redone step counted once and nothing stored past the sums.
+// The sums in double-precision lanes through each set's table, lane by lane:
+// a step on a float midpoint, a sum that leaves the normal float range, or
+// neither, in each lane position of every chunk shape the set's lane count
+// gives, against the plain steps; each redone step counted once, nothing
+// stored past the sums.
 #include <gtest/gtest.h>
 
 #include <algorithm>
