@@ -40,6 +40,19 @@ constexpr int midpoint_window_steps = 3;
 // 2^-126 on), where the midpoint test holds for the window around it.
 constexpr double smallest_fast_sigmoid = 0x1p-120;
 
+// The first `lanes` negated sums at `from`. On AVX-512 under a mask even in a
+// whole group: the window sums have just stored them, sixteen to a vector,
+// and a plain load of half such a store made the program slower on Zen 4
+// (the medium benchmark corpus by 1 to 2%).
+template <class DF>
+HWY_INLINE hn::Vec<DF> load_sums(DF df, long lanes, const float* from) {
+#if HWY_TARGET == HWY_AVX3
+    return hn::MaskedLoad(hn::FirstN(df, static_cast<std::size_t>(lanes)), df, from);
+#else
+    return load_first(df, lanes, from);
+#endif
+}
+
 }  // namespace
 
 void sigmoids(const float* negated, float* upper, long first, long last, double* exps,
@@ -54,7 +67,7 @@ void sigmoids(const float* negated, float* upper, long first, long last, double*
     for (long c = first; c <= last; c += width) {
         const long lanes = std::min(width, last - c + 1);
         const auto E = library_lanes
-                           ? library_exp(dd, hn::PromoteTo(dd, load_first(df, lanes, negated + c)))
+                           ? library_exp(dd, hn::PromoteTo(dd, load_sums(df, lanes, negated + c)))
                            : load_first(dd, lanes, exps + c);
         const auto y = hn::Div(one, hn::Add(one, E));
         // Not at least the smallest: below it, or NaN.
