@@ -220,25 +220,23 @@ def main():
             line += f" {bf:>12,.0f} {bf / bp:>6.2f}"
         print(line)
     if args.unproved:
-        print(f"\n{'corpus':<8} {'set':<7} {'unproved /s':>12} {'/ plain':>7} {'fast / unproved':>16}"
-              f" {'best':>6}  (medians; best runs; not exact)")
-        for name, *_ in RUNS:
-            for kernels in sets:
-                u = statistics.median(results[name]["unproved " + kernels])
-                f = statistics.median(results[name][kernels])
-                p = statistics.median(results[name]["plain"])
-                best = max(results[name][kernels]) / max(results[name]["unproved " + kernels])
-                print(f"{name:<8} {kernels:<7} {u:>12,.0f} {u / p:>7.2f} {f / u:>16.2f} {best:>6.2f}")
+        print_beside(results, sets, "unproved", "unproved", "  (medians; best runs; not exact)")
     if args.against:
-        print(f"\n{'corpus':<8} {'set':<7} {args.against + ' /s':>14} {'/ plain':>7} {'fast / it':>10} {'best':>7}"
-              "  (medians; best runs)")
-        for name, *_ in RUNS:
-            for kernels in sets:
-                a = statistics.median(results[name]["against " + kernels])
-                f = statistics.median(results[name][kernels])
-                p = statistics.median(results[name]["plain"])
-                best = max(results[name][kernels]) / max(results[name]["against " + kernels])
-                print(f"{name:<8} {kernels:<7} {a:>14,.0f} {a / p:>7.2f} {f / a:>10.3f} {best:>7.3f}")
+        print_beside(results, sets, "against", args.against, "  (medians; best runs)")
+
+
+def print_beside(results, sets, kind, name, note):
+    """Each set of the binaries of `kind` beside the same set of the fast one."""
+    column = name + " /s"
+    print(f"\n{'corpus':<8} {'set':<7} {column:>14} {'/ plain':>7} {'fast / it':>10} {'best':>7}" + note)
+    for corpus, *_ in RUNS:
+        for kernels in sets:
+            other = results[corpus][kind + " " + kernels]
+            o = statistics.median(other)
+            f = statistics.median(results[corpus][kernels])
+            p = statistics.median(results[corpus]["plain"])
+            best = max(results[corpus][kernels]) / max(other)
+            print(f"{corpus:<8} {kernels:<7} {o:>14,.0f} {o / p:>7.2f} {f / o:>10.3f} {best:>7.3f}")
 
 
 if __name__ == "__main__":
