@@ -473,7 +473,7 @@ M += [
      'auto result = hn::MulAdd(scale, tmp, scale);',
      'auto result = hn::Add(scale, hn::Mul(scale, tmp));'),
     ('exp and log arrays: the last vector stored whole', 'src/net/fast/library_lanes.cpp',
-     'store_first(d, lanes(d, v), rest, y + i);', 'hn::StoreU(lanes(d, v), d, y + i);'),
+     'store_first(d, lanes(d, v), rest, y);', 'hn::StoreU(lanes(d, v), d, y);'),
 ]
 
 

@@ -25,9 +25,21 @@ namespace fast_lanes::HWY_NAMESPACE {
 
 namespace {
 
-// y[i] = lanes(d, x[i]) for i = 0..n-1, a vector at a time; the last,
-// partial vector is filled with `filler`, an argument on the main path, and
-// only its first lanes are read and stored.
+// y[i] = lanes(d, x[i]) for the `rest` (fewer than a vector's) i from 0:
+// one partial vector, filled with `filler`, an argument on the main path, of
+// which only the first lanes are read and stored. Out of line, so that the
+// loop over whole vectors stays as short as it can be.
+template <class Lanes>
+HWY_NOINLINE void rest_of_array(const double* x, double* y, long rest, double filler,
+                                Lanes lanes) {
+    const hn::ScalableTag<double> d;
+    const auto first = hn::FirstN(d, static_cast<size_t>(rest));
+    const auto v = hn::IfThenElse(first, load_first(d, rest, x), hn::Set(d, filler));
+    store_first(d, lanes(d, v), rest, y);
+}
+
+// y[i] = lanes(d, x[i]) for i = 0..n-1, a vector at a time, the rest as
+// above.
 template <class Lanes>
 HWY_INLINE void each_vector(const double* x, double* y, long n, double filler, Lanes lanes) {
     const hn::ScalableTag<double> d;
@@ -35,11 +47,7 @@ HWY_INLINE void each_vector(const double* x, double* y, long n, double filler, L
     long i = 0;
     for (; i + width <= n; i += width)
         hn::StoreU(lanes(d, hn::LoadU(d, x + i)), d, y + i);
-    if (i == n) return;
-    const long rest = n - i;
-    const auto first = hn::FirstN(d, static_cast<size_t>(rest));
-    const auto v = hn::IfThenElse(first, load_first(d, rest, x + i), hn::Set(d, filler));
-    store_first(d, lanes(d, v), rest, y + i);
+    if (i < n) rest_of_array(x + i, y + i, n - i, filler, lanes);
 }
 
 struct Exp {
