@@ -57,35 +57,23 @@ HWY_INLINE hn::Vec<D> gather_every_lane(D d, const hn::TFromD<D>* table,
 }
 #endif
 
-// The even entries table[2 i] and the odd ones table[2 i + 1] of a table of
-// pairs, for the index 2 i in each lane. NEON has no gather: there each
-// lane's pair is one load of two entries, and the two pairs are shuffled
-// into the evens and the odds (the compiler merges the loads of the two
-// calls).
-template <class D>
-HWY_INLINE hn::Vec<D> pair_firsts(D d, const hn::TFromD<D>* table,
-                                  hn::Vec<hn::RebindToSigned<D>> index) {
-#if HWY_TARGET == HWY_NEON
-    const auto first = hn::LoadU(d, table + hn::GetLane(index));
-    const auto second = hn::LoadU(d, table + hn::ExtractLane(index, 1));
-    return hn::InterleaveLower(d, first, second);
-#elif HWY_TARGET == HWY_AVX3
-    return gather_every_lane(d, table, index);
-#else
-    return hn::GatherIndex(d, table, index);
-#endif
-}
-template <class D>
-HWY_INLINE hn::Vec<D> pair_seconds(D d, const hn::TFromD<D>* table,
+// The entries table[2 i + half] of a table of pairs, for the index 2 i in
+// each lane: with half 0 the first of each pair, with 1 the second. NEON has
+// no gather: there each lane's pair is one load of two entries, and the two
+// pairs are shuffled into the firsts or the seconds (the compiler merges the
+// loads of the two calls).
+template <int half, class D>
+HWY_INLINE hn::Vec<D> pair_entries(D d, const hn::TFromD<D>* table,
                                    hn::Vec<hn::RebindToSigned<D>> index) {
 #if HWY_TARGET == HWY_NEON
     const auto first = hn::LoadU(d, table + hn::GetLane(index));
     const auto second = hn::LoadU(d, table + hn::ExtractLane(index, 1));
+    if constexpr (half == 0) return hn::InterleaveLower(d, first, second);
     return hn::InterleaveUpper(d, first, second);
 #elif HWY_TARGET == HWY_AVX3
-    return gather_every_lane(d, table + 1, index);
+    return gather_every_lane(d, table + half, index);
 #else
-    return hn::GatherIndex(d, table + 1, index);
+    return hn::GatherIndex(d, table + half, index);
 #endif
 }
 
@@ -123,9 +111,9 @@ HWY_INLINE hn::Vec<D> library_exp(D d, hn::Vec<D> x) {
                               hn::MulAdd(kd, hn::Set(d, e.negated_ln2_high_n), x));
     // 2^(k/N) ~ scale (1 + tail).
     const auto index = hn::BitCast(di, hn::ShiftLeft<1>(hn::And(k, hn::Set(du, 127))));
-    const auto tail = hn::BitCast(d, pair_firsts(du, e.table, index));
+    const auto tail = hn::BitCast(d, pair_entries<0>(du, e.table, index));
     const auto scale = hn::BitCast(
-        d, hn::Add(pair_seconds(du, e.table, index), hn::ShiftLeft<45>(k)));
+        d, hn::Add(pair_entries<1>(du, e.table, index), hn::ShiftLeft<45>(k)));
     // tmp = tail + r + r^2 (c2 + r c3) + r^4 (c4 + r c5).
     const auto r2 = hn::Mul(r, r);
     const auto low = hn::MulAdd(r, hn::Set(d, e.c[1]), hn::Set(d, e.c[0]));
@@ -201,8 +189,8 @@ HWY_INLINE hn::Vec<D> library_log(D d, hn::Vec<D> x) {
         di, hn::ShiftLeft<1>(hn::And(hn::ShiftRight<45>(tmp), hn::Set(du, 127))));
     const auto kd = exponent_of(d, hn::BitCast(di, tmp));
     const auto z = hn::BitCast(d, hn::Sub(ix, hn::And(tmp, hn::Set(du, 0xfff0000000000000ULL))));
-    const auto invc = pair_firsts(d, l.table, index);
-    const auto logc = pair_seconds(d, l.table, index);
+    const auto invc = pair_entries<0>(d, l.table, index);
+    const auto logc = pair_entries<1>(d, l.table, index);
     // r = z/c - 1 (one rounding), w = k ln2 + log c.
     const auto r = hn::MulAdd(z, invc, hn::Set(d, -1.0));
     const auto w = hn::MulAdd(kd, hn::Set(d, l.ln2_high), logc);
