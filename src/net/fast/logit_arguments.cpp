@@ -26,7 +26,9 @@
 #include <hwy/highway.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 
 #include "net/fast/lanes-inl.h"
 #include "net/kernels.h"
@@ -39,6 +41,10 @@ namespace {
 // The smallest input taken in lanes: from 2^-50 on, q = 1 / x is at most
 // 2^50 and its last place 2^-2 at most, so q - 1 is exact.
 constexpr double smallest_fast_input = 0x1p-50;
+// The inputs taken, [2^-50, 1), as a span of double bits above the lower
+// end: a test of one unsigned compare.
+constexpr std::uint64_t smallest_input_bits = std::bit_cast<std::uint64_t>(smallest_fast_input);
+constexpr std::uint64_t input_span = std::bit_cast<std::uint64_t>(1.0) - smallest_input_bits;
 // A 64-bit significand's last place lies 63 binades below its leading one:
 // step = 2^(e - 63) for q in [2^e, 2^(e + 1)), as bits, is q's exponent field
 // less this.
@@ -67,7 +73,19 @@ void logit_arguments(const float* input, double* arguments, long first, long las
         const auto inverse = hn::BitCast(dd, hn::Sub(hn::Set(di, inverse_step_bits), exponent));
         const auto steps = hn::Round(hn::Mul(hn::Mul(residual, q), inverse));
         store_first(dd, hn::MulAdd(steps, step, hn::Sub(q, one)), lanes, arguments + c);
+#if HWY_TARGET == HWY_AVX2
+        // AVX2 has no unsigned 64-bit compare, and its masks are vectors,
+        // whose ANDs cost little: two compares.
         const auto inside = hn::And(hn::Ge(x, hn::Set(dd, smallest_fast_input)), hn::Lt(x, one));
+#else
+        // One unsigned compare on the bits, NaNs and negative inputs lying
+        // above every bound there: mask registers (AVX-512's, SVE's) are
+        // slow to combine.
+        const hn::RebindToUnsigned<decltype(dd)> du;
+        const auto inside = hn::RebindMask(
+            dd, hn::Lt(hn::Sub(hn::BitCast(du, x), hn::Set(du, smallest_input_bits)),
+                       hn::Set(du, input_span)));
+#endif
         const auto taken = hn::FirstN(dd, static_cast<std::size_t>(lanes));
         for_each_lane(dd, hn::AndNot(inside, taken), [&](long t) {
             ++redone;
