@@ -275,16 +275,8 @@ HWY_INLINE void chunk_columns(DF df, const float* chunk_row, long stride, long r
         const auto load = [&](long q) {
             return whole ? hn::LoadU(df, row(q)) : load_first(df, terms, row(q));
         };
-        const VF row0 = load(0), row1 = load(1), row2 = load(2), row3 = load(3);
-        const hn::Repartition<double, DF> d64;
-        const auto low01 = hn::BitCast(d64, hn::InterleaveLower(df, row0, row1));
-        const auto low23 = hn::BitCast(d64, hn::InterleaveLower(df, row2, row3));
-        const auto high01 = hn::BitCast(d64, hn::InterleaveUpper(df, row0, row1));
-        const auto high23 = hn::BitCast(d64, hn::InterleaveUpper(df, row2, row3));
-        column0 = hn::BitCast(df, hn::InterleaveLower(d64, low01, low23));
-        column1 = hn::BitCast(df, hn::InterleaveUpper(d64, low01, low23));
-        column2 = hn::BitCast(df, hn::InterleaveLower(d64, high01, high23));
-        column3 = hn::BitCast(df, hn::InterleaveUpper(d64, high01, high23));
+        transpose_blocks(df, load(0), load(1), load(2), load(3), column0, column1, column2,
+                         column3);
     } else {
         hn::LoadInterleaved4(df, block, column0, column1, column2, column3);
     }

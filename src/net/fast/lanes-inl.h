@@ -87,6 +87,26 @@ HWY_INLINE void store_first(D d, hn::Vec<D> v, long lanes, hn::TFromD<D>* to) {
 #endif
 }
 
+// Four vectors of floats, each of whose blocks of four lanes holds four
+// columns of one row (rows a, b, c, d of that block in v0..v3), turned by
+// one 4 x 4 transpose within each block into four vectors of those columns,
+// the rows of each block in order.
+template <class D, class V>
+HWY_INLINE void transpose_blocks(D d, V v0, V v1, V v2, V v3, V& column0, V& column1,
+                                 V& column2, V& column3) {
+    const hn::Repartition<double, D> dd;
+    // Within each block: t0 = a0 b0 a1 b1, t1 = a2 b2 a3 b3, and the same of
+    // rows c and d; then the pairs of columns.
+    const auto t0 = hn::BitCast(dd, hn::InterleaveLower(d, v0, v1));
+    const auto t1 = hn::BitCast(dd, hn::InterleaveUpper(d, v0, v1));
+    const auto t2 = hn::BitCast(dd, hn::InterleaveLower(d, v2, v3));
+    const auto t3 = hn::BitCast(dd, hn::InterleaveUpper(d, v2, v3));
+    column0 = hn::BitCast(d, hn::InterleaveLower(dd, t0, t2));
+    column1 = hn::BitCast(d, hn::InterleaveUpper(dd, t0, t2));
+    column2 = hn::BitCast(d, hn::InterleaveLower(dd, t1, t3));
+    column3 = hn::BitCast(d, hn::InterleaveUpper(dd, t1, t3));
+}
+
 // The lanes of doubles in the normal float range within `steps` double steps
 // of a float midpoint; with no steps, exactly on one.
 template <int steps, class D>

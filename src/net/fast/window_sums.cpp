@@ -228,7 +228,6 @@ template <class Row>
 HWY_INLINE void columns_of(Row row, FloatVector& column0, FloatVector& column1,
                            FloatVector& column2, FloatVector& column3) {
     const FloatLanes d;
-    const hn::Repartition<double, FloatLanes> dd;
     const auto rows = [&](long q) HWY_ATTR __attribute__((always_inline)) {
 #if HWY_TARGET == HWY_AVX2
         // Two blocks: the two halves loaded and joined, quicker here than
@@ -248,17 +247,7 @@ HWY_INLINE void columns_of(Row row, FloatVector& column0, FloatVector& column1,
         return v;
 #endif
     };
-    const auto v0 = rows(0), v1 = rows(1), v2 = rows(2), v3 = rows(3);
-    // Within each block: t0 = a0 b0 a1 b1, t1 = a2 b2 a3 b3 (rows a, b), and
-    // the same of rows c, d; then the pairs of columns.
-    const auto t0 = hn::BitCast(dd, hn::InterleaveLower(d, v0, v1));
-    const auto t1 = hn::BitCast(dd, hn::InterleaveUpper(d, v0, v1));
-    const auto t2 = hn::BitCast(dd, hn::InterleaveLower(d, v2, v3));
-    const auto t3 = hn::BitCast(dd, hn::InterleaveUpper(d, v2, v3));
-    column0 = hn::BitCast(d, hn::InterleaveLower(dd, t0, t2));
-    column1 = hn::BitCast(d, hn::InterleaveUpper(dd, t0, t2));
-    column2 = hn::BitCast(d, hn::InterleaveLower(dd, t1, t3));
-    column3 = hn::BitCast(d, hn::InterleaveUpper(dd, t1, t3));
+    transpose_blocks(d, rows(0), rows(1), rows(2), rows(3), column0, column1, column2, column3);
 }
 
 template <int groups, bool partial>
